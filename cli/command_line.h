@@ -1,0 +1,18 @@
+// The flags of the command-line front end and what they set.
+#pragma once
+
+#include "../engine/cleaning_options.h"
+
+struct CommandLine {
+    enum class Action { Clean, Help, Version, UsageError };
+
+    Action action = Action::Clean;
+    CleaningOptions options;     // the dialog's defaults, changed by the flags
+    bool haveDirectory = false;  // an empty DIRECTORY counts as given
+    CString error;               // for UsageError: what was wrong, one line
+};
+
+CommandLine ParseCommandLine(int argc, const char* const argv[]);
+
+extern const char kUsage[];
+extern const char kHelp[];

@@ -1,0 +1,16 @@
+#include "console_host.h"
+
+void ConsoleLog::Append(const CString& line)
+{
+    std::fwrite(static_cast<const char*>(line), 1, static_cast<std::size_t>(line.GetLength()), m_out);
+    std::fputc('\n', m_out);
+    if (m_keepLines) m_lines.Append(line);
+    ++m_count;
+}
+
+void ConsoleHost::ShowMessage(const CString& text, UINT kind)
+{
+    if (kind == kMessageError) ++m_errors;
+    std::fprintf(m_err, "%s\n", static_cast<const char*>(text));
+    std::fflush(m_err);
+}

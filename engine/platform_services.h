@@ -1,0 +1,64 @@
+// Everything the cleaning engine needs from outside: the window side
+// (wait cursor, message box, reading the options) and the file system
+// (listing, deleting, removing). One implementation per platform.
+//
+// Deletion and removal act on the current entry of a listing rather than
+// on a path the engine built: the POSIX side then works relative to the
+// open folder and a folder swapped for a link mid-run cannot redirect a
+// deletion out of the tree. No member is named like a <windows.h> macro
+// (DeleteFile, RemoveDirectory, MessageBox...), which would be renamed there.
+#pragma once
+
+#include <memory>
+
+#include "../framework/afx_types.h"
+#include "../framework/cstring.h"
+
+// Message box kinds the engine uses, with the platform's values.
+enum : UINT {
+    kMessageOk = 0x00000000,     // MB_OK: OK button, exclamation icon
+    kMessageError = 0x00000010,  // MB_ICONERROR: OK button, stop icon
+};
+
+enum class EntryKind {
+    Dots,     // "." or ".."
+    Folder,   // a real subfolder
+    File,     // a plain file; also a link that does not lead to a folder
+    Ignored,  // a link to a folder, or a name this platform cannot act on safely
+};
+
+class FolderListing {
+public:
+    virtual ~FolderListing() = default;
+    // Makes the next entry current; false once every entry has been seen.
+    virtual bool FindNextEntry() = 0;
+    virtual EntryKind Kind() const = 0;
+    // The listed folder's absolute path, one separator, the entry's name as stored.
+    virtual CString GetFilePath() const = 0;
+    // A listing of the current entry, a subfolder; null when it cannot be listed.
+    virtual std::unique_ptr<FolderListing> OpenSubfolder() = 0;
+    // Deletes the current entry, a file (a link itself, never its target).
+    virtual bool DeleteEntryFile() = 0;
+    // Removes the current entry, a subfolder, if it is empty.
+    virtual bool RemoveEntryFolder() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // A listing of the folder `path` as the user gave it; null when it
+    // does not exist, is no folder or cannot be read.
+    virtual std::unique_ptr<FolderListing> OpenFolder(const CString& path) = 0;
+    virtual char Separator() const = 0;
+};
+
+class CleaningHost {
+public:
+    virtual ~CleaningHost() = default;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // Copies what the user set into the options (the dialog reads its controls).
+    virtual void ReadOptions() = 0;
+    // Modal: returns once the user has seen the message.
+    virtual void ShowMessage(const CString& text, UINT kind) = 0;
+};

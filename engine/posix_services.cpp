@@ -1,0 +1,130 @@
+#include "posix_services.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// Opens the folder behind `fd` for listing, taking ownership of `fd`.
+DIR* ListDescriptor(int fd)
+{
+    if (fd < 0) return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) ::close(fd);
+    return dir;
+}
+
+class PosixListing : public FolderListing {
+public:
+    // `prefix` is the folder's absolute path followed by one '/'.
+    PosixListing(DIR* dir, CString prefix) : m_dir(dir), m_prefix(std::move(prefix)) {}
+    ~PosixListing() override { ::closedir(m_dir); }
+    PosixListing(const PosixListing&) = delete;
+    PosixListing& operator=(const PosixListing&) = delete;
+
+    bool FindNextEntry() override
+    {
+        dirent* entry = ::readdir(m_dir);
+        if (entry == nullptr) return false;
+        m_name = entry->d_name;
+        m_kind = KindOf(entry->d_type);
+        return true;
+    }
+
+    EntryKind Kind() const override { return m_kind; }
+
+    CString GetFilePath() const override { return m_prefix + m_name; }
+
+    std::unique_ptr<FolderListing> OpenSubfolder() override
+    {
+        // O_NOFOLLOW: if the folder was replaced by a link since it was
+        // listed, the open fails instead of leading elsewhere.
+        int fd = ::openat(::dirfd(m_dir), m_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR* dir = ListDescriptor(fd);
+        if (dir == nullptr) return nullptr;
+        return std::make_unique<PosixListing>(dir, GetFilePath() + "/");
+    }
+
+    bool DeleteEntryFile() override { return ::unlinkat(::dirfd(m_dir), m_name, 0) == 0; }
+
+    bool RemoveEntryFolder() override
+    {
+        return ::unlinkat(::dirfd(m_dir), m_name, AT_REMOVEDIR) == 0;
+    }
+
+private:
+    EntryKind KindOf(unsigned char type) const
+    {
+        const char* name = m_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            return EntryKind::Dots;
+        if (type == DT_DIR) return EntryKind::Folder;
+        if (type == DT_LNK) return LinkKind();
+        if (type != DT_UNKNOWN) return EntryKind::File;
+        // Some file systems leave the type out of the listing.
+        struct stat info;
+        if (::fstatat(::dirfd(m_dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::File;
+        if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
+        if (S_ISLNK(info.st_mode)) return LinkKind();
+        return EntryKind::File;
+    }
+
+    // A link to a folder is no folder of the tree: following it would walk,
+    // or purge, whatever it points to. Any other link, dangling ones
+    // included, is a file: deleting it removes the link only.
+    EntryKind LinkKind() const
+    {
+        struct stat target;
+        if (::fstatat(::dirfd(m_dir), m_name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+            return EntryKind::Ignored;
+        return EntryKind::File;
+    }
+
+    DIR* m_dir;
+    CString m_prefix;
+    CString m_name;
+    EntryKind m_kind = EntryKind::Dots;
+};
+
+// The absolute form of `path` as the user typed it: relative paths are put
+// under the current directory; nothing is resolved or normalised.
+CString AbsoluteFolder(const CString& path)
+{
+    if (path[0] == '/') return path;
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return path;
+        buffer.resize(buffer.size() * 2);
+    }
+    CString absolute(buffer.data());
+    if (absolute.Right(1) != "/") absolute += '/';
+    return absolute + path;
+}
+
+}  // namespace
+
+std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
+{
+    // The top folder is taken as the user gave it, a link included.
+    DIR* dir = ListDescriptor(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir == nullptr) return nullptr;
+    CString prefix = AbsoluteFolder(path);
+    if (prefix.Right(1) != "/") prefix += '/';
+    return std::make_unique<PosixListing>(dir, prefix);
+}
+
+void RaiseOpenFileLimit()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}

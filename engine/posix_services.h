@@ -1,0 +1,18 @@
+// The file system on POSIX systems, separator '/'. Folders are listed
+// through directory descriptors and every entry is acted on relative to
+// the descriptor of the folder that listed it, never by a path resolved
+// again, so a folder swapped for a link during a run cannot redirect a
+// deletion out of the tree.
+#pragma once
+
+#include "platform_services.h"
+
+class PosixFileSystem : public FileSystem {
+public:
+    std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
+    char Separator() const override { return '/'; }
+};
+
+// Each level of a deep tree holds one open folder; lets the process use as
+// many descriptors as the system allows it.
+void RaiseOpenFileLimit();

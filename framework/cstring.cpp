@@ -1,0 +1,112 @@
+#include "cstring.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#ifdef _WIN32
+#include <mbstring.h>
+#endif
+
+CString CString::Right(int count) const
+{
+    if (count < 0) count = 0;
+    std::size_t n = static_cast<std::size_t>(count);
+    if (n >= m_text.size()) return *this;
+    return CString(m_text.substr(m_text.size() - n));
+}
+
+CString CString::Left(int count) const
+{
+    if (count < 0) count = 0;
+    return CString(m_text.substr(0, static_cast<std::size_t>(count)));
+}
+
+#ifdef _WIN32
+// The run time folds by the multibyte code page that start-up selected, so
+// a lead byte and its trail byte are folded as one character.
+void CString::MakeUpper()
+{
+    if (m_text.empty()) return;
+    _mbsupr(reinterpret_cast<unsigned char*>(&m_text[0]));
+}
+
+void CString::MakeLower()
+{
+    if (m_text.empty()) return;
+    _mbslwr(reinterpret_cast<unsigned char*>(&m_text[0]));
+}
+
+bool MbsEqual(const char* a, const char* b)
+{
+    return _mbscmp(reinterpret_cast<const unsigned char*>(a),
+                   reinterpret_cast<const unsigned char*>(b)) == 0;
+}
+#else
+// Without a code-page-aware run time only A to Z are folded; bytes above
+// 0x7F are left alone rather than guessed at through the C locale.
+void CString::MakeUpper()
+{
+    for (char& c : m_text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+void CString::MakeLower()
+{
+    for (char& c : m_text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+bool MbsEqual(const char* a, const char* b)
+{
+    return std::strcmp(a, b) == 0;
+}
+#endif
+
+void CString::Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length < 0) {
+        va_end(args);
+        m_text.clear();
+        return;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    va_end(args);
+    m_text.assign(buffer.data(), static_cast<std::size_t>(length));
+}
+
+CString& CString::operator=(const char* text)
+{
+    m_text = text ? text : "";
+    return *this;
+}
+
+CString& CString::operator+=(const CString& other)
+{
+    m_text += other.m_text;
+    return *this;
+}
+
+CString& CString::operator+=(const char* text)
+{
+    if (text) m_text += text;
+    return *this;
+}
+
+CString& CString::operator+=(char c)
+{
+    m_text += c;
+    return *this;
+}
+
+CString operator+(const CString& a, const CString& b) { return CString(a.m_text + b.m_text); }
+CString operator+(const CString& a, const char* b) { return CString(a.m_text + (b ? b : "")); }
+CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.m_text); }

@@ -1,0 +1,58 @@
+// CFile and CFileException: an unbuffered file opened for writing, and the
+// error it raises.
+// Departs from the classes it imitates: only create-and-write is offered;
+// exceptions are thrown by value (catch `const CFileException&`), never as
+// heap pointers; the system's reason is kept as text with the error code.
+#pragma once
+
+#include "afx_types.h"
+#include "cstring.h"
+
+class CFileException {
+public:
+    enum Cause { none = 0, generic = 1, fileNotFound = 2, accessDenied = 5, diskFull = 14 };
+
+    CFileException(int cause, long osError, const CString& fileName, const CString& reason)
+        : m_cause(cause), m_lOsError(osError), m_strFileName(fileName), m_strReason(reason) {}
+
+    int m_cause;
+    long m_lOsError;        // errno, or GetLastError() on Windows
+    CString m_strFileName;
+    CString m_strReason;    // the system's own description of m_lOsError
+
+    // "<file>: <reason>", the form both front ends report.
+    CString GetErrorMessage() const;
+
+    // Raises the exception for the calling thread's last system error.
+    [[noreturn]] static void ThrowOsError(const CString& fileName);
+};
+
+class CFile {
+public:
+    enum OpenFlags : UINT { modeWrite = 0x0001, modeCreate = 0x1000 };
+
+    CFile() = default;
+    // Opens or raises CFileException. Only modeCreate | modeWrite is supported:
+    // create, or truncate to length zero, for exclusive writing.
+    CFile(const char* fileName, UINT openFlags);
+    virtual ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Writes all `count` bytes or raises; a short write is an error.
+    virtual void Write(const void* buffer, UINT count);
+    // Closes the file, raising if the system reports a failure at the close.
+    virtual void Close();
+    // Closes without raising; used when an error is already on its way.
+    void Abort();
+
+    const CString& GetFileName() const { return m_strFileName; }
+
+private:
+    CString m_strFileName;
+#ifdef _WIN32
+    void* m_hFile = nullptr;  // a HANDLE, kept opaque so no <windows.h> leaks out
+#else
+    int m_fd = -1;
+#endif
+};
