@@ -1,0 +1,29 @@
+// Resource identifiers of the dialog program.
+#pragma once
+
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_TARNWICK_DIALOG 102
+#define IDR_MAINFRAME 128
+#define IDI_BROWSE 129
+
+#define IDM_ABOUTBOX 0x0010
+
+#define IDC_BROWSE 1000
+#define IDC_DIRECTORY 1001
+#define IDC_START_CLEANING 1002
+#define IDC_CLEAN_RELEASE 1004
+#define IDC_CLEAN_DEBUG 1005
+#define IDC_KEEP_EMPTY 1006
+#define IDC_OUTPUT_FILES 1007
+#define IDC_DEBUGGING_FILES 1008
+#define IDC_LINKING_FILES 1009
+#define IDC_COMPILING_FILES 1010
+#define IDC_INTERMEDIATE_FILES 1011
+#define IDC_OTHER_FILES 1012
+#define IDC_LOG_LIST 1013
+#define IDC_LOG_TO_FILE 1014
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
