@@ -1,0 +1,135 @@
+#include "engine_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+void RecordingHost::BeginWaitCursor()
+{
+    events.push_back("begin wait");
+    ++waitDepth;
+}
+
+void RecordingHost::EndWaitCursor()
+{
+    events.push_back("end wait");
+    --waitDepth;
+}
+
+void RecordingHost::ReadOptions()
+{
+    events.push_back("read options");
+    if (onReadOptions) onReadOptions();
+}
+
+void RecordingHost::ShowMessage(const CString& text, UINT kind)
+{
+    events.push_back("message");
+    messages.push_back({text.str(), kind});
+}
+
+void RecordingLog::Clear()
+{
+    m_events.push_back("clear log");
+    MemoryLog::Clear();
+}
+
+TestRun::TestRun(const std::string& directory) { options.m_strDirectory = directory.c_str(); }
+
+bool TestRun::Start()
+{
+    CleaningEngine engine(options, log, host, files);
+    return engine.OnStartCleaning();
+}
+
+std::vector<std::string> TestRun::Lines() const
+{
+    std::vector<std::string> lines;
+    for (const CString& line : log.Lines()) lines.push_back(line.str());
+    return lines;
+}
+
+std::vector<std::string> CleanLines(const std::string& directory)
+{
+    TestRun run(directory);
+    EXPECT_TRUE(run.Start());
+    for (const ShownMessage& message : run.host.messages) ADD_FAILURE() << "message: " << message.text;
+    return run.Lines();
+}
+
+std::string Deleting(const std::string& path) { return "Deleting file " + path; }
+
+std::string Removing(const std::string& path) { return "Removing directory " + path; }
+
+std::vector<std::string> Sorted(std::vector<std::string> lines)
+{
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+namespace {
+const std::string kDeleting = "Deleting file ";
+const std::string kRemoving = "Removing directory ";
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+}  // namespace
+
+void ExpectSubtreeBlocks(const std::vector<std::string>& lines)
+{
+    std::map<std::string, std::vector<std::size_t>> members;  // folder -> lines inside it
+    std::map<std::string, std::size_t> removal;               // folder -> its own line
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string path;
+        if (StartsWith(lines[i], kDeleting)) {
+            path = lines[i].substr(kDeleting.size());
+        } else if (StartsWith(lines[i], kRemoving)) {
+            path = lines[i].substr(kRemoving.size());
+            removal[path] = i;
+            members[path].push_back(i);
+        } else {
+            ADD_FAILURE() << "not a log line of the engine: " << lines[i];
+            continue;
+        }
+        for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+            members[path.substr(0, slash)].push_back(i);
+    }
+    for (const auto& [folder, indices] : members) {
+        EXPECT_EQ(indices.back() - indices.front() + 1, indices.size())
+            << "the lines of " << folder << " are not one block";
+        auto own = removal.find(folder);
+        if (own != removal.end()) {
+            EXPECT_EQ(own->second, indices.back())
+                << "something inside " << folder << " is logged after its removal";
+        }
+    }
+}
+
+InDirectory::InDirectory(const std::string& path)
+{
+    char* saved = ::getcwd(nullptr, 0);
+    m_saved = saved ? saved : "/";
+    std::free(saved);
+    if (::chdir(path.c_str()) != 0) ADD_FAILURE() << "chdir " << path;
+}
+
+InDirectory::~InDirectory()
+{
+    if (::chdir(m_saved.c_str()) != 0) ADD_FAILURE() << "chdir back to " << m_saved;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}

@@ -1,0 +1,79 @@
+// Runs the real engine on the real file system and records what a user
+// would have seen: the log lines, the message boxes and the wait cursor.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cleaning_engine.h"
+#include "posix_services.h"
+
+struct ShownMessage {
+    std::string text;
+    UINT kind;
+};
+
+// Keeps, in one list, every call the run makes on its host and its log, so
+// a test can check the order of the run's steps.
+class RecordingHost : public CleaningHost {
+public:
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void ReadOptions() override;
+    void ShowMessage(const CString& text, UINT kind) override;
+
+    std::vector<std::string> events;
+    std::vector<ShownMessage> messages;
+    int waitDepth = 0;
+    std::function<void()> onReadOptions;  // what the user changed just before the press
+};
+
+class RecordingLog : public MemoryLog {
+public:
+    explicit RecordingLog(std::vector<std::string>& events) : m_events(events) {}
+    void Clear() override;
+
+private:
+    std::vector<std::string>& m_events;
+};
+
+// One press of "Start Cleaning" with the given options.
+class TestRun {
+public:
+    explicit TestRun(const std::string& directory);
+    // OnStartCleaning; a log file error leaves as CFileException.
+    bool Start();
+    std::vector<std::string> Lines() const;
+
+    CleaningOptions options;  // the dialog's defaults until a test changes them
+    RecordingHost host;
+    RecordingLog log{host.events};
+    PosixFileSystem files;
+};
+
+// The lines of a default run on `directory`; fails the test on any message.
+std::vector<std::string> CleanLines(const std::string& directory);
+
+std::string Deleting(const std::string& path);
+std::string Removing(const std::string& path);
+std::vector<std::string> Sorted(std::vector<std::string> lines);
+
+// Checks that every folder's lines form one contiguous block of the log and
+// that its "Removing directory" line, if any, closes that block.
+void ExpectSubtreeBlocks(const std::vector<std::string>& lines);
+
+// Changes the current directory for the lifetime of the object.
+class InDirectory {
+public:
+    explicit InDirectory(const std::string& path);
+    ~InDirectory();
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    std::string m_saved;
+};
+
+// The whole content of a file, or "<missing>".
+std::string FileBytes(const std::string& path);
