@@ -42,7 +42,8 @@ TICK = BS_AUTOCHECKBOX | WS_TABSTOP
 
 MAIN_DIALOG = {
     'id': 102, 'extended': True, 'x': 0, 'y': 0, 'cx': 321, 'cy': 231,
-    'style': 0x90CA00C0, 'exstyle': WS_EX_APPWINDOW, 'caption': 'Tarnwick',
+    'style': WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT,
+    'exstyle': WS_EX_APPWINDOW, 'caption': 'Tarnwick',
     'font': (8, 0, 0, 1, 'MS Sans Serif'),
     # class, id, caption, x, y, cx, cy, styles besides WS_CHILD | WS_VISIBLE
     'controls': [
@@ -72,7 +73,8 @@ COPYRIGHT = object()  # stands for the maker's copyright line, checked against t
 
 ABOUT_DIALOG = {
     'id': 100, 'extended': False, 'x': 0, 'y': 0, 'cx': 235, 'cy': 55,
-    'style': 0x80C800C0, 'exstyle': 0, 'caption': 'About Tarnwick',
+    'style': WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,  # hidden until shown
+    'exstyle': 0, 'caption': 'About Tarnwick',
     'font': (8, None, None, None, 'MS Sans Serif'),
     'controls': [
         ('STATIC', IDC_STATIC, ('ordinal', 128), 11, 17, 20, 20, SS_ICON),
@@ -81,6 +83,8 @@ ABOUT_DIALOG = {
         ('BUTTON', IDOK, 'OK', 178, 7, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP),
     ],
 }
+
+assert (MAIN_DIALOG['style'], ABOUT_DIALOG['style']) == (0x90CA00C0, 0x80C800C0)
 
 ICON_GROUPS = {128: [32, 16, 24], 129: [32]}
 
