@@ -1,0 +1,203 @@
+// The POSIX file system as the engine relies on it: listing by descriptor,
+// the kind of every entry, full paths, deletion and removal of the current
+// entry, and no way out of the tree through a link.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine_run.h"
+#include "temp_tree.h"
+
+namespace {
+
+const char* KindName(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Dots: return "dots";
+    case EntryKind::Folder: return "folder";
+    case EntryKind::File: return "file";
+    case EntryKind::Ignored: return "ignored";
+    }
+    return "?";
+}
+
+// Every entry of the listing by its full path, with its kind; an entry
+// seen twice is a failure.
+std::map<std::string, std::string> Entries(FolderListing& listing)
+{
+    std::map<std::string, std::string> entries;
+    while (listing.FindNextEntry()) {
+        bool fresh = entries.emplace(listing.GetFilePath().str(), KindName(listing.Kind())).second;
+        EXPECT_TRUE(fresh) << "listed twice: " << listing.GetFilePath();
+    }
+    return entries;
+}
+
+std::unique_ptr<FolderListing> Open(const std::string& path)
+{
+    PosixFileSystem files;
+    return files.OpenFolder(path.c_str());
+}
+
+// Steps `listing` to the entry whose full path ends in "/name".
+bool FindEntry(FolderListing& listing, const std::string& name)
+{
+    while (listing.FindNextEntry()) {
+        std::string path = listing.GetFilePath().str();
+        if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(PosixListingTest, EveryEntryOnceWithItsKind)
+{
+    TempTree tree, outside;
+    outside.file("target.txt");
+    tree.file("plain.obj");
+    tree.file(".hidden");
+    tree.file("...");
+    tree.file("..x");
+    tree.folder("sub");
+    tree.link("to-file", outside.path("target.txt"));
+    tree.link("to-folder", outside.root());
+    tree.link("dangling", outside.path("missing"));
+    tree.link("loop", "loop");
+    tree.link("here", ".");
+    ASSERT_EQ(::mkfifo(tree.path("pipe").c_str(), 0644), 0);
+    auto listing = Open(tree.root());
+    ASSERT_NE(listing, nullptr);
+    const std::string r = tree.root() + "/";
+    EXPECT_EQ(Entries(*listing), (std::map<std::string, std::string>{
+                                     {r + ".", "dots"}, {r + "..", "dots"}, {r + "plain.obj", "file"},
+                                     {r + ".hidden", "file"}, {r + "...", "file"}, {r + "..x", "file"},
+                                     {r + "sub", "folder"}, {r + "to-file", "file"},
+                                     {r + "to-folder", "ignored"}, {r + "dangling", "file"},
+                                     {r + "loop", "file"}, {r + "here", "ignored"}, {r + "pipe", "file"}}));
+}
+
+TEST(PosixListingTest, FullPathsHaveOneSeparatorAndAreAbsolute)
+{
+    TempTree tree;
+    tree.file("Proj/Sub/Main.OBJ");
+    for (const std::string& given : {tree.path("Proj"), tree.path("Proj/")}) {
+        auto listing = Open(given);
+        ASSERT_NE(listing, nullptr);
+        ASSERT_TRUE(FindEntry(*listing, "Sub"));
+        EXPECT_EQ(listing->GetFilePath().str(), tree.path("Proj/Sub"));
+        auto sub = listing->OpenSubfolder();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(FindEntry(*sub, "Main.OBJ"));
+        EXPECT_EQ(sub->GetFilePath().str(), tree.path("Proj/Sub/Main.OBJ"));
+    }
+    InDirectory in(tree.root());
+    auto relative = Open("Proj");
+    ASSERT_NE(relative, nullptr);
+    ASSERT_TRUE(FindEntry(*relative, "Sub"));
+    EXPECT_EQ(relative->GetFilePath().str(), tree.path("Proj/Sub"));
+    EXPECT_EQ(PosixFileSystem().Separator(), '/');
+}
+
+TEST(PosixListingTest, OnlyFoldersCanBeOpened)
+{
+    TempTree tree;
+    tree.file("file.txt");
+    tree.link("file-link", tree.path("file.txt"));
+    tree.link("dangling", tree.path("missing"));
+    tree.folder("real");
+    tree.link("folder-link", tree.path("real"));
+    EXPECT_EQ(Open(tree.path("missing")), nullptr);
+    EXPECT_EQ(Open(tree.path("file.txt")), nullptr);
+    EXPECT_EQ(Open(tree.path("file-link")), nullptr);
+    EXPECT_EQ(Open(tree.path("dangling")), nullptr);
+    EXPECT_NE(Open(tree.path("folder-link")), nullptr);  // the top folder is taken as given
+}
+
+TEST(PosixListingTest, DeletingALinkLeavesItsTarget)
+{
+    TempTree tree, outside;
+    outside.file("target.dll", "precious");
+    tree.link("link.dll", outside.path("target.dll"));
+    auto listing = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*listing, "link.dll"));
+    EXPECT_TRUE(listing->DeleteEntryFile());
+    EXPECT_FALSE(tree.exists("link.dll"));
+    EXPECT_EQ(outside.read("target.dll"), "precious");
+    EXPECT_FALSE(listing->DeleteEntryFile()) << "already gone";
+}
+
+TEST(PosixListingTest, AFolderIsRemovedOnlyWhenEmpty)
+{
+    TempTree tree;
+    tree.file("full/x.txt");
+    tree.folder("empty");
+    auto listing = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*listing, "full"));
+    EXPECT_FALSE(listing->RemoveEntryFolder());
+    auto again = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*again, "empty"));
+    EXPECT_TRUE(again->RemoveEntryFolder());
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"full/", "full/x.txt"}));
+}
+
+TEST(PosixListingTest, AListingStaysUsableWhileItsEntriesGo)
+{
+    TempTree tree;
+    const int count = 500;
+    for (int i = 0; i < count; ++i) {
+        tree.file("f" + std::to_string(i));
+        tree.folder("d" + std::to_string(i));
+    }
+    auto listing = Open(tree.root());
+    int files = 0, folders = 0;
+    while (listing->FindNextEntry()) {
+        if (listing->Kind() == EntryKind::File) {
+            ++files;
+            EXPECT_TRUE(listing->DeleteEntryFile());
+        } else if (listing->Kind() == EntryKind::Folder) {
+            ++folders;
+            EXPECT_TRUE(listing->RemoveEntryFolder());
+        }
+    }
+    EXPECT_EQ(files, count);
+    EXPECT_EQ(folders, count);
+    EXPECT_TRUE(tree.listing().empty());
+}
+
+TEST(PosixListingTest, AFolderSwappedForALinkAfterListingIsNotEntered)
+{
+    TempTree tree, outside;
+    outside.file("a.obj");
+    tree.file("sub/b.obj");
+    auto listing = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*listing, "sub"));
+    ASSERT_EQ(listing->Kind(), EntryKind::Folder);
+    // Between the listing and the opening, someone puts a link in its place.
+    ASSERT_EQ(::rename(tree.path("sub").c_str(), tree.path("sub.old").c_str()), 0);
+    tree.link("sub", outside.root());
+    EXPECT_EQ(listing->OpenSubfolder(), nullptr);
+    EXPECT_TRUE(outside.exists("a.obj"));
+}
+
+TEST(PosixListingTest, DeletionsActInTheListedFolderEvenIfItMoved)
+{
+    // The listing holds the folder itself, not its path: a folder renamed
+    // and replaced by a link mid-listing still has its own entry deleted.
+    TempTree tree, outside;
+    outside.file("a.obj", "precious");
+    tree.file("sub/a.obj");
+    auto top = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*top, "sub"));
+    auto sub = top->OpenSubfolder();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(FindEntry(*sub, "a.obj"));
+    ASSERT_EQ(::rename(tree.path("sub").c_str(), tree.path("moved").c_str()), 0);
+    tree.link("sub", outside.root());
+    EXPECT_TRUE(sub->DeleteEntryFile());
+    EXPECT_FALSE(tree.exists("moved/a.obj"));
+    EXPECT_EQ(outside.read("a.obj"), "precious");
+}
