@@ -1,0 +1,355 @@
+// The tarnwick command line end to end: the built program on real trees.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine_run.h"
+#include "run_process.h"
+#include "temp_tree.h"
+
+namespace {
+
+const char kUsageLine[] =
+    "usage: tarnwick [--no-release] [--no-debug] [--keep-empty] [--skip CATEGORY]... [--log-file] DIRECTORY\n";
+const char kHint[] = " (try 'tarnwick --help')\n";
+
+ProcessOptions At(const std::string& cwd)
+{
+    ProcessOptions options;
+    options.cwd = cwd;
+    return options;
+}
+
+ProcessResult Tarnwick(std::vector<std::string> args, const ProcessOptions& options = {})
+{
+    args.insert(args.begin(), TARNWICK_EXE);
+    return RunProcess(args, options);
+}
+
+// Without the capabilities that let root list any folder.
+ProcessResult UnprivilegedTarnwick(std::vector<std::string> args, const ProcessOptions& options = {})
+{
+    args.insert(args.begin(), {SETPRIV, "--bounding-set", "-dac_override,-dac_read_search", TARNWICK_EXE});
+    return RunProcess(args, options);
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines, const char* end)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+// A small project tree with one file of every category.
+void MakeProject(const TempTree& tree)
+{
+    for (const char* file : {"a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp", "Debug/x.txt",
+                             "Release/y.txt"})
+        tree.file(file);
+}
+
+struct FlagCase {
+    const char* name;
+    std::vector<std::string> flags;
+    std::vector<std::string> left;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
+
+const FlagCase kFlags[] = {
+    {"Defaults", {}, {"keep.cpp"}},
+    {"NoRelease", {"--no-release"}, {"Release/", "Release/y.txt", "keep.cpp"}},
+    {"NoDebug", {"--no-debug"}, {"Debug/", "Debug/x.txt", "keep.cpp"}},
+    {"NoFolders", {"--no-debug", "--no-release"}, {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "keep.cpp"}},
+    {"KeepEmpty", {"--keep-empty"}, {"Debug/", "Release/", "keep.cpp"}},
+    {"SkipCompiling", {"--skip", "compiling"}, {"c.bsc", "keep.cpp"}},
+    {"SkipDebugging", {"--skip", "debugging"}, {"b.pdb", "keep.cpp"}},
+    {"SkipLinking", {"--skip", "linking"}, {"d.map", "keep.cpp"}},
+    {"SkipOutput", {"--skip", "output"}, {"e.exe", "keep.cpp"}},
+    {"SkipIntermediate", {"--skip", "intermediate"}, {"a.obj", "keep.cpp"}},
+    {"SkipOther", {"--skip", "other"}, {"f.scc", "keep.cpp"}},
+    {"SkipSeveral", {"--skip", "output", "--keep-empty", "--skip", "other"}, {"Debug/", "Release/", "e.exe", "f.scc", "keep.cpp"}},
+};
+
+class CliFlagTest : public ::testing::TestWithParam<FlagCase> {};
+
+}  // namespace
+
+TEST_P(CliFlagTest, EachFlagChangesWhatIsCleaned)
+{
+    TempTree tree;
+    MakeProject(tree);
+    std::vector<std::string> args = GetParam().flags;
+    args.push_back(tree.root());
+    ProcessResult result = Tarnwick(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tree.listing(), GetParam().left);
+    // One line per deletion, each as the engine wrote it.
+    std::vector<std::string> lines = SplitLines(result.out);
+    EXPECT_EQ(result.out, Join(lines, "\n"));
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.rfind("Deleting file " + tree.root() + "/", 0) == 0 ||
+                    line.rfind("Removing directory " + tree.root() + "/", 0) == 0)
+            << line;
+    ExpectSubtreeBlocks(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, CliFlagTest, ::testing::ValuesIn(kFlags),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliTest, PrintsEachLineAsTheEngineWritesIt)
+{
+    TempTree tree;
+    tree.file("Debug/sub/x.txt");
+    ProcessResult result = Tarnwick({tree.root()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Deleting file " + tree.path("Debug/sub/x.txt") + "\nRemoving directory " +
+                              tree.path("Debug") + "\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(CliTest, FlagsMayFollowTheDirectory)
+{
+    TempTree tree;
+    MakeProject(tree);
+    ProcessResult result = Tarnwick({tree.root(), "--no-debug", "--skip", "output"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/x.txt", "e.exe", "keep.cpp"}));
+}
+
+TEST(CliTest, ARelativeDirectoryIsPrintedAbsolute)
+{
+    TempTree tree;
+    tree.file("proj/a.obj");
+    ProcessResult result = Tarnwick({"proj"}, At(tree.root()));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Deleting file " + tree.path("proj/a.obj") + "\n");
+}
+
+TEST(CliTest, TheLogFileRepeatsTheOutputWithCrLf)
+{
+    TempTree tree, cwd;
+    MakeProject(tree);
+    cwd.file("Cleaning Log.txt", std::string(5000, 'o'));
+    ProcessResult result = Tarnwick({"--log-file", tree.root()}, At(cwd.root()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> lines = SplitLines(result.out);
+    EXPECT_EQ(lines.size(), 10u);
+    EXPECT_EQ(cwd.read("Cleaning Log.txt"), Join(lines, "\r\n"));
+}
+
+TEST(CliTest, WithoutTheFlagNoLogFileIsWritten)
+{
+    TempTree tree, cwd;
+    MakeProject(tree);
+    ProcessResult result = Tarnwick({tree.root()}, At(cwd.root()));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(cwd.listing().empty());
+}
+
+TEST(CliTest, AnEmptyLogGivesAnEmptyFile)
+{
+    TempTree tree, cwd;
+    tree.file("keep.cpp");
+    ProcessResult result = Tarnwick({"--log-file", tree.root()}, At(cwd.root()));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(FileBytes(cwd.path("Cleaning Log.txt")), "");
+}
+
+TEST(CliTest, HelpAndVersion)
+{
+    ProcessResult help = Tarnwick({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(kUsageLine, 0), 0u) << help.out;
+    for (const char* word : {"--no-release", "--no-debug", "--keep-empty", "--skip", "--log-file", "--version",
+                             "compiling", "debugging", "linking", "output", "intermediate", "other",
+                             "Cleaning Log.txt"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(help.err, "");
+
+    ProcessResult version = Tarnwick({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tarnwick 1.3.0.1\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
+{
+    TempTree tree;
+    MakeProject(tree);
+    const std::vector<std::string> before = tree.listing();
+    const std::string dir = tree.root();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "no DIRECTORY given"},
+        {{"--no-debug"}, "no DIRECTORY given"},
+        {{"--bogus", dir}, "unknown option '--bogus'"},
+        {{dir, "-x"}, "unknown option '-x'"},
+        {{"--skip"}, "option '--skip' needs a CATEGORY"},
+        {{"--skip", "bogus", dir}, "unknown category 'bogus'"},
+        {{"--skip", "Output", dir}, "unknown category 'Output'"},
+        {{"--skip", ".obj", dir}, "unknown category '.obj'"},
+        {{dir, dir}, "only one DIRECTORY may be given, not also '" + dir + "'"},
+    };
+    for (const auto& [args, what] : cases) {
+        ProcessResult result = Tarnwick(args);
+        EXPECT_EQ(result.status, 2) << what;
+        EXPECT_EQ(result.out, "") << what;
+        EXPECT_EQ(result.err, "tarnwick: " + what + kHint);
+    }
+    EXPECT_EQ(tree.listing(), before);
+}
+
+TEST(CliTest, AnEmptyDirectoryIsRefusedLikeTheDialogDoes)
+{
+    TempTree cwd;
+    cwd.file("a.obj");
+    cwd.file("Cleaning Log.txt", "old log\r\n");
+    ProcessResult result = Tarnwick({"--log-file", ""}, At(cwd.root()));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Please enter or choose a directory.\n");
+    EXPECT_EQ(cwd.read("Cleaning Log.txt"), "old log\r\n");
+    EXPECT_TRUE(cwd.exists("a.obj"));
+}
+
+TEST(CliTest, DoubleDashEndsTheOptions)
+{
+    TempTree tree;
+    tree.file("--help/a.obj");
+    tree.file("-x/b.obj");
+    tree.file("-/c.obj");
+    ProcessResult help = Tarnwick({"--", "--help"}, At(tree.root()));
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(help.out, "Deleting file " + tree.path("--help/a.obj") + "\n");
+    ProcessResult dash = Tarnwick({"--keep-empty", "--", "-x"}, At(tree.root()));
+    EXPECT_EQ(dash.out, "Deleting file " + tree.path("-x/b.obj") + "\n");
+    ProcessResult lone = Tarnwick({"-"}, At(tree.root()));  // a lone dash is a name
+    EXPECT_EQ(lone.out, "Deleting file " + tree.path("-/c.obj") + "\n");
+}
+
+TEST(CliTest, RefusesTheFileSystemRoot)
+{
+    TempTree tree;
+    tree.link("root-link", "/");
+    // Every category skipped and both folder switches off: were the refusal
+    // to fail, the run would still delete nothing.
+    const std::vector<std::string> harmless = {"--no-release", "--no-debug", "--skip", "compiling", "--skip",
+                                               "debugging", "--skip", "linking", "--skip", "output",
+                                               "--skip", "intermediate", "--skip", "other"};
+    for (const std::string& root : {std::string("/"), std::string("//"), std::string("/tmp/.."), std::string("/."),
+                                    tree.path("root-link"), tree.path("root-link/")}) {
+        std::vector<std::string> args = harmless;
+        args.push_back(root);
+        ProcessResult result = Tarnwick(args);
+        EXPECT_EQ(result.status, 2) << root;
+        EXPECT_EQ(result.out, "") << root;
+        EXPECT_EQ(result.err, "tarnwick: refusing to clean '" + root + "': it is the file system root\n");
+    }
+    // Relative spellings, resolved against the current directory.
+    const std::vector<std::pair<std::string, std::string>> relative = {{".", "/"}, {"../../../../../../..", tree.root()}};
+    for (const auto& [root, cwd] : relative) {
+        std::vector<std::string> args = harmless;
+        args.push_back(root);
+        ProcessResult result = Tarnwick(args, At(cwd));
+        EXPECT_EQ(result.status, 2) << root;
+        EXPECT_EQ(result.err, "tarnwick: refusing to clean '" + root + "': it is the file system root\n");
+    }
+}
+
+TEST(CliTest, AMissingDirectoryIsReportedAndExitsWithOne)
+{
+    TempTree tree;
+    ProcessResult result = Tarnwick({tree.path("missing/")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error! Probably the directory\n\n" + tree.path("missing/") + "\n\n does not exist.\n");
+}
+
+TEST(CliTest, AFolderThatCannotBeListedIsReportedAndTheWalkGoesOn)
+{
+    TempTree tree;
+    tree.file("locked/a.obj");
+    tree.file("open/b.obj");
+    tree.file("c.obj");
+    tree.chmod("locked", 0);
+    ProcessResult result = UnprivilegedTarnwick({tree.root()});
+    tree.chmod("locked", 0755);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error! Probably the directory\n\n" + tree.path("locked") + "\n\n does not exist.\n");
+    EXPECT_EQ(Sorted(SplitLines(result.out)), Sorted({Deleting(tree.path("open/b.obj")), Deleting(tree.path("c.obj"))}));
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"locked/", "locked/a.obj", "open/"}));
+}
+
+TEST(CliTest, ALogFileThatCannotBeWrittenIsReportedAfterTheCleaning)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"folder", std::strerror(EISDIR)}, {"/dev/full", std::strerror(ENOSPC)}};
+    for (const auto& [obstacle, reason] : cases) {
+        TempTree tree, cwd;
+        tree.file("a.obj");
+        if (obstacle == "folder")
+            cwd.folder("Cleaning Log.txt");
+        else
+            cwd.link("Cleaning Log.txt", obstacle);
+        ProcessResult result = Tarnwick({"--log-file", tree.root()}, At(cwd.root()));
+        EXPECT_EQ(result.status, 1) << obstacle;
+        EXPECT_EQ(result.out, "Deleting file " + tree.path("a.obj") + "\n");
+        EXPECT_EQ(result.err, "tarnwick: cannot write the log file Cleaning Log.txt: " + reason + "\n");
+        EXPECT_TRUE(tree.listing().empty());
+    }
+}
+
+TEST(CliTest, AFullStandardOutputIsReported)
+{
+    TempTree tree;
+    tree.file("a.obj");
+    ProcessResult result = Tarnwick({tree.root()}, ProcessOptions{"", "/dev/full"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("tarnwick: standard output: ") + std::strerror(ENOSPC) + "\n");
+    EXPECT_TRUE(tree.listing().empty());
+}
+
+TEST(CliTest, TheLogFileGetsOneWritePerBuffer)
+{
+    TempTree tree, cwd;
+    for (int i = 0; i < 300; ++i) tree.file("Debug/file-" + std::to_string(i) + ".txt");
+    std::string trace = cwd.path("trace");
+    ProcessResult result = RunProcess({"strace", "-f", "-qq", "-e", "trace=openat,write", "-e", "signal=none",
+                                       "-o", trace, TARNWICK_EXE, "--log-file", tree.root()},
+                                      At(cwd.root()));
+    if (result.status != 0 && result.err.find("ptrace") != std::string::npos)
+        GTEST_SKIP() << "strace cannot trace here: " << result.err;
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::size_t size = FileBytes(cwd.path("Cleaning Log.txt")).size();
+    ASSERT_GT(size, 3 * 4096u);
+
+    // The descriptor the log file got, then every write to it.
+    std::ifstream in(trace);
+    const std::regex opened(R"re(openat\(AT_FDCWD, "Cleaning Log.txt", .*\) = (\d+))re");
+    std::string fd;
+    std::vector<std::size_t> writes;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (fd.empty() && std::regex_search(line, match, opened)) fd = match[1];
+        if (!fd.empty() && line.find("write(" + fd + ",") != std::string::npos)
+            writes.push_back(std::stoul(line.substr(line.rfind('=') + 1)));
+    }
+    ASSERT_FALSE(fd.empty()) << "the log file's opening is not in the trace";
+    std::vector<std::size_t> expected(size / 4096, 4096);
+    if (size % 4096) expected.push_back(size % 4096);
+    EXPECT_EQ(writes, expected);
+}

@@ -1,0 +1,19 @@
+// Runs a program to its end and keeps what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int status = -1;  // the exit code, or 128 + the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+struct ProcessOptions {
+    std::string cwd;         // empty: the test's own
+    std::string stdoutPath;  // empty: captured in `out`; else opened for writing
+};
+
+// argv[0] is looked up in PATH when it holds no '/'.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
