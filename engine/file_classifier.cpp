@@ -42,6 +42,7 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)
 {
     const FileCategoryInfo* info = ClassifyPath(path);
     if (info == nullptr || !(m_options.*(info->option))) return;
+    if (!folder.IsEntryInPlace()) return;
     CString line;
     line.Format("Deleting file %s", static_cast<const char*>(path));
     AddLogLine(line);

@@ -73,6 +73,7 @@ void CleaningEngine::PurgeListing(FolderListing& folder)
     while (folder.FindNextEntry()) {
         switch (folder.Kind()) {
         case EntryKind::File: {
+            if (!folder.IsEntryInPlace()) break;
             CString line;
             line.Format("Deleting file %s", static_cast<const char*>(folder.GetFilePath()));
             AddLogLine(line);

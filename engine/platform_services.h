@@ -37,6 +37,10 @@ public:
     virtual CString GetFilePath() const = 0;
     // A listing of the current entry, a subfolder; null when it cannot be listed.
     virtual std::unique_ptr<FolderListing> OpenSubfolder() = 0;
+    // Whether deleting the current file entry would delete that entry
+    // itself. False for a link that the platform cannot delete without
+    // deleting its target elsewhere; such an entry is left alone, unlogged.
+    virtual bool IsEntryInPlace() { return true; }
     // Deletes the current entry, a file (a link itself, never its target).
     virtual bool DeleteEntryFile() = 0;
     // Removes the current entry, a subfolder, if it is empty.

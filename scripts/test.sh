@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every target and runs every test.
+# Installs what is missing, builds both targets (the native engine and
+# command line, the 32-bit Windows program) and runs every test: the
+# Windows ones under Wine, on a private X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs=$(nproc)
-for preset in native; do
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
-done
+
+cmake --preset native
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows -j "$jobs"

@@ -1,0 +1,51 @@
+#include "file_find.h"
+
+#include <vector>
+
+namespace {
+// The absolute form of `path`, however long; an empty string on failure.
+CString FullPath(const char* path)
+{
+    DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
+    if (needed == 0) return CString();
+    std::vector<char> buffer(needed + 1);
+    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0 || length >= buffer.size()) return CString();
+    return CString(buffer.data(), length);
+}
+}  // namespace
+
+BOOL CFileFind::FindFile(const char* pattern)
+{
+    Close();
+    m_hFind = FindFirstFileA(pattern, &m_next);
+    if (m_hFind == INVALID_HANDLE_VALUE) return FALSE;
+    m_haveNext = true;
+    CString full = FullPath(pattern);
+    int cut = full.GetLength();
+    while (cut > 0 && full[cut - 1] != '\\') --cut;
+    m_strRoot = full.Left(cut);
+    return TRUE;
+}
+
+BOOL CFileFind::FindNextFileA()
+{
+    if (!m_haveNext) return FALSE;
+    m_current = m_next;
+    // End of the listing is not an error: ERROR_NO_MORE_FILES simply ends it.
+    m_haveNext = ::FindNextFileA(m_hFind, &m_next) != FALSE;
+    return m_haveNext ? TRUE : FALSE;
+}
+
+void CFileFind::Close()
+{
+    if (m_hFind != INVALID_HANDLE_VALUE) FindClose(m_hFind);
+    m_hFind = INVALID_HANDLE_VALUE;
+    m_haveNext = false;
+}
+
+BOOL CFileFind::IsDots() const
+{
+    const char* name = m_current.cFileName;
+    return IsDirectory() && name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
