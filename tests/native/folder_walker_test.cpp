@@ -126,6 +126,17 @@ TEST(BuildFolderNameTest, OnlyReleaseAndDebugInAnyCaseAreBuildOutputFolders)
     EXPECT_EQ(tree.listing(), Sorted(left));
 }
 
+TEST(BuildFolderNameTest, HiddenFoldersAreWalkedLikeAnyOther)
+{
+    TempTree tree;
+    tree.file(".vs/Project/v16/ipch/x.pch");
+    tree.file("..odd/a.obj");
+    tree.file(".vs/Debug/b.txt");
+    EXPECT_EQ(Sorted(CleanLines(tree.root())),
+              Sorted({Deleting(tree.path(".vs/Project/v16/ipch/x.pch")), Deleting(tree.path("..odd/a.obj")),
+                      Deleting(tree.path(".vs/Debug/b.txt")), Removing(tree.path(".vs/Debug"))}));
+}
+
 TEST(BuildFolderNameTest, ATopFolderNamedDebugIsWalkedAndStays)
 {
     TempTree tree;

@@ -63,6 +63,8 @@ TEST(PosixListingTest, EveryEntryOnceWithItsKind)
     tree.file("...");
     tree.file("..x");
     tree.folder("sub");
+    tree.folder(".vs");
+    tree.folder("..d");
     tree.link("to-file", outside.path("target.txt"));
     tree.link("to-folder", outside.root());
     tree.link("dangling", outside.path("missing"));
@@ -75,7 +77,8 @@ TEST(PosixListingTest, EveryEntryOnceWithItsKind)
     EXPECT_EQ(Entries(*listing), (std::map<std::string, std::string>{
                                      {r + ".", "dots"}, {r + "..", "dots"}, {r + "plain.obj", "file"},
                                      {r + ".hidden", "file"}, {r + "...", "file"}, {r + "..x", "file"},
-                                     {r + "sub", "folder"}, {r + "to-file", "file"},
+                                     {r + "sub", "folder"}, {r + ".vs", "folder"},
+                                     {r + "..d", "folder"}, {r + "to-file", "file"},
                                      {r + "to-folder", "ignored"}, {r + "dangling", "file"},
                                      {r + "loop", "file"}, {r + "here", "ignored"}, {r + "pipe", "file"}}));
 }

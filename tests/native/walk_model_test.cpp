@@ -21,7 +21,7 @@ const char* const kFileNames[] = {
     "n.ilk", "s.scc", "t.sbr", "u.bsc", "v.idb", "w.aps", "k.ncb", "o.opt", "g.plg", "c.ocx", "l.lib",
     "notes.txt", "file.obj.bak", ".ncb", "app.exe.manifest", "Makefile", "o", "ab.o1", "x.sccx"};
 const char* const kFolderNames[] = {"Debug", "debug", "DEBUG", "Release", "release", "ReLeAsE", "src", "res",
-                                    "Releases", "Debug2", "Debug.bak", "OldRelease", "x", "lib"};
+                                    "Releases", "Debug2", "Debug.bak", "OldRelease", "x", "lib", ".vs", "..x"};
 
 template <std::size_t N>
 const char* Pick(std::mt19937& random, const char* const (&names)[N])
