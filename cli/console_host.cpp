@@ -11,6 +11,9 @@ void ConsoleLog::Append(const CString& line)
 void ConsoleHost::ShowMessage(const CString& text, UINT kind)
 {
     if (kind == kMessageError) ++m_errors;
+    // With both streams in one file (`>out 2>&1`) the lines logged so far
+    // must land before the message, not after it when the buffer fills.
+    std::fflush(stdout);
     std::fprintf(m_err, "%s\n", static_cast<const char*>(text));
     std::fflush(m_err);
 }
