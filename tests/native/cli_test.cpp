@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -50,6 +51,18 @@ std::string Join(const std::vector<std::string>& lines, const char* end)
     std::string text;
     for (const std::string& line : lines) text += line + end;
     return text;
+}
+
+// The names in `folder` in the order the file system lists them.
+std::vector<std::string> ListingOrder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    ::closedir(dir);
+    return names;
 }
 
 // A small project tree with one file of every category.
@@ -292,6 +305,44 @@ TEST(CliTest, AFolderThatCannotBeListedIsReportedAndTheWalkGoesOn)
     EXPECT_EQ(result.err, "Error! Probably the directory\n\n" + tree.path("locked") + "\n\n does not exist.\n");
     EXPECT_EQ(Sorted(SplitLines(result.out)), Sorted({Deleting(tree.path("open/b.obj")), Deleting(tree.path("c.obj"))}));
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"locked/", "locked/a.obj", "open/"}));
+}
+
+TEST(CliTest, AMessageKeepsItsPlaceAmongTheLinesInASharedStream)
+{
+    // `tarnwick DIR >out 2>&1`: the lines logged before a folder was found
+    // unlistable come before its message. The engine meets the entries in
+    // the listing's order, read here beforehand.
+    TempTree tree;
+    for (int i = 0; i < 40; ++i) tree.file("s/f" + std::to_string(i) + ".obj");
+    // A folder name that the listing does not give first, so that some
+    // line has to come before the message.
+    std::string locked;
+    std::vector<std::string> order;
+    for (int k = 0; k < 10 && locked.empty(); ++k) {
+        std::string name = "locked" + std::to_string(k);
+        tree.folder("s/" + name);
+        order = ListingOrder(tree.path("s"));
+        if (!order.empty() && order.front() != name)
+            locked = name;
+        else
+            ::rmdir(tree.path("s/" + name).c_str());
+    }
+    ASSERT_FALSE(locked.empty());
+
+    std::string expected;
+    for (const std::string& name : order) {
+        if (name == locked)
+            expected += "Error! Probably the directory\n\n" + tree.path("s/" + locked) + "\n\n does not exist.\n";
+        else
+            expected += Deleting(tree.path("s/" + name)) + "\n";
+    }
+    tree.chmod("s/" + locked, 0);
+    ProcessOptions shared;
+    shared.mergeErr = true;
+    ProcessResult result = UnprivilegedTarnwick({tree.root()}, shared);
+    tree.chmod("s/" + locked, 0755);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, expected);
 }
 
 TEST(CliTest, ALogFileThatCannotBeWrittenIsReportedAfterTheCleaning)

@@ -39,7 +39,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
         int target = out;
         if (!options.stdoutPath.empty()) target = ::open(options.stdoutPath.c_str(), O_WRONLY);
-        if (target < 0 || ::dup2(target, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+        if (target < 0 || ::dup2(target, 1) < 0 || ::dup2(options.mergeErr ? target : err, 2) < 0) ::_exit(126);
         ::execvp(args[0], args.data());
         ::_exit(127);
     }

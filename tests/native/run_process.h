@@ -13,6 +13,7 @@ struct ProcessResult {
 struct ProcessOptions {
     std::string cwd;         // empty: the test's own
     std::string stdoutPath;  // empty: captured in `out`; else opened for writing
+    bool mergeErr = false;   // standard error into the same file as standard output
 };
 
 // argv[0] is looked up in PATH when it holds no '/'.
