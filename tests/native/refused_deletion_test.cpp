@@ -12,7 +12,8 @@ protected:
     void SetUp() override
     {
         if (ImmutableCapableBase().empty())
-            GTEST_SKIP() << "no folder here lies on a file system with the immutable flag (ext4, xfs...)";
+            GTEST_SKIP() << "cannot set the immutable flag: no folder here on ext4 or a like file "
+                            "system, or no CAP_LINUX_IMMUTABLE";
         tree = std::make_unique<TempTree>(ImmutableCapableBase());
     }
 

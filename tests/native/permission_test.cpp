@@ -1,5 +1,6 @@
-// Folders that cannot be listed and a current directory that takes no new
-// file. Mode 000 and 0555 stop root only without CAP_DAC_OVERRIDE and
+// Folders that cannot be listed, files in a folder that cannot be written,
+// and a current directory that takes no new file. Mode 000 and 0555 stop
+// root only without CAP_DAC_OVERRIDE and
 // CAP_DAC_READ_SEARCH: CTest starts this program under
 // `setpriv --bounding-set -dac_override,-dac_read_search`.
 #include <gtest/gtest.h>
@@ -102,6 +103,24 @@ TEST_F(UnlistableFolderTest, AFolderInsideAPurgeThatCannotBeListedStays)
     EXPECT_TRUE(run.host.messages.empty());
     EXPECT_EQ(Sorted(run.Lines()), Sorted({Deleting(tree.path("Release/x.txt")), Removing(tree.path("Release"))}));
     EXPECT_EQ(Unlock("Release/sub").size(), 5u);
+}
+
+TEST_F(UnlistableFolderTest, FilesInAFolderThatCannotBeWrittenStayWithTheirLines)
+{
+    tree.file("Debug/a.txt");
+    tree.file("Debug/sub/b.txt");
+    tree.file("src/c.obj");
+    tree.chmod("Debug", 0555);
+    tree.chmod("src", 0555);
+    TestRun run(tree.root());
+    ASSERT_TRUE(run.Start());
+    tree.chmod("Debug", 0755);
+    tree.chmod("src", 0755);
+    EXPECT_TRUE(run.host.messages.empty());
+    EXPECT_EQ(Sorted(run.Lines()), Sorted({Deleting(tree.path("Debug/a.txt")), Deleting(tree.path("Debug/sub/b.txt")),
+                                           Removing(tree.path("Debug")), Deleting(tree.path("src/c.obj"))}));
+    // Inside the writable subfolder the purge went on.
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/a.txt", "Debug/sub/", "src/", "src/c.obj"}));
 }
 
 TEST_F(UnlistableFolderTest, TheFileSystemRefusesToListIt)
