@@ -124,7 +124,19 @@ void RaiseOpenFileLimit()
 {
     struct rlimit limit;
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-    if (limit.rlim_cur == limit.rlim_max) return;
-    limit.rlim_cur = limit.rlim_max;
+    rlim_t wanted = limit.rlim_max;
+    // Each level of the walk also takes a frame of the stack. Allowing no
+    // more open folders than the stack has room for levels makes a tree too
+    // deep for both end in a folder that cannot be opened, reported like any
+    // other, instead of a stack overflow part way through the deletions.
+    const rlim_t kStackPerLevel = 1024;  // several times what a level takes
+    struct rlimit stack;
+    if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY &&
+        stack.rlim_cur / kStackPerLevel < wanted)
+        wanted = stack.rlim_cur / kStackPerLevel;
+    const rlim_t kFewest = 256;  // whatever the stack, room for a usual tree and the log file
+    if (wanted < kFewest) wanted = limit.rlim_max < kFewest ? limit.rlim_max : kFewest;
+    if (wanted == limit.rlim_cur) return;
+    limit.rlim_cur = wanted;
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }

@@ -14,5 +14,5 @@ public:
 };
 
 // Each level of a deep tree holds one open folder; lets the process use as
-// many descriptors as the system allows it.
+// many descriptors as the system allows it and its stack can follow.
 void RaiseOpenFileLimit();
