@@ -3,6 +3,9 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -281,6 +284,30 @@ TEST(CliTest, RefusesTheFileSystemRoot)
         EXPECT_EQ(result.status, 2) << root;
         EXPECT_EQ(result.err, "tarnwick: refusing to clean '" + root + "': it is the file system root\n");
     }
+}
+
+TEST(CliTest, ATreeTooDeepForTheStackIsReportedNotACrash)
+{
+    // Each level holds an open folder and a frame of the walk: with a small
+    // stack and a tree deeper than it can follow, the walk must stop at a
+    // folder it reports, never overflow.
+    const int levels = 5000;
+    TempTree tree;
+    tree.file("a.obj");
+    int fd = ::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        int next = ::mkdirat(fd, "d", 0755) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(fd);
+        fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ProcessOptions smallStack;
+    smallStack.stackLimit = 512 * 1024;
+    ProcessResult result = Tarnwick({tree.root()}, smallStack);
+    EXPECT_EQ(result.status, 1) << "128 + 11 is a crash";
+    EXPECT_EQ(result.out, "Deleting file " + tree.path("a.obj") + "\n");
+    EXPECT_EQ(result.err.rfind("Error! Probably the directory\n\n" + tree.path("d/d/d/"), 0), 0u) << result.err.substr(0, 100);
 }
 
 TEST(CliTest, AMissingDirectoryIsReportedAndExitsWithOne)

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     pid_t pid = ::fork();
     if (pid == 0) {
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+        if (options.stackLimit != 0) {
+            struct rlimit stack;
+            ::getrlimit(RLIMIT_STACK, &stack);
+            stack.rlim_cur = options.stackLimit;
+            if (::setrlimit(RLIMIT_STACK, &stack) != 0) ::_exit(126);
+        }
         int target = out;
         if (!options.stdoutPath.empty()) target = ::open(options.stdoutPath.c_str(), O_WRONLY);
         if (target < 0 || ::dup2(target, 1) < 0 || ::dup2(options.mergeErr ? target : err, 2) < 0) ::_exit(126);
