@@ -105,7 +105,15 @@ CString AbsoluteFolder(const CString& path)
     }
     CString absolute(buffer.data());
     if (absolute.Right(1) != "/") absolute += '/';
-    return absolute + path;
+    // "." and a leading "./" are how the current directory is usually
+    // typed; they would only show as "/./" in every line of the log. Other
+    // ".." or "." parts stay: dropping them is not safe through a link.
+    const char* rest = path;
+    while (rest[0] == '.' && (rest[1] == '/' || rest[1] == '\0')) {
+        rest += 1;
+        while (rest[0] == '/') ++rest;
+    }
+    return absolute + rest;
 }
 
 }  // namespace
