@@ -74,19 +74,33 @@ TEST(TopFolderTest, ARelativeDirectoryGivesAbsolutePaths)
     }
 }
 
-TEST(TopFolderTest, TheCurrentDirectoryItself)
+TEST(TopFolderTest, TheCurrentDirectoryAsTypedAddsNothingToThePaths)
 {
-    TempTree tree;
-    tree.file("a.obj");
-    tree.file("keep.cpp");
-    InDirectory in(tree.root());
-    std::vector<std::string> lines = CleanLines(".");
-    ASSERT_EQ(lines.size(), 1u);
-    // Absolute, under the current directory, naming the file.
-    EXPECT_EQ(lines[0].compare(0, std::string(Deleting(tree.root() + "/")).size(), Deleting(tree.root() + "/")), 0)
-        << lines[0];
-    EXPECT_EQ(lines[0].substr(lines[0].size() - 6), "/a.obj");
-    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"keep.cpp"}));
+    // "." and a leading "./" are how the current directory is usually typed.
+    for (const char* directory : {".", "./", ".//", "./proj", "././proj/", ".//proj"}) {
+        TempTree tree;
+        tree.file("proj/a.obj");
+        tree.file("proj/keep.cpp");
+        InDirectory in(tree.root());
+        EXPECT_EQ(CleanLines(directory), (std::vector<std::string>{Deleting(tree.path("proj/a.obj"))})) << directory;
+        EXPECT_EQ(tree.listing(), (std::vector<std::string>{"proj/", "proj/keep.cpp"}));
+    }
+}
+
+TEST(TopFolderTest, AtTheFileSystemRootTheSeparatorIsNotDoubled)
+{
+    // Listing "/" itself is harmless here: the engine is handed a listing of
+    // the root, and only the form of its entries' paths is looked at.
+    PosixFileSystem files;
+    InDirectory in("/");
+    for (const char* given : {"/", "."}) {
+        auto listing = files.OpenFolder(given);
+        ASSERT_NE(listing, nullptr);
+        while (listing->FindNextEntry() && listing->Kind() == EntryKind::Dots) {}
+        const std::string path = listing->GetFilePath().str();
+        EXPECT_EQ(path[0], '/') << given;
+        EXPECT_NE(path[1], '/') << given << ": " << path;
+    }
 }
 
 TEST(TopFolderTest, AFolderNamedWithBlanksIsWalkedLikeAnyOther)
