@@ -1,0 +1,70 @@
+#include "wine_engine_run.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <mbctype.h>
+
+WineRun::WineRun(const std::string& directory)
+{
+    // The program selects the ANSI code page for the run time's multibyte
+    // functions at start-up, before the engine folds any name.
+    _setmbcp(_MB_CP_ANSI);
+    options.m_strDirectory = directory.c_str();
+}
+
+bool WineRun::Start()
+{
+    CleaningEngine engine(options, log, host, files);
+    bool started = engine.OnStartCleaning();
+    EXPECT_EQ(host.waitDepth, 0);
+    return started;
+}
+
+std::vector<std::string> WineRun::Lines() const
+{
+    std::vector<std::string> lines;
+    for (const CString& line : log.Lines()) lines.push_back(line.str());
+    return lines;
+}
+
+std::vector<std::string> WineRun::Messages() const
+{
+    std::vector<std::string> texts;
+    for (const ShownMessage& message : host.messages) {
+        EXPECT_EQ(message.kind, kMessageError) << message.text;
+        texts.push_back(message.text);
+    }
+    return texts;
+}
+
+std::vector<std::string> CleanLines(const std::string& directory)
+{
+    WineRun run(directory);
+    EXPECT_TRUE(run.Start());
+    for (const ShownMessage& message : run.host.messages) ADD_FAILURE() << "message: " << message.text;
+    return run.Lines();
+}
+
+std::string Deleting(const std::string& path) { return "Deleting file " + path; }
+
+std::string Removing(const std::string& path) { return "Removing directory " + path; }
+
+std::string NotFound(const std::string& path)
+{
+    return "Error! Probably the directory\n\n" + path + "\n\n does not exist.";
+}
+
+InDirectory::InDirectory(const std::string& path)
+{
+    char saved[MAX_PATH];
+    DWORD length = GetCurrentDirectoryA(MAX_PATH, saved);
+    m_saved.assign(saved, length < MAX_PATH ? length : 0);
+    if (!SetCurrentDirectoryA(path.c_str())) ADD_FAILURE() << "cannot change to " << path;
+}
+
+InDirectory::~InDirectory()
+{
+    if (!SetCurrentDirectoryA(m_saved.c_str())) ADD_FAILURE() << "cannot change back to " << m_saved;
+}

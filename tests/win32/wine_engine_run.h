@@ -1,0 +1,60 @@
+// Runs the real engine on the real Win32 file system under Wine and records
+// what a user would have seen: the log lines and the message boxes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cleaning_engine.h"
+#include "win32_services.h"
+
+struct ShownMessage {
+    std::string text;
+    UINT kind;
+};
+
+class RecordingHost : public CleaningHost {
+public:
+    void BeginWaitCursor() override { ++waitDepth; }
+    void EndWaitCursor() override { --waitDepth; }
+    void ReadOptions() override {}
+    void ShowMessage(const CString& text, UINT kind) override { messages.push_back({text.str(), kind}); }
+
+    std::vector<ShownMessage> messages;
+    int waitDepth = 0;
+};
+
+// One press of "Start Cleaning" on `directory`, with the dialog's defaults
+// until a test changes the options.
+class WineRun {
+public:
+    explicit WineRun(const std::string& directory);
+    bool Start();
+    std::vector<std::string> Lines() const;
+    std::vector<std::string> Messages() const;
+
+    CleaningOptions options;
+    RecordingHost host;
+    MemoryLog log;
+    Win32FileSystem files;
+};
+
+// The lines of a default run on `directory`; fails the test on any message.
+std::vector<std::string> CleanLines(const std::string& directory);
+
+std::string Deleting(const std::string& path);
+std::string Removing(const std::string& path);
+// The walker's message for a folder it cannot list.
+std::string NotFound(const std::string& path);
+
+// Changes the process's current directory for the lifetime of the object.
+class InDirectory {
+public:
+    explicit InDirectory(const std::string& path);
+    ~InDirectory();
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    std::string m_saved;
+};
