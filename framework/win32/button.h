@@ -1,0 +1,16 @@
+// CButton: a push button or check box control of the dialog, attached by
+// DDX_Control. Only the picture of an icon button is set through it.
+#pragma once
+
+#include <windows.h>
+
+#include "wnd.h"
+
+class CButton : public CWnd {
+public:
+    // Shows `icon` on a BS_ICON button; returns the previous picture.
+    HICON SetIcon(HICON icon)
+    {
+        return reinterpret_cast<HICON>(SendMessageA(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
+    }
+};
