@@ -339,20 +339,21 @@ TEST(CliTest, AMessageKeepsItsPlaceAmongTheLinesInASharedStream)
     // `tarnwick DIR >out 2>&1`: the lines logged before a folder was found
     // unlistable come before its message. The engine meets the entries in
     // the listing's order, read here beforehand.
+    // The folder comes before the files, and is renamed until the listing
+    // does not give it first, so that some line has to precede the message
+    // (some file systems list the newest entry first, others by a hash).
     TempTree tree;
+    tree.folder("s/locked0");
     for (int i = 0; i < 40; ++i) tree.file("s/f" + std::to_string(i) + ".obj");
-    // A folder name that the listing does not give first, so that some
-    // line has to come before the message.
     std::string locked;
     std::vector<std::string> order;
     for (int k = 0; k < 10 && locked.empty(); ++k) {
         std::string name = "locked" + std::to_string(k);
-        tree.folder("s/" + name);
         order = ListingOrder(tree.path("s"));
         if (!order.empty() && order.front() != name)
             locked = name;
         else
-            ::rmdir(tree.path("s/" + name).c_str());
+            ::rename(tree.path("s/" + name).c_str(), tree.path("s/locked" + std::to_string(k + 1)).c_str());
     }
     ASSERT_FALSE(locked.empty());
 
