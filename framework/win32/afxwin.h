@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "afxres.h"
+#include "archive.h"
 #include "button.h"
 #include "cmd_target.h"
 #include "cstring.h"
