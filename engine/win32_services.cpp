@@ -4,11 +4,20 @@
 
 #include <cstring>
 #include <mbstring.h>
+#include <string>
 #include <vector>
 
 #include "file_find.h"
 
 namespace {
+
+// Opens `path` itself, without following a final reparse point, sharing
+// everything so that no other program is disturbed.
+HANDLE OpenEntry(const CString& path, DWORD access, DWORD flags)
+{
+    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
+}
 
 // The path the system resolves an open handle to, however long; empty on failure.
 CString FinalPathOf(HANDLE handle)
@@ -26,18 +35,18 @@ CString FinalPathOf(HANDLE handle)
 // Where `path` really leads, without following a final reparse point.
 CString FinalPathOf(const CString& path)
 {
-    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
+    HANDLE handle = OpenEntry(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
     if (handle == INVALID_HANDLE_VALUE) return CString();
     CString final = FinalPathOf(handle);
     CloseHandle(handle);
     return final;
 }
 
+// Two known paths that name the same place; an unknown one matches nothing.
 bool SamePath(const CString& a, const CString& b)
 {
-    return _mbsicmp(reinterpret_cast<const unsigned char*>(static_cast<const char*>(a)),
+    return !a.IsEmpty() && !b.IsEmpty() &&
+           _mbsicmp(reinterpret_cast<const unsigned char*>(static_cast<const char*>(a)),
                     reinterpret_cast<const unsigned char*>(static_cast<const char*>(b))) == 0;
 }
 
@@ -50,6 +59,15 @@ bool IsPlainFolder(const CString& path)
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Marks what `handle` was opened on for deletion at its close. Refused,
+// as DeleteFileA and RemoveDirectoryA would refuse, for a read-only file
+// or a folder that is not empty.
+bool DeleteOnClose(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
 CString SearchPattern(const CString& folder)
 {
     CString pattern = folder;
@@ -57,10 +75,22 @@ CString SearchPattern(const CString& folder)
     return pattern + "*.*";
 }
 
+// Every entry is acted on only where its listing found it. The listing
+// knows where its folder really lies: for the top folder, wherever the
+// path the user gave leads; for a subfolder, its parent's place, '\', and
+// its name. An entry whose handle resolves anywhere else has been swapped
+// for a link, or is one (under Wine a link to a file lists as a plain
+// file and DeleteFileA deletes its target), and is left alone. On Windows
+// itself a link opened without following it resolves to its own place
+// and is deleted as a link.
 class Win32Listing : public FolderListing {
 public:
-    bool Open(const CString& folder)
+    // `place` is the folder's final path; empty when it is not known, and
+    // then nothing in the folder is acted on.
+    bool Open(const CString& folder, const CString& place)
     {
+        m_place = place;
+        if (!m_place.IsEmpty() && m_place.Right(1) != "\\") m_place += '\\';
         m_more = m_find.FindFile(SearchPattern(folder)) != FALSE;
         return m_more;
     }
@@ -79,36 +109,32 @@ public:
     std::unique_ptr<FolderListing> OpenSubfolder() override
     {
         CString path = GetFilePath();
-        if (!IsPlainFolder(path)) return nullptr;
+        if (!IsPlainFolder(path) || !SamePath(FinalPathOf(path), EntryPlace())) return nullptr;
         auto listing = std::make_unique<Win32Listing>();
-        if (!listing->Open(path)) return nullptr;
+        if (!listing->Open(path, EntryPlace())) return nullptr;
         return listing;
     }
 
-    // Under Wine a link to a file lists as a plain file and DeleteFileA
-    // deletes its target. Its handle's final path then lies elsewhere than
-    // this folder's; on Windows itself a link opened without following it
-    // resolves to its own place and is deleted as a link.
     bool IsEntryInPlace() override
     {
-        if (m_folderFinal.IsEmpty()) {
-            m_folderFinal = FinalPathOf(m_find.GetRoot());
-            if (m_folderFinal.IsEmpty()) return false;
-            if (m_folderFinal.Right(1) != "\\") m_folderFinal += '\\';
-        }
-        CString entryFinal = FinalPathOf(GetFilePath());
-        return !entryFinal.IsEmpty() && SamePath(entryFinal, m_folderFinal + m_find.GetFileName());
+        if (m_place.IsEmpty()) return false;
+        // An entry that cannot be opened cannot be deleted either, since the
+        // deletion opens it the same way: it is logged and fails like a file
+        // that went since the listing, or one whose path is too long.
+        HANDLE handle = OpenEntry(GetFilePath(), FILE_READ_ATTRIBUTES, 0);
+        if (handle == INVALID_HANDLE_VALUE) return true;
+        bool inPlace = SamePath(FinalPathOf(handle), EntryPlace());
+        CloseHandle(handle);
+        return inPlace;
     }
 
-    bool DeleteEntryFile() override { return DeleteFileA(GetFilePath()) != FALSE; }
+    // Checked again on the very handle that deletes: the entry may have been
+    // swapped for a link since IsEntryInPlace, while its line was logged.
+    bool DeleteEntryFile() override { return DeleteInPlace(0); }
 
     // RemoveDirectoryA on a link to an empty folder removes the target
     // under Wine, so the folder is looked at again just before.
-    bool RemoveEntryFolder() override
-    {
-        CString path = GetFilePath();
-        return IsPlainFolder(path) && RemoveDirectoryA(path) != FALSE;
-    }
+    bool RemoveEntryFolder() override { return IsPlainFolder(GetFilePath()) && DeleteInPlace(FILE_FLAG_BACKUP_SEMANTICS); }
 
 private:
     EntryKind CurrentKind() const
@@ -120,11 +146,40 @@ private:
         return m_find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Ignored : EntryKind::Folder;
     }
 
+    // Where the current entry must really lie.
+    CString EntryPlace() const { return m_place.IsEmpty() ? CString() : m_place + m_find.GetFileName(); }
+
+    bool DeleteInPlace(DWORD flags)
+    {
+        HANDLE handle = OpenEntry(GetFilePath(), DELETE | FILE_READ_ATTRIBUTES, flags);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        bool deleted = SamePath(FinalPathOf(handle), EntryPlace()) && DeleteOnClose(handle);
+        CloseHandle(handle);
+        return deleted;
+    }
+
     CFileFind m_find;
     bool m_more = false;
     EntryKind m_kind = EntryKind::Dots;
-    CString m_folderFinal;  // this folder's final path with a trailing '\', once needed
+    CString m_place;  // the folder's final path with a trailing '\'
 };
+
+// Win32 reads these names as devices whatever follows a dot or a ':' and
+// whatever blanks end them: "aux.obj" is the first serial port, and Wine
+// maps COMn to a Linux file, which DeleteFileA on "...\com1.obj" unlinks.
+bool IsDeviceName(const char* name)
+{
+    std::size_t length = std::strcspn(name, ".:");
+    while (length > 0 && name[length - 1] == ' ') --length;
+    std::string base(name, length);
+    for (char& c : base)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
+        return true;
+    if (length != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) return false;
+    unsigned char digit = static_cast<unsigned char>(base[3]);
+    return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;  // 0-9, ¹ ² ³
+}
 
 }  // namespace
 
@@ -134,12 +189,13 @@ bool IsValidWindowsName(const char* name)
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
         if (*c < 0x20 || std::strchr("\\/:*?\"<>|", *c) != nullptr) return false;
     char last = name[std::strlen(name) - 1];
-    return last != '.' && last != ' ';
+    return last != '.' && last != ' ' && !IsDeviceName(name);
 }
 
 std::unique_ptr<FolderListing> Win32FileSystem::OpenFolder(const CString& path)
 {
+    // The top folder is taken as the user gave it, a link included.
     auto listing = std::make_unique<Win32Listing>();
-    if (!listing->Open(path)) return nullptr;
+    if (!listing->Open(path, FinalPathOf(path))) return nullptr;
     return listing;
 }

@@ -22,6 +22,12 @@ BOOL CFileFind::FindFile(const char* pattern)
     if (m_hFind == INVALID_HANDLE_VALUE) return FALSE;
     m_haveNext = true;
     CString full = FullPath(pattern);
+    // Without the folder's absolute path the entries' full paths would be
+    // bare names, which act on the current directory instead.
+    if (full.IsEmpty()) {
+        Close();
+        return FALSE;
+    }
     int cut = full.GetLength();
     while (cut > 0 && full[cut - 1] != '\\') --cut;
     m_strRoot = full.Left(cut);

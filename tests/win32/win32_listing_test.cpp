@@ -1,0 +1,133 @@
+// The Win32 listing's own guards, met at the moment they act: an entry
+// swapped for a link to somewhere outside after it was listed, after its
+// folder was opened, or between the check before its log line and its
+// deletion, never leads a deletion or a removal out of the tree. Also the
+// name rule itself.
+#include <gtest/gtest.h>
+
+#include "linux_side.h"
+#include "wine_engine_run.h"
+
+namespace {
+
+class SwappedEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        outside.file("a.obj", "precious");
+        outside.folder("empty");
+        outside.folder("sub\\empty");
+        outside.file("sub\\a.obj", "precious");
+        outsideBefore = outside.listing();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(outside.listing(), outsideBefore) << "something outside the tree changed";
+        EXPECT_EQ(outside.read("a.obj"), "precious");
+        EXPECT_EQ(outside.read("sub\\a.obj"), "precious");
+    }
+
+    // Someone moves `relative` (Linux separators) aside and puts a link to
+    // `target` below `outside` in its place.
+    void SwapForLink(const std::string& relative, const std::string& target) const
+    {
+        tree.shell("mv " + Quoted(relative) + " " + Quoted(relative + ".moved") + "\nln -s " +
+                   Quoted(outside.unix(target)) + " " + Quoted(relative));
+    }
+
+    std::unique_ptr<FolderListing> Open(const std::string& path) { return files.OpenFolder(path.c_str()); }
+
+    ShellTree tree;
+    ShellTree outside;
+    std::vector<std::string> outsideBefore;
+    Win32FileSystem files;
+};
+
+// Steps `listing` to the entry called `name`.
+bool FindEntry(FolderListing& listing, const std::string& name)
+{
+    while (listing.FindNextEntry()) {
+        std::string path = listing.GetFilePath().str();
+        if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "\\" + name) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(SwappedEntryTest, AFolderSwappedAfterItWasListedIsNeitherOpenedNorRemoved)
+{
+    tree.folder("Debug");
+    tree.folder("empty");
+    auto top = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*top, "Debug"));
+    ASSERT_EQ(top->Kind(), EntryKind::Folder);
+    SwapForLink("Debug", "sub");
+    EXPECT_EQ(top->OpenSubfolder(), nullptr);
+    EXPECT_FALSE(top->RemoveEntryFolder());
+
+    auto again = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*again, "empty"));
+    SwapForLink("empty", "empty");
+    EXPECT_FALSE(again->RemoveEntryFolder());
+}
+
+TEST_F(SwappedEntryTest, AFolderSwappedWhileItIsListedLeadsNoDeletionOut)
+{
+    // The listing is a snapshot of the real folder; the paths it gives now
+    // lead through the link. Its entries are acted on only where the
+    // listing found them.
+    tree.file("Debug\\a.obj");
+    tree.folder("Debug\\empty");
+    auto top = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*top, "Debug"));
+    auto debug = top->OpenSubfolder();
+    ASSERT_NE(debug, nullptr);
+    SwapForLink("Debug", "sub");
+    ASSERT_TRUE(FindEntry(*debug, "a.obj"));
+    EXPECT_FALSE(debug->IsEntryInPlace());
+    EXPECT_FALSE(debug->DeleteEntryFile());
+    ASSERT_TRUE(FindEntry(*debug, "empty"));
+    EXPECT_EQ(debug->OpenSubfolder(), nullptr);
+    EXPECT_FALSE(debug->RemoveEntryFolder());
+}
+
+TEST_F(SwappedEntryTest, AFileSwappedAfterItsCheckIsNotDeletedThroughTheLink)
+{
+    tree.file("sub\\a.obj");
+    auto top = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*top, "sub"));
+    auto sub = top->OpenSubfolder();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(FindEntry(*sub, "a.obj"));
+    EXPECT_TRUE(sub->IsEntryInPlace());
+    // Between the log line and the deletion.
+    SwapForLink("sub/a.obj", "a.obj");
+    EXPECT_FALSE(sub->DeleteEntryFile());
+}
+
+TEST_F(SwappedEntryTest, AnEntryThatWentSinceTheListingIsStillLoggedAndFailsToGo)
+{
+    // Listed, then deleted by someone else: classified by its name, logged,
+    // and its deletion fails like any other.
+    tree.file("gone.obj");
+    auto top = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*top, "gone.obj"));
+    tree.shell("rm gone.obj");
+    EXPECT_TRUE(top->IsEntryInPlace());
+    EXPECT_FALSE(top->DeleteEntryFile());
+}
+
+TEST(WindowsNameTest, NamesWindowsCannotHoldOrReadsAsDevices)
+{
+    for (const char* name : {"a.obj", "Debug", "...x", ".hidden", "a b.obj", "caf\xe9.obj", "con2", "conx.obj",
+                             "xnul", "nul_.obj", "com.obj", "com10", "lpt", "com0x", "clock$", "a.nul"})
+        EXPECT_TRUE(IsValidWindowsName(name)) << name;
+    for (const char* name :
+         {"", "a\\b", "a/b", "a:b", "a*", "a?", "a\"", "a<", "a>", "a|", "tab\t", "\x01", "x.", "x ", "x. ", "...",
+          "con", "CON", "prn.txt", "aux.obj", "Nul", "nul.tar.gz", "nul .obj", "nul  ", "com1", "COM9.pdb", "com0",
+          "lpt1.obj", "LPT9", "lpt0", "com\xb9", "lpt\xb2.obj", "com\xb3", "conin$", "CONOUT$.obj"})
+        EXPECT_FALSE(IsValidWindowsName(name)) << name;
+}
