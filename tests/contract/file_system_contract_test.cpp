@@ -1,0 +1,202 @@
+// What the engine relies on of every FileSystem, checked on each platform's
+// own implementation on real temporary folders: the POSIX one natively, the
+// Win32 one under Wine. One source, so the two cannot drift apart.
+//
+// Only what holds on both is asserted: the order of a listing is the file
+// system's own, so entries are compared as sets.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "file_system_contract.h"
+
+namespace {
+
+const char* KindName(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Dots: return "dots";
+    case EntryKind::Folder: return "folder";
+    case EntryKind::File: return "file";
+    case EntryKind::Ignored: return "ignored";
+    }
+    return "?";
+}
+
+class FileSystemContract : public ::testing::Test {
+protected:
+    // `names` joined with the platform's separator.
+    std::string Rel(std::initializer_list<const char*> names) const
+    {
+        std::string joined;
+        for (const char* name : names) joined += (joined.empty() ? "" : sep) + std::string(name);
+        return joined;
+    }
+
+    std::string Full(std::initializer_list<const char*> names) const { return root + sep + Rel(names); }
+
+    std::unique_ptr<FolderListing> Open(const std::string& path) { return files.OpenFolder(path.c_str()); }
+
+    // Every entry of the listing by its full path, with its kind; an entry
+    // seen twice is a failure.
+    std::map<std::string, std::string> Entries(FolderListing& listing)
+    {
+        std::map<std::string, std::string> entries;
+        while (listing.FindNextEntry()) {
+            bool fresh = entries.emplace(listing.GetFilePath().str(), KindName(listing.Kind())).second;
+            EXPECT_TRUE(fresh) << "listed twice: " << listing.GetFilePath();
+        }
+        return entries;
+    }
+
+    // Steps `listing` to the entry called `name`.
+    bool FindEntry(FolderListing& listing, const std::string& name)
+    {
+        while (listing.FindNextEntry()) {
+            std::string path = listing.GetFilePath().str();
+            if (path.size() > name.size() &&
+                path.compare(path.size() - name.size() - 1, std::string::npos, sep + name) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<ContractPlatform> platform = MakeContractPlatform();
+    FileSystem& files = platform->files();
+    const std::string sep = std::string(1, files.Separator());
+    const std::string root = platform->root();
+};
+
+}  // namespace
+
+TEST_F(FileSystemContract, AListingGivesEveryEntryOnceWithItsKind)
+{
+    for (const char* file : {"a.obj", "notes.txt", "name with blanks.txt", ".profile", "x"})
+        platform->MakeFile(file);
+    platform->MakeFolder("Debug");
+    platform->MakeFolder("empty");
+    platform->MakeFile(Rel({"sub", "inner.obj"}));  // a listing does not descend
+    auto listing = Open(root);
+    ASSERT_NE(listing, nullptr);
+    const std::string r = root + sep;
+    EXPECT_EQ(Entries(*listing), (std::map<std::string, std::string>{
+                                     {r + ".", "dots"}, {r + "..", "dots"}, {r + "a.obj", "file"},
+                                     {r + "notes.txt", "file"}, {r + "name with blanks.txt", "file"},
+                                     {r + ".profile", "file"}, {r + "x", "file"}, {r + "Debug", "folder"},
+                                     {r + "empty", "folder"}, {r + "sub", "folder"}}));
+}
+
+TEST_F(FileSystemContract, FullPathsAreAbsoluteWithOneSeparator)
+{
+    ASSERT_TRUE(sep == "/" || sep == "\\");
+    ASSERT_NE(root.find(sep), std::string::npos) << "the root is not absolute: " << root;
+    platform->MakeFile(Rel({"proj", "Sub", "Main.OBJ"}));
+    const std::string before = platform->CurrentDirectory();
+    ASSERT_TRUE(platform->ChangeDirectory(root));
+    // As given, with a trailing separator, and relative to the current directory.
+    for (const std::string& given : {Full({"proj"}), Full({"proj"}) + sep, std::string("proj"), "proj" + sep}) {
+        auto listing = Open(given);
+        ASSERT_NE(listing, nullptr) << given;
+        ASSERT_TRUE(FindEntry(*listing, "Sub")) << given;
+        EXPECT_EQ(listing->GetFilePath().str(), Full({"proj", "Sub"})) << given;
+        auto sub = listing->OpenSubfolder();
+        ASSERT_NE(sub, nullptr) << given;
+        ASSERT_TRUE(FindEntry(*sub, "Main.OBJ")) << given;
+        EXPECT_EQ(sub->GetFilePath().str(), Full({"proj", "Sub", "Main.OBJ"})) << given;
+    }
+    EXPECT_TRUE(platform->ChangeDirectory(before));
+}
+
+TEST_F(FileSystemContract, OnlyFoldersCanBeListed)
+{
+    platform->MakeFile("file.txt");
+    platform->MakeFolder(Rel({"top", "gone"}));
+    for (const std::string& path : {Full({"missing"}), Full({"missing", "deeper"}), Full({"file.txt"}),
+                                    Full({"file.txt"}) + sep, Full({"file.txt", "x"})})
+        EXPECT_EQ(Open(path), nullptr) << path;
+    // A subfolder that went after it was listed.
+    auto top = Open(Full({"top"}));
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(FindEntry(*top, "gone"));
+    auto again = Open(Full({"top"}));
+    ASSERT_TRUE(FindEntry(*again, "gone"));
+    ASSERT_TRUE(again->RemoveEntryFolder());
+    EXPECT_EQ(top->OpenSubfolder(), nullptr);
+}
+
+TEST_F(FileSystemContract, ADeletionActsOnTheCurrentEntryOnly)
+{
+    for (const char* file : {"a.obj", "b.obj", "c.obj"}) platform->MakeFile(file);
+    platform->MakeFolder("folder.obj");
+    auto listing = Open(root);
+    ASSERT_TRUE(FindEntry(*listing, "b.obj"));
+    EXPECT_TRUE(listing->IsEntryInPlace());
+    EXPECT_TRUE(listing->DeleteEntryFile());
+    EXPECT_FALSE(platform->Exists("b.obj"));
+    EXPECT_TRUE(platform->Exists("a.obj"));
+    EXPECT_TRUE(platform->Exists("c.obj"));
+    EXPECT_FALSE(listing->DeleteEntryFile()) << "already gone";
+    EXPECT_FALSE(listing->RemoveEntryFolder()) << "no folder";
+    EXPECT_TRUE(platform->Exists("a.obj"));
+    EXPECT_TRUE(platform->Exists("c.obj"));
+
+    auto again = Open(root);
+    ASSERT_TRUE(FindEntry(*again, "folder.obj"));
+    EXPECT_FALSE(again->DeleteEntryFile()) << "a folder is no file";
+    EXPECT_TRUE(platform->Exists("folder.obj"));
+}
+
+TEST_F(FileSystemContract, AFolderIsRemovedOnlyWhenEmpty)
+{
+    platform->MakeFolder("empty");
+    platform->MakeFile(Rel({"full", "x.txt"}));
+    platform->MakeFolder(Rel({"nested", "inner"}));
+    std::set<std::string> refused;
+    auto listing = Open(root);
+    while (listing->FindNextEntry()) {
+        if (listing->Kind() != EntryKind::Folder) continue;
+        if (!listing->RemoveEntryFolder()) refused.insert(listing->GetFilePath().str());
+    }
+    EXPECT_EQ(refused, (std::set<std::string>{Full({"full"}), Full({"nested"})}));
+    EXPECT_FALSE(platform->Exists("empty"));
+    EXPECT_TRUE(platform->Exists(Rel({"full", "x.txt"})));
+    EXPECT_TRUE(platform->Exists(Rel({"nested", "inner"})));
+}
+
+TEST_F(FileSystemContract, AListingStaysUsableWhileItsEntriesGo)
+{
+    // As a purge goes: each file deleted as it comes, each subfolder
+    // emptied through a listing of its own and then removed.
+    const int count = 150;
+    for (int i = 0; i < count; ++i) {
+        platform->MakeFile("f" + std::to_string(i) + ".obj");
+        platform->MakeFile("d" + std::to_string(i) + sep + "inner.txt");
+    }
+    std::set<std::string> seen;
+    auto listing = Open(root);
+    ASSERT_NE(listing, nullptr);
+    while (listing->FindNextEntry()) {
+        EntryKind kind = listing->Kind();
+        if (kind == EntryKind::Dots) continue;
+        EXPECT_TRUE(seen.insert(listing->GetFilePath().str()).second) << "listed twice: " << listing->GetFilePath();
+        if (kind == EntryKind::File) {
+            EXPECT_TRUE(listing->IsEntryInPlace());
+            EXPECT_TRUE(listing->DeleteEntryFile()) << listing->GetFilePath();
+        } else if (kind == EntryKind::Folder) {
+            auto sub = listing->OpenSubfolder();
+            ASSERT_NE(sub, nullptr) << listing->GetFilePath();
+            ASSERT_TRUE(FindEntry(*sub, "inner.txt"));
+            EXPECT_TRUE(sub->DeleteEntryFile());
+            sub.reset();
+            EXPECT_TRUE(listing->RemoveEntryFolder()) << listing->GetFilePath();
+        } else {
+            ADD_FAILURE() << "ignored: " << listing->GetFilePath();
+        }
+    }
+    EXPECT_EQ(seen.size(), 2u * count);
+    auto after = Open(root);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(Entries(*after),
+              (std::map<std::string, std::string>{{root + sep + ".", "dots"}, {root + sep + "..", "dots"}}));
+}

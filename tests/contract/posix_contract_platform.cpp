@@ -1,0 +1,34 @@
+// The contract's platform on POSIX: PosixFileSystem on a TempTree.
+#include <cstdlib>
+#include <unistd.h>
+
+#include "file_system_contract.h"
+#include "posix_services.h"
+#include "temp_tree.h"
+
+namespace {
+class PosixContractPlatform : public ContractPlatform {
+public:
+    FileSystem& files() override { return m_files; }
+    std::string root() const override { return m_tree.root(); }
+    void MakeFile(const std::string& relative) override { m_tree.file(relative); }
+    void MakeFolder(const std::string& relative) override { m_tree.folder(relative); }
+    bool Exists(const std::string& relative) const override { return m_tree.exists(relative); }
+
+    std::string CurrentDirectory() const override
+    {
+        char* current = ::getcwd(nullptr, 0);
+        std::string path = current ? current : "";
+        std::free(current);
+        return path;
+    }
+
+    bool ChangeDirectory(const std::string& path) override { return ::chdir(path.c_str()) == 0; }
+
+private:
+    TempTree m_tree;
+    PosixFileSystem m_files;
+};
+}  // namespace
+
+std::unique_ptr<ContractPlatform> MakeContractPlatform() { return std::make_unique<PosixContractPlatform>(); }

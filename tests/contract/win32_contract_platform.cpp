@@ -1,0 +1,34 @@
+// The contract's platform on Windows: Win32FileSystem on a WineTempTree.
+#include <windows.h>
+
+#include <vector>
+
+#include "file_system_contract.h"
+#include "win32_services.h"
+#include "wine_temp_tree.h"
+
+namespace {
+class Win32ContractPlatform : public ContractPlatform {
+public:
+    FileSystem& files() override { return m_files; }
+    std::string root() const override { return m_tree.root(); }
+    void MakeFile(const std::string& relative) override { m_tree.file(relative); }
+    void MakeFolder(const std::string& relative) override { m_tree.folder(relative); }
+    bool Exists(const std::string& relative) const override { return m_tree.exists(relative); }
+
+    std::string CurrentDirectory() const override
+    {
+        std::vector<char> buffer(GetCurrentDirectoryA(0, nullptr) + 1);
+        DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+        return std::string(buffer.data(), length < buffer.size() ? length : 0);
+    }
+
+    bool ChangeDirectory(const std::string& path) override { return SetCurrentDirectoryA(path.c_str()) != FALSE; }
+
+private:
+    WineTempTree m_tree;
+    Win32FileSystem m_files;
+};
+}  // namespace
+
+std::unique_ptr<ContractPlatform> MakeContractPlatform() { return std::make_unique<Win32ContractPlatform>(); }
