@@ -138,6 +138,35 @@ TEST_F(WaysOutTest, NamesWindowsCannotHoldAreLeftAloneWithoutALine)
     EXPECT_EQ(tree.read("walked\\keep.txt"), "kept");
 }
 
+// Characters that code page 1252 cannot hold reach the ANSI side as '?'
+// or as a look-alike ("x．obj" as x.obj, "Ďebug" as Debug, "ｃｏｎ.obj" as
+// con.obj), so a name can read as its sibling's. Whatever the listing
+// then names is acted on only where it lies: here the siblings are links
+// that lead outside.
+TEST_F(WaysOutTest, NamesTheCodePageCannotHoldLeadNowhereElse)
+{
+    tree.file("Debug\\valid.txt");
+    tree.shell("mkdir w\n"
+               "touch \"w/x$(printf '\\357\\274\\216')obj\" \"Debug/$(printf '\\304\\201').txt\"\n"
+               "touch \"w/$(printf '\\357\\275\\203\\357\\275\\217\\357\\275\\216').obj\" "
+               "\"w/$(printf '\\346\\274\\242\\345\\255\\227').obj\"\n"
+               "mkdir \"w/$(printf '\\304\\216')ebug\" && touch \"w/$(printf '\\304\\216')ebug/a.obj\"\n"
+               "ln -s " + Quoted(Out("a.obj")) + " w/x.obj\n"
+               "ln -s " + Quoted(Out("notes.txt")) + " Debug/a.txt\n"
+               "ln -s " + Quoted(Out("Debug")) + " w/Debug");
+    Lines before = tree.listing();
+    WineRun run(tree.root());
+    EXPECT_TRUE(run.Start());
+    EXPECT_EQ(run.Messages(), Lines{});
+    // "Ďebug" reads as a build output folder that cannot be listed: its
+    // line is written and its removal fails, like any refused removal.
+    Lines lines = run.Lines();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (Lines{Deleting(tree.path("Debug\\valid.txt")), Removing(tree.path("Debug")),
+                            Removing(tree.path("w\\Debug"))}));
+    EXPECT_EQ(tree.listing(), Without(before, {"Debug/valid.txt"}));
+}
+
 // Win32 reads CON, PRN, AUX, NUL, COMn and LPTn as devices, with any
 // extension, and Wine maps COMn to a Linux file through its prefix: a
 // deletion of "…\com9.obj" unlinks whatever com9 stands for. Here com9
