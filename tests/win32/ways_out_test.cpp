@@ -179,6 +179,8 @@ TEST_F(WaysOutTest, NamesOfDevicesAreLeftAloneWithoutALine)
     outside.file("device.obj", "precious");
     outsideBefore = outside.listing();
     const std::string com9 = Quoted(devices + "/com9");
+    // A mapping that leads nowhere is what an interrupted run leaves behind.
+    RunShell("if [ -L " + com9 + " ] && [ ! -e " + com9 + " ]; then rm " + com9 + "; fi");
     if (RunShell("if [ -e " + com9 + " ] || [ -L " + com9 + " ]; then echo taken; fi") == "taken\n")
         GTEST_SKIP() << "com9 already stands for something in this prefix";
     RunShell("ln -s " + Quoted(Out("device.obj")) + " " + com9);
