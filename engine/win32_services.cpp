@@ -133,8 +133,12 @@ public:
     bool DeleteEntryFile() override { return DeleteInPlace(0); }
 
     // RemoveDirectoryA on a link to an empty folder removes the target
-    // under Wine, so the folder is looked at again just before.
-    bool RemoveEntryFolder() override { return IsPlainFolder(GetFilePath()) && DeleteInPlace(FILE_FLAG_BACKUP_SEMANTICS); }
+    // under Wine, so the folder is looked at again just before, and its
+    // handle must resolve to where it was listed.
+    bool RemoveEntryFolder() override
+    {
+        return IsPlainFolder(GetFilePath()) && DeleteInPlace(FILE_FLAG_BACKUP_SEMANTICS);
+    }
 
 private:
     EntryKind CurrentKind() const

@@ -191,7 +191,9 @@ TEST_F(WaysOutTest, NamesOfDevicesAreLeftAloneWithoutALine)
 
     tree.file("Debug\\valid.txt");
     tree.shell("mkdir walked\n"
-               "for name in com9.obj COM9 'com9 .pdb' Com9.tar.gz com9.; do touch \"walked/$name\" \"Debug/$name\"; done\n"
+               "for name in com9.obj COM9 'com9 .pdb' Com9.tar.gz com9.; do\n"
+               "  touch \"walked/$name\" \"Debug/$name\"\n"
+               "done\n"
                "mkdir walked/cOm9.dir Debug/com9.d && touch walked/cOm9.dir/a.obj Debug/com9.d/b.obj");
     Lines before = tree.listing();
     WineRun run(tree.root());
@@ -243,6 +245,7 @@ TEST_F(WaysOutTest, APathTooLongForTheAnsiCallsFailsWithoutNamingASibling)
     EXPECT_TRUE(run.Start());
     // Deb and Debu can be named but not listed: their search patterns are too long.
     EXPECT_EQ(run.Messages(), (Lines{NotFound(tree.path(folders + "\\Deb")), NotFound(tree.path(folders + "\\Debu"))}));
-    EXPECT_EQ(run.Lines(), (Lines{Deleting(tree.path(files + "\\keep.txt.obj")), Removing(tree.path(folders + "\\Debug"))}));
+    EXPECT_EQ(run.Lines(), (Lines{Deleting(tree.path(files + "\\keep.txt.obj")),
+                                  Removing(tree.path(folders + "\\Debug"))}));
     EXPECT_EQ(tree.listing(), before);
 }

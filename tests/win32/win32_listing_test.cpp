@@ -49,8 +49,8 @@ bool FindEntry(FolderListing& listing, const std::string& name)
 {
     while (listing.FindNextEntry()) {
         std::string path = listing.GetFilePath().str();
-        if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "\\" + name) == 0)
-            return true;
+        std::size_t at = path.size() - name.size() - 1;
+        if (path.size() > name.size() && path.compare(at, std::string::npos, "\\" + name) == 0) return true;
     }
     return false;
 }
