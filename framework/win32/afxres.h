@@ -1,4 +1,5 @@
 // The framework's own identifiers that a program's maps and resources use.
+// Departs from the header it imitates: only the two this program needs.
 #pragma once
 
 #define ID_HELP 0xE146            // the standard help command

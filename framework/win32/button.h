@@ -1,5 +1,7 @@
 // CButton: a push button or check box control of the dialog, attached by
-// DDX_Control. Only the picture of an icon button is set through it.
+// DDX_Control.
+// Departs from the class it imitates: only SetIcon, the picture of an icon
+// button; check states go through the data exchange.
 #pragma once
 
 #include <windows.h>
