@@ -3,9 +3,12 @@
 // and lists each deletion in the cleaning log before attempting it.
 #pragma once
 
+#include <vector>
+
 #include "cleaning_log.h"
 #include "cleaning_options.h"
 #include "platform_services.h"
+#include "run_modes.h"
 
 extern const char kLogFileName[];  // "Cleaning Log.txt", in the current directory
 
@@ -21,6 +24,10 @@ public:
     void CleanFolder(CString path);
     void AddLogLine(CString line);
 
+    // What only the command line asks of a run, and who hears of each
+    // action's outcome (may be null). Never called, the run is the dialog's.
+    void SetRunModes(const RunModes& modes, CleaningObserver* observer);
+
 private:
     void CleanListing(FolderListing& folder);
     void CleanSubfolder(FolderListing& parent, const CString& path);
@@ -31,8 +38,32 @@ private:
     void ReportUnlistable(const CString& path);
     void WriteLogFile();
 
+    // Each action under the run's modes (run_actions.cpp).
+    CString FileLine(const CString& path) const;
+    CString FolderLine(const CString& path) const;
+    bool OldEnough(FolderListing& folder, EntryInfo& entry);
+    bool FolderOldEnough(FolderListing& parent);
+    bool ContentOldEnough(FolderListing& folder);
+    void DisposeOfFile(FolderListing& folder, const CString& path, const FileCategoryInfo* category,
+                       const EntryInfo& entry);
+    void RemoveBuildOutputFolder(FolderListing& parent, const CString& path);
+    void Report(const ActionReport& report);
+    void NoteFolderListed();
+    bool Stopping() const { return m_observer != nullptr && m_observer->StopRequested(); }
+
+    // The trash: whole folders and what their lines list (trash_walk.cpp).
+    void TrashBuildOutputFolder(FolderListing& parent, const CString& path);
+    void TrashEachEntry(FolderListing& folder);
+    bool LogSubtree(FolderListing& folder, std::vector<ActionReport>& files);
+    void MoveWhole(FolderListing& parent, bool complete, std::vector<ActionReport>& files, ActionReport& folder);
+
     CleaningOptions& m_options;
     CleaningLog& m_log;
     CleaningHost& m_host;
     FileSystem& m_files;
+    RunModes m_modes;
+    CleaningObserver* m_observer = nullptr;
+    // What the files deleted in the build output folder being purged held.
+    std::uint64_t m_purgedFiles = 0;
+    std::uint64_t m_purgedBytes = 0;
 };

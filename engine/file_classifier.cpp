@@ -43,8 +43,8 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)
     const FileCategoryInfo* info = ClassifyPath(path);
     if (info == nullptr || !(m_options.*(info->option))) return;
     if (!folder.IsEntryInPlace()) return;
-    CString line;
-    line.Format("Deleting file %s", static_cast<const char*>(path));
-    AddLogLine(line);
-    folder.DeleteEntryFile();  // a refused deletion keeps its line: the log lists attempts
+    EntryInfo entry;
+    if (!OldEnough(folder, entry)) return;
+    AddLogLine(FileLine(path));
+    DisposeOfFile(folder, path, info, entry);  // a refused deletion keeps its line: the log lists attempts
 }

@@ -12,7 +12,8 @@ void CleaningEngine::CleanFolder(CString path)
 
 void CleaningEngine::CleanListing(FolderListing& folder)
 {
-    while (folder.FindNextEntry()) {
+    NoteFolderListed();
+    while (!Stopping() && folder.FindNextEntry()) {
         switch (folder.Kind()) {
         case EntryKind::File:
             CleanFile(folder, folder.GetFilePath());
@@ -30,13 +31,17 @@ void CleaningEngine::CleanListing(FolderListing& folder)
 void CleaningEngine::CleanSubfolder(FolderListing& parent, const CString& path)
 {
     if (IsBuildOutputFolder(path)) {
+        // With an age limit a folder that holds recent work stays whole.
+        if (m_modes.limitAge && !FolderOldEnough(parent)) return;
+        if (m_modes.trash && !m_modes.dryRun) {
+            TrashBuildOutputFolder(parent, path);
+            return;
+        }
+        m_purgedFiles = m_purgedBytes = 0;
         PurgeFolder(parent);
         if (m_options.m_bKeepEmptyFolders) return;
-        CString line;
-        line.Format("Removing directory %s", static_cast<const char*>(path));
-        AddLogLine(line);
-        // Fails, and the folder stays, when the purge left something behind.
-        parent.RemoveEntryFolder();
+        AddLogLine(FolderLine(path));
+        RemoveBuildOutputFolder(parent, path);
         return;
     }
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
@@ -70,21 +75,23 @@ void CleaningEngine::PurgeFolder(FolderListing& parent)
 
 void CleaningEngine::PurgeListing(FolderListing& folder)
 {
-    while (folder.FindNextEntry()) {
+    NoteFolderListed();
+    while (!Stopping() && folder.FindNextEntry()) {
         switch (folder.Kind()) {
         case EntryKind::File: {
             if (!folder.IsEntryInPlace()) break;
-            CString line;
-            line.Format("Deleting file %s", static_cast<const char*>(folder.GetFilePath()));
-            AddLogLine(line);
-            folder.DeleteEntryFile();
+            EntryInfo entry;
+            if (m_modes.measureSizes) folder.ReadEntryInfo(entry);
+            CString path = folder.GetFilePath();
+            AddLogLine(FileLine(path));
+            DisposeOfFile(folder, path, nullptr, entry);
             break;
         }
         case EntryKind::Folder:
             // Emptied and removed whatever its name; only the outer build
             // output folder gets a line of its own.
             PurgeFolder(folder);
-            folder.RemoveEntryFolder();
+            if (!m_modes.dryRun && !Stopping()) folder.RemoveEntryFolder();
             break;
         case EntryKind::Dots:
         case EntryKind::Ignored:
@@ -95,6 +102,7 @@ void CleaningEngine::PurgeListing(FolderListing& folder)
 
 void CleaningEngine::ReportUnlistable(const CString& path)
 {
+    if (m_observer) m_observer->OnUnlistableFolder(path);
     CString message;
     message.Format("Error! Probably the directory\n\n%s\n\n does not exist.",
                    static_cast<const char*>(path));

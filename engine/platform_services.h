@@ -9,6 +9,7 @@
 // (DeleteFile, RemoveDirectory, MessageBox...), which would be renamed there.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "../framework/afx_types.h"
@@ -25,6 +26,13 @@ enum class EntryKind {
     Folder,   // a real subfolder
     File,     // a plain file; also a link that does not lead to a folder
     Ignored,  // a link to a folder, or a name this platform cannot act on safely
+};
+
+// What the listing knows of an entry, read only when asked: a run that
+// needs neither sizes nor dates makes no call for them.
+struct EntryInfo {
+    std::uint64_t bytes = 0;     // a file's length as the platform reports it
+    std::int64_t modified = 0;   // last modification, seconds since 1970 (UTC)
 };
 
 class FolderListing {
@@ -45,6 +53,15 @@ public:
     virtual bool DeleteEntryFile() = 0;
     // Removes the current entry, a subfolder, if it is empty.
     virtual bool RemoveEntryFolder() = 0;
+    // The current entry's length and modification time, the entry itself
+    // and never a link's target; false when they cannot be read.
+    virtual bool ReadEntryInfo(EntryInfo& info) = 0;
+    // Moves the current entry, a file or a whole folder, to the platform's
+    // trash; fails and changes nothing when it cannot be put there.
+    virtual bool TrashEntry() = 0;
+    // The system's reason why the last DeleteEntryFile, RemoveEntryFolder
+    // or TrashEntry failed.
+    virtual CString LastError() const = 0;
 };
 
 class FileSystem {

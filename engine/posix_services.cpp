@@ -1,5 +1,7 @@
 #include "posix_services.h"
 
+#include "posix_trash.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -23,8 +25,10 @@ DIR* ListDescriptor(int fd)
 
 class PosixListing : public FolderListing {
 public:
-    // `prefix` is the folder's absolute path followed by one '/'.
-    PosixListing(DIR* dir, CString prefix) : m_dir(dir), m_prefix(std::move(prefix)) {}
+    // `prefix` is the folder's absolute path followed by one '/'; `trash`,
+    // where entries go in trash mode, may be null.
+    PosixListing(DIR* dir, CString prefix, PosixTrash* trash)
+        : m_dir(dir), m_prefix(std::move(prefix)), m_trash(trash) {}
     ~PosixListing() override { ::closedir(m_dir); }
     PosixListing(const PosixListing&) = delete;
     PosixListing& operator=(const PosixListing&) = delete;
@@ -35,6 +39,8 @@ public:
         if (entry == nullptr) return false;
         m_name = entry->d_name;
         m_kind = KindOf(entry->d_type);
+        if (m_kind == EntryKind::Folder && m_trash && m_trash->IsTrashFolder(::dirfd(m_dir), m_name, entry->d_ino))
+            m_kind = EntryKind::Ignored;
         return true;
     }
 
@@ -49,17 +55,42 @@ public:
         int fd = ::openat(::dirfd(m_dir), m_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         DIR* dir = ListDescriptor(fd);
         if (dir == nullptr) return nullptr;
-        return std::make_unique<PosixListing>(dir, GetFilePath() + "/");
+        return std::make_unique<PosixListing>(dir, GetFilePath() + "/", m_trash);
     }
 
-    bool DeleteEntryFile() override { return ::unlinkat(::dirfd(m_dir), m_name, 0) == 0; }
+    bool DeleteEntryFile() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, 0)); }
 
-    bool RemoveEntryFolder() override
+    bool RemoveEntryFolder() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, AT_REMOVEDIR)); }
+
+    bool ReadEntryInfo(EntryInfo& info) override
     {
-        return ::unlinkat(::dirfd(m_dir), m_name, AT_REMOVEDIR) == 0;
+        struct stat entry;
+        if (::fstatat(::dirfd(m_dir), m_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        info.bytes = static_cast<std::uint64_t>(entry.st_size);
+        info.modified = static_cast<std::int64_t>(entry.st_mtime);
+        return true;
     }
+
+    bool TrashEntry() override
+    {
+        if (m_trash == nullptr) {
+            m_lastError = "no trash was chosen for this run";
+            return false;
+        }
+        return m_trash->MoveToTrash(::dirfd(m_dir), m_name, m_prefix, m_lastError);
+    }
+
+    CString LastError() const override { return m_lastError; }
 
 private:
+    // The reason is kept at once, before any other call can change errno.
+    bool Succeeded(int result)
+    {
+        if (result == 0) return true;
+        m_lastError = std::strerror(errno);
+        return false;
+    }
+
     EntryKind KindOf(unsigned char type) const
     {
         const char* name = m_name;
@@ -89,7 +120,9 @@ private:
 
     DIR* m_dir;
     CString m_prefix;
+    PosixTrash* m_trash;
     CString m_name;
+    CString m_lastError;
     EntryKind m_kind = EntryKind::Dots;
 };
 
@@ -125,7 +158,7 @@ std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
     if (dir == nullptr) return nullptr;
     CString prefix = AbsoluteFolder(path);
     if (prefix.Right(1) != "/") prefix += '/';
-    return std::make_unique<PosixListing>(dir, prefix);
+    return std::make_unique<PosixListing>(dir, prefix, m_trash);
 }
 
 void RaiseOpenFileLimit()

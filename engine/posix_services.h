@@ -7,10 +7,18 @@
 
 #include "platform_services.h"
 
+class PosixTrash;
+
 class PosixFileSystem : public FileSystem {
 public:
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
     char Separator() const override { return '/'; }
+    // Where TrashEntry moves entries; listings opened afterwards also leave
+    // the trash directories alone. Without one, TrashEntry fails.
+    void UseTrash(PosixTrash* trash) { m_trash = trash; }
+
+private:
+    PosixTrash* m_trash = nullptr;
 };
 
 // Each level of a deep tree holds one open folder; lets the process use as

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mbstring.h>
 #include <string>
@@ -66,6 +67,32 @@ bool DeleteOnClose(HANDLE handle)
 {
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+// The system's own text for an error code, without its line end.
+CString SystemMessage(DWORD error)
+{
+    char* text = nullptr;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    CString message;
+    if (length == 0 || text == nullptr) {
+        message.Format("error %lu", static_cast<unsigned long>(error));
+    } else {
+        while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+            --length;
+        message = CString(text, length);
+    }
+    if (text != nullptr) LocalFree(text);
+    return message;
+}
+
+// FILETIME counts 100 ns steps since 1601; the engine counts seconds since 1970.
+std::int64_t UnixSeconds(const FILETIME& time)
+{
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const std::int64_t kFrom1601To1970 = 11644473600LL;
+    return static_cast<std::int64_t>(ticks / 10000000ULL) - kFrom1601To1970;
 }
 
 CString SearchPattern(const CString& folder)
@@ -137,8 +164,30 @@ public:
     // handle must resolve to where it was listed.
     bool RemoveEntryFolder() override
     {
-        return IsPlainFolder(GetFilePath()) && DeleteInPlace(FILE_FLAG_BACKUP_SEMANTICS);
+        if (!IsPlainFolder(GetFilePath())) {
+            m_lastError = "it is no longer a folder";
+            return false;
+        }
+        return DeleteInPlace(FILE_FLAG_BACKUP_SEMANTICS);
     }
+
+    // From the listing itself: no call is made for them.
+    bool ReadEntryInfo(EntryInfo& info) override
+    {
+        FILETIME written;
+        m_find.GetLastWriteTime(&written);
+        info.bytes = m_find.GetLength();
+        info.modified = UnixSeconds(written);
+        return true;
+    }
+
+    bool TrashEntry() override
+    {
+        m_lastError = "moving to the Recycle Bin is not supported yet";
+        return false;
+    }
+
+    CString LastError() const override { return m_lastError; }
 
 private:
     EntryKind CurrentKind() const
@@ -156,8 +205,16 @@ private:
     bool DeleteInPlace(DWORD flags)
     {
         HANDLE handle = OpenEntry(GetFilePath(), DELETE | FILE_READ_ATTRIBUTES, flags);
-        if (handle == INVALID_HANDLE_VALUE) return false;
-        bool deleted = SamePath(FinalPathOf(handle), EntryPlace()) && DeleteOnClose(handle);
+        if (handle == INVALID_HANDLE_VALUE) {
+            m_lastError = SystemMessage(GetLastError());
+            return false;
+        }
+        bool inPlace = SamePath(FinalPathOf(handle), EntryPlace());
+        bool deleted = inPlace && DeleteOnClose(handle);
+        if (!inPlace)
+            m_lastError = "it is no longer where the listing found it";
+        else if (!deleted)
+            m_lastError = SystemMessage(GetLastError());
         CloseHandle(handle);
         return deleted;
     }
@@ -166,6 +223,7 @@ private:
     bool m_more = false;
     EntryKind m_kind = EntryKind::Dots;
     CString m_place;  // the folder's final path with a trailing '\'
+    CString m_lastError;
 };
 
 // Win32 reads these names as devices whatever follows a dot or a ':' and

@@ -1,0 +1,63 @@
+// What only the command line asks of a run: a preview, the trash instead
+// of deletion, an age limit, sizes, and a report of each action's outcome.
+// The dialog sets none of it; the defaults are its run, unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "../framework/cstring.h"
+
+struct FileCategoryInfo;
+
+struct RunModes {
+    // Logs "Would delete file %s" and "Would remove directory %s" and
+    // changes nothing on disk; every deletion is taken to succeed.
+    bool dryRun = false;
+    // Moves each file, and each build output folder whole, to the trash.
+    bool trash = false;
+    // Leaves alone every file and build output folder modified after
+    // `modifiedAfter` (seconds since 1970, UTC); for a folder its newest
+    // modification anywhere inside counts.
+    bool limitAge = false;
+    std::int64_t modifiedAfter = 0;
+    // Reads each file's length just before it goes, for the report.
+    bool measureSizes = false;
+};
+
+enum class CleaningAction {
+    DeleteFile,    // a "Deleting file %s" line
+    RemoveFolder,  // a "Removing directory %s" line, or a subfolder moved to the trash whole
+};
+
+// One action and how it ended, reported just after it was attempted.
+struct ActionReport {
+    CleaningAction action = CleaningAction::DeleteFile;
+    CString path;
+    // A file: the category it was deleted for; null inside a build output folder.
+    const FileCategoryInfo* category = nullptr;
+    // A folder: true for a build output folder with its own log line;
+    // false for a subfolder of a kept one that went to the trash whole.
+    bool buildOutputFolder = false;
+    // A file: its length when sizes are measured. A folder: what the files
+    // deleted inside it held, and how many they were.
+    std::uint64_t bytes = 0;
+    std::uint64_t files = 0;
+    bool ok = true;
+    CString error;  // the system's reason when !ok
+    // A file that went to the trash inside its folder: `ok` and `error` are
+    // the folder's, which is reported right after its files.
+    bool withFolder = false;
+};
+
+class CleaningObserver {
+public:
+    virtual ~CleaningObserver() = default;
+    virtual void OnAction(const ActionReport& report) = 0;
+    // A folder was opened for listing (for a progress display).
+    virtual void OnFolderListed() {}
+    // A folder the walk could not list; its message follows.
+    virtual void OnUnlistableFolder(const CString& path) { (void)path; }
+    // True once the run should delete nothing more (its log can no longer
+    // be written); the walk then ends as soon as it can.
+    virtual bool StopRequested() const { return false; }
+};
