@@ -4,34 +4,33 @@
 
 #include "../engine/file_category.h"
 
-const char kUsage[] =
-    "usage: tarnwick [--no-release] [--no-debug] [--keep-empty] [--skip CATEGORY]... "
-    "[--log-file] DIRECTORY";
+const char kUsage[] = "usage: tarnwick [OPTION]... DIRECTORY";
 
+// One screen: at most 24 lines of at most 80 columns.
 const char kHelp[] =
-    "usage: tarnwick [--no-release] [--no-debug] [--keep-empty] [--skip CATEGORY]... "
-    "[--log-file] DIRECTORY\n"
-    "\n"
+    "usage: tarnwick [OPTION]... DIRECTORY\n"
     "Deletes the build by-products of a Visual Studio project tree and lists each\n"
     "deletion on standard output.\n"
     "\n"
-    "  --no-release       walk Release folders instead of emptying and removing them\n"
-    "  --no-debug         walk Debug folders instead of emptying and removing them\n"
-    "  --keep-empty       empty Release and Debug folders but keep the folders\n"
-    "  --skip CATEGORY    keep files of CATEGORY; may be repeated:\n"
-    "                       compiling     .bsc .idb .sbr\n"
-    "                       debugging     .pch .pdb\n"
-    "                       linking       .ilk .map\n"
-    "                       output        .exe .dll .ocx .lib\n"
-    "                       intermediate  .aps .ncb .o .obj .opt .plg\n"
-    "                       other         .scc\n"
-    "  --log-file         also write the log to \"Cleaning Log.txt\" in the current\n"
-    "                     directory\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
+    "  -n, --dry-run       list what would be deleted and change nothing\n"
+    "  --trash             move to the desktop trash instead of deleting\n"
+    "  --older-than DURATION  leave alone what changed less than DURATION ago:\n"
+    "                      12h, 30d, 2w, 6m (months), 1y\n"
+    "  --summary           counts and sizes on standard error at the end\n"
+    "  --json              one JSON object per line instead of the text lines\n"
+    "  --no-release        walk Release folders instead of emptying and removing them\n"
+    "  --no-debug          walk Debug folders instead of emptying and removing them\n"
+    "  --keep-empty        empty Release and Debug folders but keep the folders\n"
+    "  --skip CATEGORY     keep one kind of file; may be repeated: compiling (.bsc\n"
+    "                      .idb .sbr), debugging (.pch .pdb), linking (.ilk .map),\n"
+    "                      output (.exe .dll .ocx .lib), intermediate (.aps .ncb .o\n"
+    "                      .obj .opt .plg), other (.scc)\n"
+    "  --log-file          also write the log to \"Cleaning Log.txt\" here\n"
+    "  --help, --version   show this help, or the version, and exit\n"
     "\n"
-    "Exit status: 0 when the run completed, 1 when a folder could not be listed or\n"
-    "the log file could not be written, 2 for bad usage.\n";
+    "example: tarnwick --dry-run --summary --older-than 30d ~/src/game\n"
+    "Exit status: 0 done; 1 a deletion failed, a folder could not be listed or the\n"
+    "log could not be written; 2 bad usage.\n";
 
 namespace {
 
@@ -79,6 +78,20 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
             options.m_bKeepEmptyFolders = 1;
         } else if (isFlag && std::strcmp(arg, "--log-file") == 0) {
             options.m_bLogToFile = 1;
+        } else if (!optionsEnded && (std::strcmp(arg, "-n") == 0 || std::strcmp(arg, "--dry-run") == 0)) {
+            line.dryRun = true;
+        } else if (isFlag && std::strcmp(arg, "--trash") == 0) {
+            line.trash = true;
+        } else if (isFlag && std::strcmp(arg, "--summary") == 0) {
+            line.summary = true;
+        } else if (isFlag && std::strcmp(arg, "--json") == 0) {
+            line.json = true;
+        } else if (isFlag && std::strcmp(arg, "--older-than") == 0) {
+            if (i + 1 >= argc) return UsageError(line, "option '%s' needs a DURATION", arg);
+            if (!ParseDuration(argv[++i], line.olderThan))
+                return UsageError(line, "bad DURATION '%s': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
+                                  argv[i]);
+            line.limitAge = true;
         } else if (isFlag && std::strcmp(arg, "--skip") == 0) {
             if (i + 1 >= argc) return UsageError(line, "option '%s' needs a CATEGORY", arg);
             if (!SkipCategory(options, argv[++i]))

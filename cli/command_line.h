@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../engine/cleaning_options.h"
+#include "duration.h"
 
 struct CommandLine {
     enum class Action { Clean, Help, Version, UsageError };
@@ -10,6 +11,13 @@ struct CommandLine {
     CleaningOptions options;     // the dialog's defaults, changed by the flags
     bool haveDirectory = false;  // an empty DIRECTORY counts as given
     CString error;               // for UsageError: what was wrong, one line
+
+    bool dryRun = false;      // -n, --dry-run
+    bool trash = false;       // --trash
+    bool limitAge = false;    // --older-than DURATION
+    Duration olderThan;
+    bool summary = false;     // --summary
+    bool json = false;        // --json
 };
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);

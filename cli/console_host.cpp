@@ -2,8 +2,10 @@
 
 void ConsoleLog::Append(const CString& line)
 {
-    std::fwrite(static_cast<const char*>(line), 1, static_cast<std::size_t>(line.GetLength()), m_out);
-    std::fputc('\n', m_out);
+    if (m_out) {
+        ProgressLine::Pause pause(m_progress);
+        m_out->WriteLine(line, static_cast<std::size_t>(line.GetLength()));
+    }
     if (m_keepLines) m_lines.Append(line);
     ++m_count;
 }
@@ -13,7 +15,8 @@ void ConsoleHost::ShowMessage(const CString& text, UINT kind)
     if (kind == kMessageError) ++m_errors;
     // With both streams in one file (`>out 2>&1`) the lines logged so far
     // must land before the message, not after it when the buffer fills.
-    std::fflush(stdout);
+    m_out.Flush();
+    ProgressLine::Pause pause(m_progress);
     std::fprintf(m_err, "%s\n", static_cast<const char*>(text));
     std::fflush(m_err);
 }

@@ -6,27 +6,34 @@
 
 #include "../engine/cleaning_log.h"
 #include "../engine/platform_services.h"
+#include "output_stream.h"
+#include "progress_line.h"
 
-// Prints each line as it is added; keeps the lines only when the log file
-// will need them.
+// Prints each line as it is added (unless `out` is null: the JSON lines
+// take its place); keeps the lines only when the log file will need them.
+// `progress`, when standard output shares the terminal with the progress
+// line, is cleared before each line.
 class ConsoleLog : public CleaningLog {
 public:
-    ConsoleLog(std::FILE* out, bool keepLines) : m_out(out), m_keepLines(keepLines) {}
+    ConsoleLog(OutputStream* out, bool keepLines, ProgressLine* progress = nullptr)
+        : m_out(out), m_keepLines(keepLines), m_progress(progress) {}
     void Clear() override { m_lines.Clear(); m_count = 0; }
     void Append(const CString& line) override;
     int Count() const override { return m_count; }
     CString Line(int index) const override { return m_lines.Line(index); }
 
 private:
-    std::FILE* m_out;
+    OutputStream* m_out;
     bool m_keepLines;
+    ProgressLine* m_progress;
     MemoryLog m_lines;
     int m_count = 0;
 };
 
 class ConsoleHost : public CleaningHost {
 public:
-    explicit ConsoleHost(std::FILE* err) : m_err(err) {}
+    ConsoleHost(OutputStream& out, std::FILE* err, ProgressLine* progress = nullptr)
+        : m_out(out), m_err(err), m_progress(progress) {}
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
     void ReadOptions() override {}
@@ -35,6 +42,8 @@ public:
     int ErrorCount() const { return m_errors; }
 
 private:
+    OutputStream& m_out;
     std::FILE* m_err;
+    ProgressLine* m_progress;
     int m_errors = 0;
 };

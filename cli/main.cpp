@@ -1,15 +1,25 @@
 // tarnwick: the cleaning engine on the command line.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "../engine/cleaning_engine.h"
 #include "../engine/posix_services.h"
+#include "../engine/posix_trash.h"
 #include "../framework/file.h"
 #include "../res/version.h"
 #include "command_line.h"
 #include "console_host.h"
+#include "json_lines.h"
+#include "output_stream.h"
+#include "progress_line.h"
+#include "run_reporter.h"
+#include "run_summary.h"
 
 namespace {
 
@@ -25,26 +35,70 @@ bool IsFileSystemRoot(const char* path)
            target.st_ino == root.st_ino;
 }
 
-int Clean(CleaningOptions& options)
+RunModes ModesOf(const CommandLine& line, bool progress)
 {
-    ConsoleLog log(stdout, options.m_bLogToFile != 0);
-    ConsoleHost host(stderr);
+    RunModes modes;
+    modes.dryRun = line.dryRun;
+    modes.trash = line.trash;
+    modes.limitAge = line.limitAge;
+    if (line.limitAge) modes.modifiedAfter = MomentBefore(std::time(nullptr), line.olderThan);
+    // A stat per deleted file only when something shows sizes.
+    modes.measureSizes = line.summary || line.json || progress;
+    return modes;
+}
+
+int Clean(CommandLine& line)
+{
+    CleaningOptions& options = line.options;
+    OutputStream out(stdout);
+    // The progress line: only for a person watching standard error.
+    const bool progressWanted = !line.json && ::isatty(STDERR_FILENO);
+    std::unique_ptr<ProgressLine> progress;
+    if (progressWanted) progress = std::make_unique<ProgressLine>(stderr, line.dryRun);
+    ProgressLine* sharedTerminal = progress && ::isatty(STDOUT_FILENO) ? progress.get() : nullptr;
+
+    ConsoleLog log(line.json ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
+    ConsoleHost host(out, stderr, progress.get());
+    RunSummary summary(line.dryRun, line.trash);
+    std::unique_ptr<JsonLines> json;
+    if (line.json) json = std::make_unique<JsonLines>(out, line.dryRun, line.trash);
+    RunReporter reporter(out, stderr, summary, json.get(), progress.get());
+
     PosixFileSystem files;
+    std::unique_ptr<PosixTrash> trash;
+    if (line.trash && !line.dryRun) {
+        trash = std::make_unique<PosixTrash>(PosixTrash::HomeTrashPath());
+        files.UseTrash(trash.get());
+    }
     CleaningEngine engine(options, log, host, files);
+    engine.SetRunModes(ModesOf(line, progressWanted), &reporter);
+
+    if (progress) progress->Start();
     int status = kExitDone;
     try {
-        if (!engine.OnStartCleaning()) return kExitUsage;
+        if (!engine.OnStartCleaning()) status = kExitUsage;
     } catch (const CFileException& error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "tarnwick: cannot write the log file %s\n",
-                     static_cast<const char*>(error.GetErrorMessage()));
+        out.Flush();
+        CString message;
+        message.Format("cannot write the log file %s", static_cast<const char*>(error.GetErrorMessage()));
+        ProgressLine::Pause pause(progress.get());
+        std::fprintf(stderr, "tarnwick: %s\n", static_cast<const char*>(message));
+        if (json) json->Error(message.str());
         status = kExitFailures;
     }
-    if (host.ErrorCount() > 0) status = kExitFailures;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "tarnwick: standard output: %s\n", std::strerror(errno));
+    if (progress) progress->Stop();
+    if (status == kExitUsage) return status;
+    if (host.ErrorCount() > 0 || reporter.FailureCount() > 0) status = kExitFailures;
+    if (json) {
+        int final = out.Failed() ? kExitFailures : status;
+        json->Summary(summary, final);
+    }
+    if (!out.Flush()) {
+        // A reader that went away (`| head`) is no error to shout about.
+        if (out.Error() != EPIPE) std::fprintf(stderr, "tarnwick: standard output: %s\n", std::strerror(out.Error()));
         status = kExitFailures;
     }
+    if (line.summary) summary.Print(stderr);
     return status;
 }
 
@@ -73,6 +127,10 @@ int main(int argc, char* argv[])
                      static_cast<const char*>(directory));
         return kExitUsage;
     }
+    // A closed standard output shows as a failed write, which ends the run
+    // quietly, instead of a signal that would end it between a deletion
+    // and its report.
+    std::signal(SIGPIPE, SIG_IGN);
     RaiseOpenFileLimit();
-    return Clean(line.options);
+    return Clean(line);
 }

@@ -17,8 +17,7 @@
 
 namespace {
 
-const char kUsageLine[] =
-    "usage: tarnwick [--no-release] [--no-debug] [--keep-empty] [--skip CATEGORY]... [--log-file] DIRECTORY\n";
+const char kUsageLine[] = "usage: tarnwick [OPTION]... DIRECTORY\n";
 const char kHint[] = " (try 'tarnwick --help')\n";
 
 ProcessOptions At(const std::string& cwd)
@@ -191,11 +190,16 @@ TEST(CliTest, HelpAndVersion)
     ProcessResult help = Tarnwick({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(kUsageLine, 0), 0u) << help.out;
-    for (const char* word : {"--no-release", "--no-debug", "--keep-empty", "--skip", "--log-file", "--version",
-                             "compiling", "debugging", "linking", "output", "intermediate", "other",
-                             "Cleaning Log.txt"})
+    for (const char* word : {"-n, --dry-run", "--trash", "--older-than DURATION", "--summary", "--json",
+                             "--no-release", "--no-debug", "--keep-empty", "--skip CATEGORY", "--log-file",
+                             "--help", "--version", "compiling", "debugging", "linking", "output", "intermediate",
+                             "other", "Cleaning Log.txt", "30d", "12h", "2w", "6m", "1y", "example: tarnwick "})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
+    // One screen of a terminal.
+    std::vector<std::string> lines = SplitLines(help.out);
+    EXPECT_LE(lines.size(), 24u);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
 
     ProcessResult version = Tarnwick({"--version"});
     EXPECT_EQ(version.status, 0);

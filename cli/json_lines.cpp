@@ -1,0 +1,124 @@
+#include "json_lines.h"
+
+#include <cstdio>
+
+#include "../engine/file_category.h"
+
+namespace {
+
+// The length of the valid UTF-8 sequence at `s` (of `left` bytes), or 0.
+// Overlong forms, surrogates and values above U+10FFFF are not valid.
+std::size_t Utf8Length(const unsigned char* s, std::size_t left)
+{
+    unsigned char c = s[0];
+    std::size_t length;
+    unsigned min;
+    unsigned value;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) { length = 2; min = 0x80; value = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { length = 3; min = 0x800; value = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { length = 4; min = 0x10000; value = c & 0x07; }
+    else return 0;
+    if (left < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (s[i] & 0x3F);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return length;
+}
+
+std::string Field(const char* name, const std::string& json) { return std::string(",\"") + name + "\":" + json; }
+
+std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+std::string TallyObject(const Tally& tally)
+{
+    return "{\"count\":" + Number(tally.count) + ",\"bytes\":" + Number(tally.bytes) + "}";
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& bytes)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string json = "\"";
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        unsigned char c = s[i];
+        std::size_t length = Utf8Length(s + i, bytes.size() - i);
+        if (length == 0) {
+            json += "\\udc";
+            json += hex[c >> 4];
+            json += hex[c & 15];
+            i += 1;
+        } else if (c == '"' || c == '\\') {
+            json += '\\';
+            json += static_cast<char>(c);
+            i += 1;
+        } else if (c < 0x20) {
+            const char* named = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
+            if (named) {
+                json += named;
+            } else {
+                json += "\\u00";
+                json += hex[c >> 4];
+                json += hex[c & 15];
+            }
+            i += 1;
+        } else {
+            json.append(bytes, i, length);
+            i += length;
+        }
+    }
+    return json + "\"";
+}
+
+void JsonLines::Action(const ActionReport& report)
+{
+    const bool file = report.action == CleaningAction::DeleteFile;
+    std::string object = file ? "{\"action\":\"delete\"" : report.buildOutputFolder ? "{\"action\":\"remove\"" : "{\"action\":\"move\"";
+    object += Field("path", JsonString(report.path.str()));
+    if (file)
+        object += Field("category", JsonString(report.category ? report.category->name : "build-output"));
+    else
+        object += Field("files", Number(report.files));
+    object += Field("bytes", Number(report.bytes));
+    if (m_dryRun) object += Field("dry_run", "true");
+    if (m_trash && !m_dryRun) object += Field("trash", "true");
+    if (report.withFolder) object += Field("with_folder", "true");
+    object += Field("ok", report.ok ? "true" : "false");
+    if (!report.ok) object += Field("error", JsonString(report.error.str()));
+    Write(object + "}");
+}
+
+void JsonLines::Unlistable(const CString& path, const CString& message)
+{
+    Write("{\"action\":\"error\"" + Field("path", JsonString(path.str())) + Field("message", JsonString(message.str())) +
+          "}");
+}
+
+void JsonLines::Error(const std::string& message)
+{
+    Write("{\"action\":\"error\"" + Field("message", JsonString(message)) + "}");
+}
+
+void JsonLines::Summary(const RunSummary& summary, int status)
+{
+    std::string categories;
+    for (int i = 0; i < 6; ++i)
+        categories += (i ? "," : "") + JsonString(kFileCategories[i].name) + ":" + TallyObject(summary.Category(i));
+    categories += "," + JsonString("build-output") + ":" + TallyObject(summary.BuildOutputFiles());
+    std::string failures;
+    for (const std::string& failure : summary.Failures()) failures += (failures.empty() ? "" : ",") + JsonString(failure);
+    Write("{\"action\":\"summary\"" + Field("dry_run", summary.DryRun() ? "true" : "false") +
+          Field("trash", summary.Trash() && !summary.DryRun() ? "true" : "false") + Field("files", TallyObject(summary.Files())) +
+          Field("folders", Number(summary.Folders())) + Field("categories", "{" + categories + "}") +
+          Field("failed", Number(summary.Failures().size())) + Field("failures", "[" + failures + "]") +
+          Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
+}
+
+void JsonLines::Write(const std::string& object)
+{
+    m_out.WriteLine(object.data(), object.size());
+}

@@ -1,0 +1,36 @@
+// --json: one JSON object per line on standard output, one per action,
+// one per folder that could not be listed, and a closing summary.
+//
+// Paths are file names as the system holds them: bytes, not always UTF-8.
+// A path is written as UTF-8 where it decodes; each byte that does not is
+// written as the escape \udcXX (XX its value, 80 to ff). Valid UTF-8 never
+// holds such a lone surrogate, so the escape is unambiguous, and JSON
+// readers take it back (Python: json.loads, then
+// .encode("utf-8", "surrogateescape") gives the original bytes).
+#pragma once
+
+#include <string>
+
+#include "../engine/run_modes.h"
+#include "output_stream.h"
+#include "run_summary.h"
+
+// `bytes` as a JSON string, quotes included.
+std::string JsonString(const std::string& bytes);
+
+class JsonLines {
+public:
+    JsonLines(OutputStream& out, bool dryRun, bool trash) : m_out(out), m_dryRun(dryRun), m_trash(trash) {}
+
+    void Action(const ActionReport& report);
+    void Unlistable(const CString& path, const CString& message);
+    void Error(const std::string& message);
+    void Summary(const RunSummary& summary, int status);
+
+private:
+    void Write(const std::string& object);
+
+    OutputStream& m_out;
+    bool m_dryRun;
+    bool m_trash;
+};

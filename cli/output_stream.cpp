@@ -1,0 +1,23 @@
+#include "output_stream.h"
+
+#include <cerrno>
+
+void OutputStream::WriteLine(const char* text, std::size_t length)
+{
+    if (m_error != 0) return;
+    std::fwrite(text, 1, length, m_file);
+    std::fputc('\n', m_file);
+    Check();
+}
+
+bool OutputStream::Flush()
+{
+    if (m_error == 0 && std::fflush(m_file) != 0) Check();
+    return m_error == 0;
+}
+
+void OutputStream::Check()
+{
+    if (!std::ferror(m_file)) return;
+    m_error = errno != 0 ? errno : EIO;
+}

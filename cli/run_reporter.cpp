@@ -1,0 +1,27 @@
+#include "run_reporter.h"
+
+void RunReporter::OnAction(const ActionReport& report)
+{
+    m_summary.Add(report);
+    if (m_json) m_json->Action(report);
+    if (m_progress && report.ok && report.action == CleaningAction::DeleteFile) m_progress->AddFile(report.bytes);
+    if (report.ok || report.withFolder) return;
+    ++m_failures;
+    m_out.Flush();  // the failure comes after its line, also in one shared file
+    ProgressLine::Pause pause(m_progress);
+    std::fprintf(m_err, "tarnwick: %s\n", DescribeFailure(report, m_summary.Trash()).c_str());
+    std::fflush(m_err);
+}
+
+void RunReporter::OnFolderListed()
+{
+    if (m_progress) m_progress->AddFolder();
+}
+
+void RunReporter::OnUnlistableFolder(const CString& path)
+{
+    if (!m_json) return;
+    CString message;
+    message.Format("Error! Probably the directory\n\n%s\n\n does not exist.", static_cast<const char*>(path));
+    m_json->Unlistable(path, message);
+}

@@ -1,0 +1,35 @@
+// Hears each action's outcome from the engine and tells the user: a failed
+// deletion is named on standard error right after its line, the summary
+// and the JSON lines are fed, the progress line counts, and a standard
+// output that can no longer be written stops the run.
+#pragma once
+
+#include <cstdio>
+
+#include "../engine/run_modes.h"
+#include "json_lines.h"
+#include "output_stream.h"
+#include "progress_line.h"
+#include "run_summary.h"
+
+class RunReporter : public CleaningObserver {
+public:
+    // `json` and `progress` may be null.
+    RunReporter(OutputStream& out, std::FILE* err, RunSummary& summary, JsonLines* json, ProgressLine* progress)
+        : m_out(out), m_err(err), m_summary(summary), m_json(json), m_progress(progress) {}
+
+    void OnAction(const ActionReport& report) override;
+    void OnFolderListed() override;
+    void OnUnlistableFolder(const CString& path) override;
+    bool StopRequested() const override { return m_out.Failed(); }
+
+    int FailureCount() const { return m_failures; }
+
+private:
+    OutputStream& m_out;
+    std::FILE* m_err;
+    RunSummary& m_summary;
+    JsonLines* m_json;
+    ProgressLine* m_progress;
+    int m_failures = 0;
+};

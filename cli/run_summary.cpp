@@ -1,0 +1,91 @@
+#include "run_summary.h"
+
+#include "../engine/file_category.h"
+
+namespace {
+
+const char* const kCategoryTitles[6] = {"Compiling files",    "Debugging files", "Linking files",
+                                        "Output files",       "Intermediate files", "Other files"};
+
+void PrintRow(std::FILE* out, const char* title, const Tally& tally)
+{
+    std::fprintf(out, "  %-24s %8llu %-7s %10s\n", title, static_cast<unsigned long long>(tally.count),
+                 tally.count == 1 ? "file" : "files", HumanSize(tally.bytes).c_str());
+}
+
+}  // namespace
+
+void RunSummary::Add(const ActionReport& report)
+{
+    if (!report.ok) {
+        // A file that stayed with its folder is named by the folder's failure.
+        if (!report.withFolder) m_failures.push_back(DescribeFailure(report, m_trash));
+        return;
+    }
+    if (report.action == CleaningAction::RemoveFolder) {
+        if (report.buildOutputFolder) ++m_folders;
+        return;
+    }
+    Tally& tally = report.category ? m_categories[report.category - kFileCategories] : m_buildOutputFiles;
+    ++tally.count;
+    tally.bytes += report.bytes;
+}
+
+Tally RunSummary::Files() const
+{
+    Tally total = m_buildOutputFiles;
+    for (const Tally& tally : m_categories) {
+        total.count += tally.count;
+        total.bytes += tally.bytes;
+    }
+    return total;
+}
+
+void RunSummary::Print(std::FILE* out) const
+{
+    const char* what = m_dryRun ? "Would delete (dry run, nothing was changed):"
+                       : m_trash ? "Moved to the trash:"
+                                 : "Deleted:";
+    std::fprintf(out, "%s\n", what);
+    for (int i = 0; i < 6; ++i)
+        if (m_categories[i].count > 0) PrintRow(out, kCategoryTitles[i], m_categories[i]);
+    if (m_buildOutputFiles.count > 0) PrintRow(out, "In build output folders", m_buildOutputFiles);
+    std::fprintf(out, "  %-24s %8llu %s\n", "Build output folders", static_cast<unsigned long long>(m_folders),
+                 m_dryRun ? "to remove" : m_trash ? "moved whole" : "removed");
+    Tally total = Files();
+    std::fprintf(out, "  %-24s %8llu %-7s %10s (%llu bytes)\n", "Total", static_cast<unsigned long long>(total.count),
+                 total.count == 1 ? "file" : "files", HumanSize(total.bytes).c_str(),
+                 static_cast<unsigned long long>(total.bytes));
+    if (m_failures.empty()) return;
+    std::fprintf(out, "  %-24s %8zu\n", "Failed", m_failures.size());
+    for (const std::string& failure : m_failures) std::fprintf(out, "    %s\n", failure.c_str());
+}
+
+std::string DescribeFailure(const ActionReport& report, bool trash)
+{
+    const char* path = report.path;
+    const char* reason = report.error;
+    std::string described;
+    if (trash)
+        described = std::string("cannot move ") + path + " to the trash: " + reason;
+    else if (report.action == CleaningAction::RemoveFolder)
+        described = std::string("cannot remove directory ") + path + ": " + reason;
+    else
+        described = std::string("cannot delete file ") + path + ": " + reason;
+    return described;
+}
+
+std::string HumanSize(std::uint64_t bytes)
+{
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    static const char* const units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    double value = static_cast<double>(bytes) / 1024;
+    int unit = 0;
+    while (value >= 1023.95 && unit < 5) {  // never "1024.0 KiB"
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}

@@ -1,0 +1,48 @@
+// What a run did, counted as it goes: files per category and inside build
+// output folders, the folders removed, and every failure by name.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../engine/run_modes.h"
+
+struct Tally {
+    std::uint64_t count = 0;
+    std::uint64_t bytes = 0;
+};
+
+class RunSummary {
+public:
+    RunSummary(bool dryRun, bool trash) : m_dryRun(dryRun), m_trash(trash) {}
+
+    void Add(const ActionReport& report);
+
+    // By the classifier's category, in its order (kFileCategories).
+    const Tally& Category(int index) const { return m_categories[index]; }
+    const Tally& BuildOutputFiles() const { return m_buildOutputFiles; }
+    std::uint64_t Folders() const { return m_folders; }
+    Tally Files() const;
+    const std::vector<std::string>& Failures() const { return m_failures; }
+    bool DryRun() const { return m_dryRun; }
+    bool Trash() const { return m_trash; }
+
+    // The block of --summary.
+    void Print(std::FILE* out) const;
+
+private:
+    bool m_dryRun;
+    bool m_trash;
+    Tally m_categories[6];
+    Tally m_buildOutputFiles;
+    std::uint64_t m_folders = 0;
+    std::vector<std::string> m_failures;
+};
+
+// "cannot delete file P: reason" and its kin, for a failed action.
+std::string DescribeFailure(const ActionReport& report, bool trash);
+
+// 512 B, 1.5 KiB, 12.0 MiB, 3.2 GiB...
+std::string HumanSize(std::uint64_t bytes);
