@@ -50,8 +50,9 @@ void RunSummary::Print(std::FILE* out) const
     for (int i = 0; i < 6; ++i)
         if (m_categories[i].count > 0) PrintRow(out, kCategoryTitles[i], m_categories[i]);
     if (m_buildOutputFiles.count > 0) PrintRow(out, "In build output folders", m_buildOutputFiles);
+    // Moved whole in trash mode: one trash entry each.
     std::fprintf(out, "  %-24s %8llu %s\n", "Build output folders", static_cast<unsigned long long>(m_folders),
-                 m_dryRun ? "to remove" : m_trash ? "moved whole" : "removed");
+                 m_folders == 1 ? "folder" : "folders");
     Tally total = Files();
     std::fprintf(out, "  %-24s %8llu %-7s %10s (%llu bytes)\n", "Total", static_cast<unsigned long long>(total.count),
                  total.count == 1 ? "file" : "files", HumanSize(total.bytes).c_str(),
