@@ -66,15 +66,24 @@ bool MbsEqual(const char* a, const char* b)
 
 void CString::Format(const char* format, ...)
 {
+    // A log line is formatted for every deletion: most fit this buffer, so
+    // they are formatted once; only a longer text is formatted again into a
+    // buffer of its size.
+    char small[512];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
+    int length = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (length < 0) {
         va_end(args);
         m_text.clear();
+        return;
+    }
+    if (static_cast<std::size_t>(length) < sizeof small) {
+        va_end(args);
+        m_text.assign(small, static_cast<std::size_t>(length));
         return;
     }
     std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
@@ -107,6 +116,31 @@ CString& CString::operator+=(char c)
     return *this;
 }
 
-CString operator+(const CString& a, const CString& b) { return CString(a.m_text + b.m_text); }
-CString operator+(const CString& a, const char* b) { return CString(a.m_text + (b ? b : "")); }
-CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.m_text); }
+namespace {
+// One allocation of the final size: the walker joins a folder's path and a
+// name for every entry it lists.
+CString Join(const char* a, std::size_t aLength, const char* b, std::size_t bLength)
+{
+    std::string joined;
+    joined.reserve(aLength + bLength);
+    joined.append(a, aLength).append(b, bLength);
+    return CString(std::move(joined));
+}
+}  // namespace
+
+CString operator+(const CString& a, const CString& b)
+{
+    return Join(a.m_text.data(), a.m_text.size(), b.m_text.data(), b.m_text.size());
+}
+
+CString operator+(const CString& a, const char* b)
+{
+    if (!b) b = "";
+    return Join(a.m_text.data(), a.m_text.size(), b, std::strlen(b));
+}
+
+CString operator+(const char* a, const CString& b)
+{
+    if (!a) a = "";
+    return Join(a, std::strlen(a), b.m_text.data(), b.m_text.size());
+}
