@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-i686 wine wine64 wine32:i386 xvfb xauth x11-apps
+  g++-mingw-w64-i686 wine wine64 wine32:i386 fonts-wine xvfb xauth x11-apps
   strace e2fsprogs util-linux imagemagick python3 time
 )
 

@@ -15,6 +15,15 @@ if [ ! -f "$WINEPREFIX/.tarnwick-ready" ]; then
   wineserver -w 9>&-
   touch "$WINEPREFIX/.tarnwick-ready"
 fi
+# Wine finds its own fonts, among them the dialogs' "MS Sans Serif", only in
+# the prefix's Fonts folder; without them dialogs get a wider font that clips
+# their labels.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
+  for font in /usr/share/wine/fonts/*; do
+    [ -e "$fonts/${font##*/}" ] || ln -s "$font" "$fonts/"
+  done
+fi
 # Keep one server, with Wine's own services started from a process whose
 # output goes nowhere: services started by a test program inherit its
 # output and hold the test runner's pipe open for as long as they live.
