@@ -46,7 +46,11 @@ void MainDialog::Click(int id)
 bool MainDialog::StartCleaning()
 {
     const std::string directory = Directory();
-    if (!directory.empty() && !IsInsideTempFolder(directory)) {
+    // Blanks alone name no folder; as a relative path they could only lead
+    // into the program's current directory, which every case makes a
+    // temporary folder.
+    const bool blank = directory.find_first_not_of(' ') == std::string::npos;
+    if (!blank && !IsInsideTempFolder(directory)) {
         ADD_FAILURE() << "refusing to clean \"" << directory << "\": not inside the temporary folder";
         return false;
     }

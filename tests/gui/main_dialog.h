@@ -30,8 +30,8 @@ public:
 
     // Presses "Start &Cleaning" and waits until the run is over or a
     // message box stops it. Refuses, with a test failure, unless the
-    // directory box is empty or names a place inside the temporary folder:
-    // a test must never clean a real directory.
+    // directory box is empty, blank or names a place inside the temporary
+    // folder: a test must never clean a real directory.
     bool StartCleaning();
 
     std::vector<std::string> Log() const;

@@ -40,6 +40,20 @@ TEST_F(MessagesTest, EmptyDirectoryIsRefusedAfterTheLogIsCleared)
     EXPECT_TRUE(tree.exists("main.obj"));
 }
 
+// Only a box without any character is empty: blanks go to the walker,
+// which finds no such folder.
+TEST_F(MessagesTest, BlankDirectoryIsNotEmpty)
+{
+    work.file("main.obj");
+    ASSERT_TRUE(dialog->TypeDirectory("   "));
+    ASSERT_TRUE(dialog->StartCleaning());
+    const gui::MessageBoxView box = DismissMessageBox();
+    EXPECT_EQ(box.text, MissingDirectoryText("   "));
+    EXPECT_TRUE(OnlyTheMainDialogIsOpen());
+    EXPECT_TRUE(dialog->Log().empty());
+    EXPECT_TRUE(work.exists("main.obj"));
+}
+
 // A directory that cannot be listed, as typed: missing, missing with a
 // trailing separator, or naming a file. The message shows the text exactly
 // as typed, never the search pattern.
