@@ -35,15 +35,15 @@ bool IsFileSystemRoot(const char* path)
            target.st_ino == root.st_ino;
 }
 
-RunModes ModesOf(const CommandLine& line, bool progress)
+RunModes ModesOf(const CommandLine& line)
 {
     RunModes modes;
     modes.dryRun = line.dryRun;
     modes.trash = line.trash;
     modes.limitAge = line.limitAge;
     if (line.limitAge) modes.modifiedAfter = MomentBefore(std::time(nullptr), line.olderThan);
-    // A stat per deleted file only when something shows sizes.
-    modes.measureSizes = line.summary || line.json || progress;
+    // A call per deleted file for its size only when a flag shows sizes.
+    modes.measureSizes = line.summary || line.json;
     return modes;
 }
 
@@ -54,7 +54,7 @@ int Clean(CommandLine& line)
     // The progress line: only for a person watching standard error.
     const bool progressWanted = !line.json && ::isatty(STDERR_FILENO);
     std::unique_ptr<ProgressLine> progress;
-    if (progressWanted) progress = std::make_unique<ProgressLine>(stderr, line.dryRun);
+    if (progressWanted) progress = std::make_unique<ProgressLine>(stderr, line.dryRun, line.summary);
     ProgressLine* sharedTerminal = progress && ::isatty(STDOUT_FILENO) ? progress.get() : nullptr;
 
     ConsoleLog log(line.json ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
@@ -71,7 +71,7 @@ int Clean(CommandLine& line)
         files.UseTrash(trash.get());
     }
     CleaningEngine engine(options, log, host, files);
-    engine.SetRunModes(ModesOf(line, progressWanted), &reporter);
+    engine.SetRunModes(ModesOf(line), &reporter);
 
     if (progress) progress->Start();
     int status = kExitDone;

@@ -40,12 +40,14 @@ void ProgressLine::Draw()
 {
     std::uint64_t folders = m_folders.load(std::memory_order_relaxed);
     std::uint64_t files = m_files.load(std::memory_order_relaxed);
-    std::string bytes = HumanSize(m_bytes.load(std::memory_order_relaxed));
+    std::string bytes;
+    if (m_showBytes)
+        bytes = ", " + HumanSize(m_bytes.load(std::memory_order_relaxed)) + (m_dryRun ? " to free" : " freed");
     // \r to the line's start, the text, then erase whatever a longer
     // earlier text left to the right.
-    std::fprintf(m_terminal, "\r%llu folders scanned, %llu files %s, %s %s\033[K",
+    std::fprintf(m_terminal, "\r%llu folders scanned, %llu files %s%s\033[K",
                  static_cast<unsigned long long>(folders), static_cast<unsigned long long>(files),
-                 m_dryRun ? "to delete" : "deleted", bytes.c_str(), m_dryRun ? "to free" : "freed");
+                 m_dryRun ? "to delete" : "deleted", bytes.c_str());
     std::fflush(m_terminal);
     m_shown = true;
 }

@@ -1,5 +1,7 @@
 // The self-updating line on a terminal's standard error while a run takes
-// longer than half a second: folders scanned, files deleted, bytes freed.
+// longer than half a second: folders scanned, files deleted, and the bytes
+// freed when the run reads sizes anyway (--summary): a plain run makes no
+// call per file for them.
 // A thread of its own draws it, so it keeps time even while the run waits
 // on a slow reader of standard output; the run only bumps counters.
 #pragma once
@@ -13,7 +15,8 @@
 
 class ProgressLine {
 public:
-    ProgressLine(std::FILE* terminal, bool dryRun) : m_terminal(terminal), m_dryRun(dryRun) {}
+    ProgressLine(std::FILE* terminal, bool dryRun, bool showBytes)
+        : m_terminal(terminal), m_dryRun(dryRun), m_showBytes(showBytes) {}
     ~ProgressLine() { Stop(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -47,6 +50,7 @@ private:
 
     std::FILE* m_terminal;
     bool m_dryRun;
+    bool m_showBytes;
     std::atomic<std::uint64_t> m_folders{0};
     std::atomic<std::uint64_t> m_files{0};
     std::atomic<std::uint64_t> m_bytes{0};

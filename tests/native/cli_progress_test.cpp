@@ -164,24 +164,38 @@ TEST(ProgressTest, ATerminalShowsTheLineAfterHalfASecondAndHasItClearedAtTheEnd)
 {
     TempTree tree;
     MakeManyFiles(tree);
-    HeldRun run({"--dry-run", tree.root()}, true);
-    ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.WaitUntilHeld());
-    EXPECT_EQ(run.Threads(), 2) << "the line is drawn by a thread of its own";
-    ASSERT_TRUE(run.WaitForTerminal(" folders scanned, ")) << run.Stderr();
-    run.Finish();
-    EXPECT_EQ(run.Status(), 0);
-    EXPECT_EQ(SplitLines(run.Stdout()).size(), 3001u);
-    EXPECT_EQ(run.Stdout().find('\033'), std::string::npos);
-    const std::string& shown = run.Stderr();
-    EXPECT_EQ(shown.rfind("\r", 0), 0u) << shown;
-    EXPECT_NE(shown.find(" files to delete, "), std::string::npos) << shown;
-    // The line always starts afresh and ends by erasing the rest of it;
-    // the very last thing is the clearing.
-    const std::string clear = "\r\033[K";
-    ASSERT_GE(shown.size(), clear.size());
-    EXPECT_EQ(shown.substr(shown.size() - clear.size()), clear) << shown;
-    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+    struct Case {
+        std::vector<std::string> flags;
+        const char* shows;  // how the line ends
+        const char* after;  // what follows its clearing
+    };
+    // Bytes only where sizes are read anyway: a plain run makes no call per file for them.
+    const Case cases[] = {{{"--dry-run"}, " files to delete\033[K", ""},
+                          {{"--dry-run", "--summary"}, " to free\033[K", "Would delete (dry run"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.flags;
+        args.push_back(tree.root());
+        HeldRun run(args, true);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitUntilHeld());
+        EXPECT_EQ(run.Threads(), 2) << "the line is drawn by a thread of its own";
+        ASSERT_TRUE(run.WaitForTerminal(c.shows)) << run.Stderr();
+        run.Finish();
+        EXPECT_EQ(run.Status(), 0);
+        EXPECT_EQ(SplitLines(run.Stdout()).size(), 3001u);
+        EXPECT_EQ(run.Stdout().find('\033'), std::string::npos);
+        const std::string& shown = run.Stderr();
+        EXPECT_EQ(shown.rfind("\r", 0), 0u) << shown;
+        EXPECT_NE(shown.find(" folders scanned, "), std::string::npos) << shown;
+        // Each drawing starts afresh and erases what a longer one left; the
+        // line is cleared before anything else is written.
+        const std::string clear = "\r\033[K";
+        std::size_t cleared = shown.rfind(clear);
+        ASSERT_NE(cleared, std::string::npos) << shown;
+        std::string rest = shown.substr(cleared + clear.size());
+        EXPECT_EQ(rest.rfind(c.after, 0), 0u) << rest;
+        EXPECT_EQ(shown.substr(0, cleared).find('\n'), std::string::npos) << shown;
+    }
 }
 
 TEST(ProgressTest, NeverWhenStandardErrorIsNoTerminalNorWithJson)

@@ -1,0 +1,34 @@
+// What the command line does differently on POSIX systems and on Windows:
+// how the process is set up, which folders it refuses to clean, which
+// streams are terminals, and the file system (and trash) it cleans with.
+// platform_posix.cpp and platform_win32.cpp each provide all of it.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "../engine/platform_services.h"
+
+// Once, first thing in main: the process set up so that a run behaves the
+// same on every platform (a closed standard output, deep trees, line ends,
+// the code page of the names).
+void PrepareProcess();
+
+// Whether cleaning `path` would clean the root of a whole file system: on
+// POSIX "/", on Windows a drive root (under Wine "Z:\" is the Linux root)
+// or a share's root. Any spelling that resolves to one counts. Cleaning it
+// would delete every .dll, .exe, .lib, .map and .o of the system.
+bool IsFileSystemRoot(const char* path);
+
+// How the refusal names such a root: "the file system root", or on
+// Windows "the root of a drive or share".
+extern const char kFileSystemRootName[];
+
+// Whether `stream` is a terminal that the progress line can redraw in
+// place (on Windows a console that takes the escape sequences it uses;
+// the NUL device is no terminal, whatever the run time says).
+bool IsTerminal(std::FILE* stream);
+
+// The file system a run cleans. With `trash`, TrashEntry moves entries to
+// the desktop trash (POSIX) or the Recycle Bin (Windows).
+std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash);

@@ -1,0 +1,52 @@
+// The command line on POSIX systems.
+#include "platform.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../engine/posix_services.h"
+#include "../engine/posix_trash.h"
+
+const char kFileSystemRootName[] = "the file system root";
+
+namespace {
+
+// The POSIX file system with the desktop trash it moves entries to.
+class TrashingFileSystem : public PosixFileSystem {
+public:
+    TrashingFileSystem() : m_trash(PosixTrash::HomeTrashPath()) { UseTrash(&m_trash); }
+
+private:
+    PosixTrash m_trash;
+};
+
+}  // namespace
+
+void PrepareProcess()
+{
+    // A closed standard output shows as a failed write, which ends the run
+    // quietly, instead of a signal that would end it between a deletion
+    // and its report.
+    std::signal(SIGPIPE, SIG_IGN);
+    RaiseOpenFileLimit();
+}
+
+// "//", "/tmp/.." and a link to / all resolve to the root.
+bool IsFileSystemRoot(const char* path)
+{
+    struct stat target, root;
+    return ::stat(path, &target) == 0 && ::stat("/", &root) == 0 && target.st_dev == root.st_dev &&
+           target.st_ino == root.st_ino;
+}
+
+bool IsTerminal(std::FILE* stream)
+{
+    return ::isatty(::fileno(stream)) != 0;
+}
+
+std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash)
+{
+    if (trash) return std::make_unique<TrashingFileSystem>();
+    return std::make_unique<PosixFileSystem>();
+}

@@ -1,0 +1,189 @@
+// The command line on Windows: tarnwick-cli.exe, a console program on the
+// ANSI Win32 calls, with paths in the system's ANSI code page.
+#include "platform.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <mbctype.h>
+#include <objbase.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../engine/win32_services.h"
+
+// The run time leaves the arguments as typed: a DIRECTORY holding * or ?
+// names that folder, never whatever the pattern happens to match.
+extern "C" int _dowildcard;
+int _dowildcard = 0;
+
+const char kFileSystemRootName[] = "the root of a drive or share";
+
+namespace {
+
+// The engine compares paths with _mbscmp and folds them with the run
+// time's multibyte functions; they must follow the ANSI code page in which
+// the system hands us the names, before any static object is built.
+struct AnsiMultibyteCodePage {
+    AnsiMultibyteCodePage() { _setmbcp(_MB_CP_ANSI); }
+};
+AnsiMultibyteCodePage s_codePage __attribute__((init_priority(101)));
+
+// A console shows the bytes it is given in its own (OEM) code page, so a
+// name such as "café.obj" would show as "cafΘ.obj". While the program
+// runs its console shows the ANSI code page the paths are written in; the
+// console's own is given back at the end, also after Ctrl+C.
+UINT s_consoleCodePage = 0;
+
+void RestoreConsoleCodePage()
+{
+    if (s_consoleCodePage != 0) SetConsoleOutputCP(s_consoleCodePage);
+}
+
+BOOL WINAPI RestoreOnInterrupt(DWORD)
+{
+    RestoreConsoleCodePage();
+    return FALSE;  // and the process ends as it would have
+}
+
+bool IsConsole(HANDLE handle)
+{
+    DWORD mode;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != FALSE;
+}
+
+void ShowAnsiNamesOnConsole()
+{
+    if (!IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)) && !IsConsole(GetStdHandle(STD_ERROR_HANDLE))) return;
+    UINT current = GetConsoleOutputCP();
+    if (current == 0 || current == GetACP() || !SetConsoleOutputCP(GetACP())) return;
+    s_consoleCodePage = current;
+    std::atexit(RestoreConsoleCodePage);
+    SetConsoleCtrlHandler(RestoreOnInterrupt, TRUE);
+}
+
+CString FullPathOf(const CString& path)
+{
+    DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
+    if (needed == 0) return CString();
+    std::vector<char> buffer(needed + 1);
+    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0 || length >= buffer.size()) return CString();
+    return CString(buffer.data(), length);
+}
+
+// Where the folder `path` really is, links and junctions followed; empty
+// when it cannot be opened.
+CString FinalFolderOf(const CString& path)
+{
+    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return CString();
+    std::vector<char> buffer(MAX_PATH);
+    CString final;
+    for (;;) {
+        DWORD length = GetFinalPathNameByHandleA(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) break;
+        if (length < buffer.size()) {
+            final = CString(buffer.data(), length);
+            break;
+        }
+        buffer.resize(length + 1);
+    }
+    CloseHandle(handle);
+    return final;
+}
+
+// Whether `text` starts with the ASCII `prefix`, in any letter case.
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    std::size_t length = std::strlen(prefix);
+    return text.size() >= length && _strnicmp(text.c_str(), prefix, length) == 0;
+}
+
+// A full path that names a root: "C:\", "\\server\share\" or
+// "\\server\", "\\?\Volume{...}\", in any of the forms the system gives
+// them ("\\?\C:\", "\\.\C:\", "\\?\UNC\server\share\").
+bool IsRootSpelling(std::string path)
+{
+    if (StartsWith(path, "\\\\?\\UNC\\"))
+        path = "\\\\" + path.substr(8);
+    else if (StartsWith(path, "\\\\?\\") || StartsWith(path, "\\\\.\\"))
+        path = path.substr(4);
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    if (path.size() == 2 && path[1] == ':') return true;
+    if (StartsWith(path, "Volume{")) return path.find('\\') == std::string::npos;
+    if (!StartsWith(path, "\\\\")) return path.empty();
+    // A share's root holds at most two names: the server and the share.
+    std::size_t first = path.find_first_of("\\/", 2);
+    return first == std::string::npos || path.find_first_of("\\/", first + 1) == std::string::npos;
+}
+
+}  // namespace
+
+void PrepareProcess()
+{
+    // Log lines end the way a console program's lines do on Windows: the
+    // run time's text mode turns each line feed into CR LF.
+    _setmode(_fileno(stdout), _O_TEXT);
+    _setmode(_fileno(stderr), _O_TEXT);
+    // No "There is no disk in the drive" box: a console run asks no one.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    ShowAnsiNamesOnConsole();
+}
+
+bool IsFileSystemRoot(const char* path)
+{
+    // The folder the walk will list: like the engine's search pattern, the
+    // path with one '\' added unless it ends in one. So "C:" counts as the
+    // drive's root, which is what "C:\*.*" lists, not the current folder on C:.
+    CString folder = path;
+    if (folder.Right(1) != "\\") folder += '\\';
+    CString full = FullPathOf(folder);
+    if (!full.IsEmpty() && IsRootSpelling(full.str())) return true;
+    // A link or junction to a root is listed as the root it leads to.
+    CString final = FinalFolderOf(folder);
+    return !final.IsEmpty() && IsRootSpelling(final.str());
+}
+
+bool IsTerminal(std::FILE* stream)
+{
+    // _isatty is also true for the NUL device; only a console is a terminal.
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+    // The progress line redraws itself with escape sequences, which a
+    // console takes only with virtual terminal processing; where that
+    // cannot be had, no line is drawn rather than one full of escapes.
+    const DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+    return (mode & kVirtualTerminal) != 0 || SetConsoleMode(handle, mode | kVirtualTerminal) != FALSE;
+}
+
+namespace {
+
+// The shell's file operations, which move entries to the Recycle Bin,
+// expect a single-threaded apartment on the thread that calls them.
+class RecyclingFileSystem : public Win32FileSystem {
+public:
+    RecyclingFileSystem() : m_com(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~RecyclingFileSystem() override
+    {
+        if (m_com) CoUninitialize();
+    }
+
+private:
+    bool m_com;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash)
+{
+    if (trash) return std::make_unique<RecyclingFileSystem>();
+    return std::make_unique<Win32FileSystem>();
+}
