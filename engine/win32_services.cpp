@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_find.h"
+#include "win32_recycle_bin.h"
 
 namespace {
 
@@ -181,10 +182,18 @@ public:
         return true;
     }
 
+    // The shell moves whatever the path names when it is asked, so the
+    // entry must first be shown to be where the listing found it (under
+    // Wine a link to a file resolves to its target, and is left alone).
+    // The shell then moves the name itself, never a link's target, and
+    // whatever the bin cannot take stays (win32_recycle_bin.cpp).
     bool TrashEntry() override
     {
-        m_lastError = "moving to the Recycle Bin is not supported yet";
-        return false;
+        if (!IsTrashableInPlace()) return false;
+        RecycleResult result = MoveToRecycleBin(GetFilePath());
+        if (!result.moved)
+            m_lastError = result.reason.IsEmpty() ? SystemMessage(result.systemError) : result.reason;
+        return result.moved;
     }
 
     CString LastError() const override { return m_lastError; }
@@ -197,6 +206,29 @@ private:
         if (!m_find.IsDirectory()) return EntryKind::File;
         // A junction or any other folder reparse point is no folder of the tree.
         return m_find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Ignored : EntryKind::Folder;
+    }
+
+    // A file that opens, without following a link, where it was listed; a
+    // folder that is still a real folder, where it was listed.
+    bool IsTrashableInPlace()
+    {
+        CString path = GetFilePath();
+        bool inPlace = false;
+        if (m_place.IsEmpty()) {
+            inPlace = false;
+        } else if (m_kind == EntryKind::Folder) {
+            inPlace = IsPlainFolder(path) && SamePath(FinalPathOf(path), EntryPlace());
+        } else if (m_kind == EntryKind::File) {
+            HANDLE handle = OpenEntry(path, FILE_READ_ATTRIBUTES, 0);
+            if (handle == INVALID_HANDLE_VALUE) {
+                m_lastError = SystemMessage(GetLastError());
+                return false;
+            }
+            inPlace = SamePath(FinalPathOf(handle), EntryPlace());
+            CloseHandle(handle);
+        }
+        if (!inPlace) m_lastError = "it is no longer where the listing found it";
+        return inPlace;
     }
 
     // Where the current entry must really lie.
