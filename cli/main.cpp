@@ -1,22 +1,18 @@
 // tarnwick: the cleaning engine on the command line.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "../engine/cleaning_engine.h"
-#include "../engine/posix_services.h"
-#include "../engine/posix_trash.h"
 #include "../framework/file.h"
 #include "../res/version.h"
 #include "command_line.h"
 #include "console_host.h"
 #include "json_lines.h"
 #include "output_stream.h"
+#include "platform.h"
 #include "progress_line.h"
 #include "run_reporter.h"
 #include "run_summary.h"
@@ -24,16 +20,6 @@
 namespace {
 
 enum ExitCode { kExitDone = 0, kExitFailures = 1, kExitUsage = 2 };
-
-// Cleaning the root would delete every .dll, .exe, .lib, .map and .o of
-// the system. Any spelling that resolves to it counts ("//", "/tmp/..", a
-// link to /).
-bool IsFileSystemRoot(const char* path)
-{
-    struct stat target, root;
-    return ::stat(path, &target) == 0 && ::stat("/", &root) == 0 && target.st_dev == root.st_dev &&
-           target.st_ino == root.st_ino;
-}
 
 RunModes ModesOf(const CommandLine& line)
 {
@@ -52,10 +38,10 @@ int Clean(CommandLine& line)
     CleaningOptions& options = line.options;
     OutputStream out(stdout);
     // The progress line: only for a person watching standard error.
-    const bool progressWanted = !line.json && ::isatty(STDERR_FILENO);
+    const bool progressWanted = !line.json && IsTerminal(stderr);
     std::unique_ptr<ProgressLine> progress;
     if (progressWanted) progress = std::make_unique<ProgressLine>(stderr, line.dryRun, line.summary);
-    ProgressLine* sharedTerminal = progress && ::isatty(STDOUT_FILENO) ? progress.get() : nullptr;
+    ProgressLine* sharedTerminal = progress && IsTerminal(stdout) ? progress.get() : nullptr;
 
     ConsoleLog log(line.json ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
     ConsoleHost host(out, stderr, progress.get());
@@ -64,13 +50,8 @@ int Clean(CommandLine& line)
     if (line.json) json = std::make_unique<JsonLines>(out, line.dryRun, line.trash);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
 
-    PosixFileSystem files;
-    std::unique_ptr<PosixTrash> trash;
-    if (line.trash && !line.dryRun) {
-        trash = std::make_unique<PosixTrash>(PosixTrash::HomeTrashPath());
-        files.UseTrash(trash.get());
-    }
-    CleaningEngine engine(options, log, host, files);
+    std::unique_ptr<FileSystem> files = OpenCommandLineFileSystem(line.trash && !line.dryRun);
+    CleaningEngine engine(options, log, host, *files);
     engine.SetRunModes(ModesOf(line), &reporter);
 
     if (progress) progress->Start();
@@ -106,6 +87,7 @@ int Clean(CommandLine& line)
 
 int main(int argc, char* argv[])
 {
+    PrepareProcess();
     CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::Help:
@@ -123,14 +105,9 @@ int main(int argc, char* argv[])
     }
     const CString& directory = line.options.m_strDirectory;
     if (!directory.IsEmpty() && IsFileSystemRoot(directory)) {
-        std::fprintf(stderr, "tarnwick: refusing to clean '%s': it is the file system root\n",
-                     static_cast<const char*>(directory));
+        std::fprintf(stderr, "tarnwick: refusing to clean '%s': it is %s\n", static_cast<const char*>(directory),
+                     kFileSystemRootName);
         return kExitUsage;
     }
-    // A closed standard output shows as a failed write, which ends the run
-    // quietly, instead of a signal that would end it between a deletion
-    // and its report.
-    std::signal(SIGPIPE, SIG_IGN);
-    RaiseOpenFileLimit();
     return Clean(line);
 }
