@@ -50,7 +50,9 @@ int Clean(CommandLine& line)
     if (line.json) json = std::make_unique<JsonLines>(out, line.dryRun, line.trash);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
 
-    std::unique_ptr<FileSystem> files = OpenCommandLineFileSystem(line.trash && !line.dryRun);
+    // A dry run with --trash walks as the trash run would, past the trash
+    // directories; it never moves anything, and no trash is made for it.
+    std::unique_ptr<FileSystem> files = OpenCommandLineFileSystem(line.trash);
     CleaningEngine engine(options, log, host, *files);
     engine.SetRunModes(ModesOf(line), &reporter);
 

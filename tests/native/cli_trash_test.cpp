@@ -182,6 +182,10 @@ TEST_F(TrashTest, FilesAndWholeFoldersLandInTheHomeTrashAndRestoreWhereTheyWere)
 {
     MakeProject(tree);
     const auto before = Contents(tree);
+    const std::vector<std::string> snapshot = Snapshot(tree.root());
+    ASSERT_EQ(Trash({"--dry-run", tree.root()}).status, 0);
+    EXPECT_EQ(Snapshot(tree.root()), snapshot);
+    EXPECT_FALSE(data.exists("Trash")) << "a preview makes no trash";
     ProcessResult result = Trash({tree.root()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
