@@ -1,6 +1,6 @@
 #include "output_stream.h"
 
-#include <cerrno>
+#include "platform.h"
 
 void OutputStream::WriteLine(const char* text, std::size_t length)
 {
@@ -19,5 +19,5 @@ bool OutputStream::Flush()
 void OutputStream::Check()
 {
     if (!std::ferror(m_file)) return;
-    m_error = errno != 0 ? errno : EIO;
+    m_error = LastWriteError();
 }

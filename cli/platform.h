@@ -29,6 +29,10 @@ extern const char kFileSystemRootName[];
 // the NUL device is no terminal, whatever the run time says).
 bool IsTerminal(std::FILE* stream);
 
+// The errno of a write to a stream that has just failed: EPIPE when the
+// reader went away (`| head`), which Windows' run time reports as EINVAL.
+int LastWriteError();
+
 // The file system a run cleans. With `trash`, TrashEntry moves entries to
 // the desktop trash (POSIX) or the Recycle Bin (Windows).
 std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash);

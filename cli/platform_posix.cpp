@@ -1,6 +1,7 @@
 // The command line on POSIX systems.
 #include "platform.h"
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,11 @@ bool IsFileSystemRoot(const char* path)
 bool IsTerminal(std::FILE* stream)
 {
     return ::isatty(::fileno(stream)) != 0;
+}
+
+int LastWriteError()
+{
+    return errno != 0 ? errno : EIO;
 }
 
 std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash)

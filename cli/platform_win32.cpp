@@ -9,6 +9,7 @@
 #include <mbctype.h>
 #include <objbase.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -162,6 +163,14 @@ bool IsTerminal(std::FILE* stream)
     // cannot be had, no line is drawn rather than one full of escapes.
     const DWORD kVirtualTerminal = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
     return (mode & kVirtualTerminal) != 0 || SetConsoleMode(handle, mode | kVirtualTerminal) != FALSE;
+}
+
+int LastWriteError()
+{
+    // A pipe whose reader has gone: "broken", "being closed", "not connected".
+    DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) return EPIPE;
+    return errno != 0 ? errno : EIO;
 }
 
 namespace {
