@@ -577,3 +577,18 @@ TEST_F(OtherFileSystemTest, AFullHomeTrashDeletesNothingAndLeavesNoInfoBehind)
     EXPECT_EQ(::stat((top + "/proj/a.obj").c_str(), &info), 0);
     EXPECT_EQ(::stat((top + "/proj/Release/r.lib").c_str(), &info), 0);
 }
+
+TEST_F(TrashTest, AFolderNotAllOfWhichCanBeListedStaysWhole)
+{
+    // Its unlisted content would leave without a line in the log.
+    tree.file("Debug/x.txt", "x");
+    tree.file("Debug/locked/secret.txt", "s");
+    tree.chmod("Debug/locked", 0);
+    ProcessResult result = Trash({tree.root()}, true);
+    tree.chmod("Debug/locked", 0755);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Deleting file " + tree.path("Debug/x.txt") + "\nRemoving directory " + tree.path("Debug") + "\n");
+    EXPECT_EQ(result.err, "tarnwick: cannot move " + tree.path("Debug") +
+                              " to the trash: not all of it could be listed, so it stays where it is\n");
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/locked/", "Debug/locked/secret.txt", "Debug/x.txt"}));
+}
