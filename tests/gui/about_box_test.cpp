@@ -70,9 +70,12 @@ protected:
         HWND ok = GetDlgItem(box, IDOK);
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(gui::Text(ok), "OK");
-        EXPECT_EQ(gui::FocusOf(box), ok) << "the focus is not on OK";
+        // The box can be found a moment before the dialog manager has given
+        // it the focus and disabled its owner.
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::FocusOf(box) == ok; })) << "the focus is not on OK";
         EXPECT_EQ(GetWindow(box, GW_OWNER), dialog->window());
-        EXPECT_FALSE(IsWindowEnabled(dialog->window())) << "the main dialog takes input while the box is open";
+        EXPECT_TRUE(gui::WaitUntil([&] { return !IsWindowEnabled(dialog->window()); }))
+            << "the main dialog takes input while the box is open";
         EXPECT_TRUE(IsCentredOver(box, dialog->window()));
     }
 
@@ -80,7 +83,7 @@ protected:
     void ExpectMainDialogAsBefore()
     {
         EXPECT_TRUE(OnlyTheMainDialogIsOpen());
-        EXPECT_TRUE(IsWindowEnabled(dialog->window()));
+        EXPECT_TRUE(gui::WaitUntil([&] { return IsWindowEnabled(dialog->window()) != FALSE; }, 5000));
         EXPECT_FALSE(process->HasExited());
         EXPECT_EQ(dialog->Directory(), "D:\\Cpp");
         EXPECT_TRUE(dialog->Log().empty());

@@ -63,7 +63,8 @@ TEST_F(FolderPickerTest, OpensOverTheDialogWithTheDesktopAtTheRoot)
     ASSERT_NE(window, nullptr);
     gui::FolderPicker picker(window);
     EXPECT_EQ(GetWindow(window, GW_OWNER), dialog->window());
-    EXPECT_FALSE(IsWindowEnabled(dialog->window())) << "the main dialog takes input while the picker is open";
+    EXPECT_TRUE(gui::WaitUntil([&] { return !IsWindowEnabled(dialog->window()); }, 5000))
+        << "the main dialog takes input while the picker is open";
     EXPECT_EQ(picker.Title(), "Select Path For Output Files");
 
     ASSERT_NE(picker.tree(), nullptr);
@@ -83,7 +84,7 @@ TEST_F(FolderPickerTest, OpensOverTheDialogWithTheDesktopAtTheRoot)
     EXPECT_TRUE(gui::WaitUntil([&] { return picker.IsOkEnabled(); }, 5000)) << "OK is not available for a folder";
 
     ASSERT_TRUE(gui::PressAndWaitGone(window, IDCANCEL));
-    EXPECT_TRUE(IsWindowEnabled(dialog->window()));
+    EXPECT_TRUE(gui::WaitUntil([&] { return IsWindowEnabled(dialog->window()) != FALSE; }, 5000));
 }
 
 TEST_F(FolderPickerTest, EnterOnTheBrowseButtonOpensIt)
