@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "../engine/file_category.h"
+#include "platform.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ std::string TallyObject(const Tally& tally)
 
 }  // namespace
 
-std::string JsonString(const std::string& bytes)
+std::string JsonString(const std::string& text)
 {
     static const char hex[] = "0123456789abcdef";
+    const std::string bytes = SystemTextAsUtf8(text);
     std::string json = "\"";
     const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t i = 0; i < bytes.size();) {

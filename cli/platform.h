@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "../engine/platform_services.h"
 
@@ -32,6 +33,12 @@ bool IsTerminal(std::FILE* stream);
 // The errno of a write to a stream that has just failed: EPIPE when the
 // reader went away (`| head`), which Windows' run time reports as EINVAL.
 int LastWriteError();
+
+// Names and messages as the system gives them, in UTF-8 where the system
+// says how: on POSIX the bytes themselves (a name is bytes, in no known
+// encoding); on Windows converted from the ANSI code page, in which the
+// ANSI calls give every name ("café" is the byte E9 in code page 1252).
+std::string SystemTextAsUtf8(const std::string& text);
 
 // The file system a run cleans. With `trash`, TrashEntry moves entries to
 // the desktop trash (POSIX) or the Recycle Bin (Windows).

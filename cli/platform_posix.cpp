@@ -51,6 +51,11 @@ int LastWriteError()
     return errno != 0 ? errno : EIO;
 }
 
+std::string SystemTextAsUtf8(const std::string& text)
+{
+    return text;
+}
+
 std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash)
 {
     if (trash) return std::make_unique<TrashingFileSystem>();

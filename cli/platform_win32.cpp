@@ -173,6 +173,22 @@ int LastWriteError()
     return errno != 0 ? errno : EIO;
 }
 
+std::string SystemTextAsUtf8(const std::string& text)
+{
+    if (text.empty()) return text;
+    // A byte the code page does not define stays as it is, and is escaped
+    // as a byte in the JSON.
+    int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (wide <= 0) return text;
+    std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), &utf16[0], wide);
+    int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return text;
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &utf8[0], length, nullptr, nullptr);
+    return utf8;
+}
+
 namespace {
 
 // The shell's file operations, which move entries to the Recycle Bin,
