@@ -58,21 +58,61 @@ void CString::MakeLower()
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
+// The classifier compares a short tail with each extension literal, and
+// most differ in their first bytes: no call into the run time for that.
 bool MbsEqual(const char* a, const char* b)
 {
-    return std::strcmp(a, b) == 0;
+    while (*a == *b) {
+        if (*a == '\0') return true;
+        ++a;
+        ++b;
+    }
+    return false;
 }
 #endif
 
+namespace {
+// A format of plain text, "%s" and "%%", like every log line, needs no
+// printf: the strings are copied in as they are. False, with `out` of no
+// use, for any other conversion or a null string.
+bool FormatStringsOnly(std::string& out, const char* format, va_list args)
+{
+    const char* text = format;
+    while (const char* percent = std::strchr(text, '%')) {
+        out.append(text, static_cast<std::size_t>(percent - text));
+        if (percent[1] == '%') {
+            out += '%';
+        } else if (percent[1] == 's') {
+            const char* argument = va_arg(args, const char*);
+            if (argument == nullptr) return false;
+            out += argument;
+        } else {
+            return false;
+        }
+        text = percent + 2;
+    }
+    out += text;
+    return true;
+}
+}  // namespace
+
 void CString::Format(const char* format, ...)
 {
-    // A log line is formatted for every deletion: most fit this buffer, so
-    // they are formatted once; only a longer text is formatted again into a
-    // buffer of its size.
-    char small[512];
     va_list args;
     va_start(args, format);
     va_list copy;
+    va_copy(copy, args);
+    std::string text;
+    bool done = FormatStringsOnly(text, format, copy);
+    va_end(copy);
+    if (done) {
+        va_end(args);
+        m_text = std::move(text);
+        return;
+    }
+    // Most other texts fit this buffer and are formatted once; only a
+    // longer one is formatted again into a buffer of its size.
+    char small[512];
     va_copy(copy, args);
     int length = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
