@@ -1,0 +1,294 @@
+// tarnwick-cli.exe end to end under Wine: the built console program on
+// real trees, its flags, lines, line ends, messages and exit statuses.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "linux_side.h"
+#include "wine_engine_run.h"
+
+namespace {
+
+const char kHint[] = " (try 'tarnwick --help')";
+
+CliResult Cli(std::vector<std::string> arguments, const std::string& directory)
+{
+    arguments.push_back(directory);
+    return RunCli(arguments);
+}
+
+// One file of every category, sources, and the two build output folders.
+void MakeProject(const ShellTree& tree)
+{
+    for (const char* file : {"a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp", "Debug\\x.txt",
+                             "Release\\y.txt"})
+        tree.file(file);
+}
+
+struct FlagCase {
+    const char* name;
+    std::vector<std::string> flags;
+    std::vector<std::string> left;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
+
+const FlagCase kFlags[] = {
+    {"Defaults", {}, {"keep.cpp"}},
+    {"NoRelease", {"--no-release"}, {"Release/", "Release/y.txt", "keep.cpp"}},
+    {"NoDebug", {"--no-debug"}, {"Debug/", "Debug/x.txt", "keep.cpp"}},
+    {"KeepEmpty", {"--keep-empty"}, {"Debug/", "Release/", "keep.cpp"}},
+    {"SkipSeveral", {"--skip", "output", "--skip", "other"}, {"e.exe", "f.scc", "keep.cpp"}},
+    {"DryRun", {"-n"}, {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map",
+                        "e.exe", "f.scc", "keep.cpp"}},
+};
+
+class CliFlagTest : public ::testing::TestWithParam<FlagCase> {};
+
+}  // namespace
+
+TEST_P(CliFlagTest, EachFlagChangesWhatIsCleaned)
+{
+    ShellTree tree;
+    MakeProject(tree);
+    CliResult result = Cli(GetParam().flags, tree.root());
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tree.listing(), GetParam().left);
+    std::vector<std::string> lines = CrLfLines(result.out);
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        bool file = line.rfind("Deleting file " + tree.root() + "\\", 0) == 0 ||
+                    line.rfind("Would delete file " + tree.root() + "\\", 0) == 0;
+        bool folder = line.rfind("Removing directory " + tree.root() + "\\", 0) == 0 ||
+                      line.rfind("Would remove directory " + tree.root() + "\\", 0) == 0;
+        EXPECT_TRUE(file || folder) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, CliFlagTest, ::testing::ValuesIn(kFlags),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The lines on standard output end in CR LF, as a Windows console
+// program's lines do, and the log file holds the same bytes.
+TEST(CliTest, LinesAreTheEnginesWithBackslashesAndCrLfAndTheLogFileRepeatsThem)
+{
+    ShellTree tree;
+    tree.file("proj\\a.obj");
+    tree.file("proj\\Debug\\x\\b.pdb");
+    tree.file("proj\\main.cpp");
+    const std::string proj = tree.path("proj");
+    CliOptions options;
+    options.directory = tree.root();
+    CliResult result = RunCli({"--log-file", proj}, options);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    const std::string expected = Deleting(proj + "\\a.obj") + "\r\n" + Deleting(proj + "\\Debug\\x\\b.pdb") + "\r\n" +
+                                 Removing(proj + "\\Debug") + "\r\n";
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(tree.read("Cleaning Log.txt"), expected);
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Cleaning Log.txt", "proj/", "proj/main.cpp"}));
+}
+
+TEST(CliTest, ARelativeDirectoryIsPrintedAbsolute)
+{
+    ShellTree tree;
+    tree.file("proj\\sub\\a.obj");
+    CliOptions options;
+    options.directory = tree.path("proj");
+    CliResult result = RunCli({"sub"}, options);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(CrLfLines(result.out), std::vector<std::string>{Deleting(tree.path("proj\\sub\\a.obj"))});
+}
+
+TEST(CliTest, HelpAndVersion)
+{
+    CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0u);
+    EXPECT_EQ(version.out, "tarnwick 1.3.0.1\r\n");
+    CliResult help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_EQ(help.err, "");
+    std::vector<std::string> lines = CrLfLines(help.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "usage: tarnwick [OPTION]... DIRECTORY");
+    EXPECT_LE(lines.size(), 24u) << "one screen";
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* flag : {"--dry-run", "--trash", "--older-than", "--summary", "--json", "--skip", "--log-file"})
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
+{
+    ShellTree tree;
+    tree.file("a.obj");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "no DIRECTORY given"},
+        {{"--bogus", tree.root()}, "unknown option '--bogus'"},
+        {{"-x", tree.root()}, "unknown option '-x'"},
+        {{"--skip", "sources", tree.root()}, "unknown category 'sources'"},
+        {{tree.root(), "--skip"}, "option '--skip' needs a CATEGORY"},
+        {{"--older-than", "3x", tree.root()},
+         "bad DURATION '3x': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)"},
+        {{tree.root(), tree.root()}, "only one DIRECTORY may be given, not also '" + tree.root() + "'"},
+    };
+    for (const Case& c : cases) {
+        CliResult result = RunCli(c.arguments);
+        EXPECT_EQ(result.status, 2u) << c.message;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "tarnwick: " + c.message + kHint + "\r\n");
+    }
+    EXPECT_TRUE(tree.exists("a.obj"));
+}
+
+TEST(CliTest, AnEmptyDirectoryIsRefusedLikeTheDialogDoes)
+{
+    CliResult result = RunCli({"--log-file", ""});
+    EXPECT_EQ(result.status, 2u);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Please enter or choose a directory.\r\n");
+}
+
+TEST(CliTest, AMissingDirectoryGetsTheDialogsMessageAndExitsWithOne)
+{
+    ShellTree tree;
+    const std::string missing = tree.path("missing");
+    CliResult result = RunCli({missing});
+    EXPECT_EQ(result.status, 1u);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error! Probably the directory\r\n\r\n" + missing + "\r\n\r\n does not exist.\r\n");
+}
+
+// A read-only file is refused by Windows, also to root under Wine.
+TEST(CliTest, AFileThatCannotBeDeletedIsNamedWithTheSystemsReasonAfterItsLine)
+{
+    ShellTree tree;
+    tree.file("Debug\\locked.pdb");
+    tree.file("Debug\\free.pdb");
+    ASSERT_TRUE(SetFileAttributesA(tree.path("Debug\\locked.pdb").c_str(), FILE_ATTRIBUTE_READONLY));
+    CliResult result = Cli({}, tree.root());
+    EXPECT_EQ(result.status, 1u);
+    EXPECT_EQ(CrLfLines(result.out),
+              (std::vector<std::string>{Deleting(tree.path("Debug\\free.pdb")), Deleting(tree.path("Debug\\locked.pdb")),
+                                        Removing(tree.path("Debug"))}));
+    std::vector<std::string> errors = CrLfLines(result.err);
+    ASSERT_EQ(errors.size(), 2u) << result.err;
+    EXPECT_EQ(errors[0].rfind("tarnwick: cannot delete file " + tree.path("Debug\\locked.pdb") + ": ", 0), 0u)
+        << errors[0];
+    EXPECT_GT(errors[0].size(), ("tarnwick: cannot delete file " + tree.path("Debug\\locked.pdb") + ": ").size())
+        << "with the system's reason";
+    EXPECT_EQ(errors[1].rfind("tarnwick: cannot remove directory " + tree.path("Debug") + ": ", 0), 0u) << errors[1];
+    SetFileAttributesA(tree.path("Debug\\locked.pdb").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/locked.pdb"}));
+}
+
+// Without the run time's expansion of * and ?, "pro*" names no folder: had
+// it been expanded, proj would have been cleaned.
+TEST(CliTest, WildcardsInTheDirectoryAreNotExpanded)
+{
+    ShellTree tree;
+    tree.file("proj\\a.obj");
+    const std::string pattern = tree.path("pro*");
+    CliResult result = RunCli({pattern});
+    EXPECT_EQ(result.status, 1u);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error! Probably the directory\r\n\r\n" + pattern + "\r\n\r\n does not exist.\r\n");
+    EXPECT_TRUE(tree.exists("proj\\a.obj"));
+}
+
+TEST(CliTest, TheSummaryAndJsonLinesTellTheSameRun)
+{
+    ShellTree tree;
+    tree.file("proj\\a.obj", "12345");
+    tree.file("proj\\Release\\b.pdb", "123");
+    tree.shell("printf x > 'proj/caf\xc3\xa9.obj'");  // "café.obj", code page 1252 byte E9 through Win32
+    CliResult summary = RunCli({"--dry-run", "--summary", tree.path("proj")});
+    EXPECT_EQ(summary.status, 0u);
+    std::vector<std::string> block = CrLfLines(summary.err);
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(block[0], "Would delete (dry run, nothing was changed):") << summary.err;
+    std::string total = *std::find_if(block.begin(), block.end(),
+                                      [](const std::string& line) { return line.rfind("  Total ", 0) == 0; });
+    EXPECT_NE(total.find(" 3 files "), std::string::npos) << total;
+    EXPECT_NE(total.find(" 9 B (9 bytes)"), std::string::npos) << total;
+
+    CliResult json = RunCli({"--dry-run", "--json", tree.path("proj")});
+    EXPECT_EQ(json.status, 0u);
+    EXPECT_EQ(json.err, "");
+    std::vector<std::string> objects = CrLfLines(json.out);
+    ASSERT_EQ(objects.size(), 5u) << json.out;  // three files, one folder, the summary
+    auto escaped = [](std::string path) {
+        std::string json;
+        for (char c : path) json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return json;
+    };
+    // The name in UTF-8, converted from the code page the ANSI calls use.
+    EXPECT_NE(json.out.find("\"path\":\"" + escaped(tree.path("proj\\caf")) + "\xc3\xa9.obj\""), std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"path\":\"" + escaped(tree.path("proj\\Release")) + "\",\"files\":1,\"bytes\":3"),
+              std::string::npos)
+        << json.out;
+    EXPECT_EQ(objects.back().rfind("{\"action\":\"summary\",\"dry_run\":true,", 0), 0u) << objects.back();
+    EXPECT_EQ(tree.listing().size(), 5u) << "a dry run changes nothing";
+}
+
+// `tarnwick-cli ... | head -1`: the run ends without a word about the
+// pipe, and stops deleting once its lines can no longer be written.
+TEST(CliTest, AClosedStandardOutputEndsTheRunQuietly)
+{
+    ShellTree tree;
+    const int files = 3000;
+    tree.shell("i=0; while [ $i -lt " + std::to_string(files) + " ]; do : > f$i.obj; i=$((i+1)); done");
+    CliOptions options;
+    options.closeOutputAfter = 1;
+    CliResult dry = RunCli({"--dry-run", tree.root()}, options);
+    EXPECT_EQ(dry.status, 1u);
+    EXPECT_EQ(dry.err, "") << "nothing to shout about";
+    EXPECT_EQ(dry.out, "W");
+
+    CliResult real = RunCli({"--summary", tree.root()}, options);
+    EXPECT_EQ(real.status, 1u);
+    EXPECT_EQ(real.err.find("tarnwick:"), std::string::npos) << real.err;
+    EXPECT_EQ(real.err.rfind("Deleted:\r\n", 0), 0u) << real.err;
+    std::size_t left = tree.listing().size();
+    EXPECT_GT(left, static_cast<std::size_t>(files) / 2) << "the run went on deleting";
+    EXPECT_NE(real.err.find(" " + std::to_string(files - left) + " file"), std::string::npos) << real.err;
+}
+
+// Links made on the Linux side, with canaries outside the tree: the
+// Windows program deletes and moves nothing out there, by any flag.
+TEST(CliTest, NothingOutsideTheTreeIsTouchedThroughLinks)
+{
+    for (const char* flag : {"--summary", "--trash"}) {
+        ShellTree outside;
+        outside.file("dir\\canary.obj");
+        outside.file("file.obj");
+        ShellTree tree;
+        tree.file("proj\\Debug\\own.obj");
+        tree.shell("mkdir -p proj/Release && "
+                   "ln -s " + Quoted(outside.unix("dir")) + " proj/Debug/dirlink && "
+                   "ln -s " + Quoted(outside.unix("file.obj")) + " proj/Debug/filelink.obj && "
+                   "ln -s " + Quoted(outside.unix("file.obj")) + " proj/link.obj && "
+                   "ln -s " + Quoted(outside.unix("dir")) + " proj/Release/Debug");
+        // Wine's trash takes no XDG_DATA_HOME with ".." in it: the real path.
+        std::string trash = outside.shell("mkdir trash && cd trash && pwd -P");
+        trash.pop_back();
+        CliOptions options;
+        options.environment = {{"XDG_DATA_HOME", trash}};
+        CliResult result = RunCli({flag, tree.path("proj")}, options);
+        EXPECT_EQ(result.out.find("link"), std::string::npos) << flag << ": links are never logged\n" << result.out;
+        EXPECT_EQ(outside.read("dir\\canary.obj"), "x") << flag;
+        EXPECT_EQ(outside.read("file.obj"), "x") << flag;
+        // Whatever went, went with its folder; the links themselves are no one's business.
+        for (const std::string& entry : tree.listing())
+            EXPECT_EQ(entry.find("own.obj"), std::string::npos) << flag << ": " << entry << "\n" << result.err;
+    }
+}
