@@ -3,17 +3,18 @@
 #include <cstring>
 
 #include "../engine/file_category.h"
+#include "platform.h"
 
-const char kUsage[] = "usage: tarnwick [OPTION]... DIRECTORY";
+const char kUsage[] = "usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY";
 
 // One screen: at most 24 lines of at most 80 columns.
 const char kHelp[] =
-    "usage: tarnwick [OPTION]... DIRECTORY\n"
+    "usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY\n"
     "Deletes the build by-products of a Visual Studio project tree and lists each\n"
     "deletion on standard output.\n"
     "\n"
     "  -n, --dry-run       list what would be deleted and change nothing\n"
-    "  --trash             move to the desktop trash instead of deleting\n"
+    "  --trash             move to " TARNWICK_TRASH_NAME " instead of deleting\n"
     "  --older-than DURATION  leave alone what changed less than DURATION ago:\n"
     "                      12h, 30d, 2w, 6m (months), 1y\n"
     "  --summary           counts and sizes on standard error at the end\n"
@@ -28,7 +29,7 @@ const char kHelp[] =
     "  --log-file          also write the log to \"Cleaning Log.txt\" here\n"
     "  --help, --version   show this help, or the version, and exit\n"
     "\n"
-    "example: tarnwick --dry-run --summary --older-than 30d ~/src/game\n"
+    "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
     "Exit status: 0 done; 1 a deletion failed, a folder could not be listed or the\n"
     "log could not be written; 2 bad usage.\n";
 

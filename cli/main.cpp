@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
         std::printf("tarnwick %s\n", TARNWICK_VERSION_STRING);
         return kExitDone;
     case CommandLine::Action::UsageError:
-        std::fprintf(stderr, "tarnwick: %s (try 'tarnwick --help')\n",
+        std::fprintf(stderr, "tarnwick: %s (try '" TARNWICK_COMMAND " --help')\n",
                      static_cast<const char*>(line.error));
         return kExitUsage;
     case CommandLine::Action::Clean:

@@ -10,6 +10,19 @@
 
 #include "../engine/platform_services.h"
 
+// What the help and the hints tell a user to type, and where --trash puts
+// things. On Windows the program is tarnwick-cli: typing "tarnwick" there
+// starts Tarnwick.exe, the dialog program, since names are case-blind.
+#ifdef _WIN32
+#define TARNWICK_COMMAND "tarnwick-cli"
+#define TARNWICK_TRASH_NAME "the Recycle Bin"
+#define TARNWICK_EXAMPLE_DIRECTORY "C:\\src\\game"
+#else
+#define TARNWICK_COMMAND "tarnwick"
+#define TARNWICK_TRASH_NAME "the desktop trash"
+#define TARNWICK_EXAMPLE_DIRECTORY "~/src/game"
+#endif
+
 // Once, first thing in main: the process set up so that a run behaves the
 // same on every platform (a closed standard output, deep trees, line ends,
 // the code page of the names).

@@ -14,7 +14,8 @@
 
 namespace {
 
-const char kHint[] = " (try 'tarnwick --help')";
+// "tarnwick" would start Tarnwick.exe, the dialog program, on Windows.
+const char kHint[] = " (try 'tarnwick-cli --help')";
 
 CliResult Cli(std::vector<std::string> arguments, const std::string& directory)
 {
@@ -115,7 +116,10 @@ TEST(CliTest, HelpAndVersion)
     EXPECT_EQ(help.err, "");
     std::vector<std::string> lines = CrLfLines(help.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "usage: tarnwick [OPTION]... DIRECTORY");
+    EXPECT_EQ(lines[0], "usage: tarnwick-cli [OPTION]... DIRECTORY");
+    EXPECT_NE(help.out.find("  --trash             move to the Recycle Bin instead of deleting\r\n"), std::string::npos);
+    EXPECT_NE(help.out.find("example: tarnwick-cli --dry-run --summary --older-than 30d C:\\src\\game\r\n"),
+              std::string::npos);
     EXPECT_LE(lines.size(), 24u) << "one screen";
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
     for (const char* flag : {"--dry-run", "--trash", "--older-than", "--summary", "--json", "--skip", "--log-file"})
