@@ -12,9 +12,11 @@ namespace {
 // FOF_NOCONFIRMATION it does so without a word (seen under Wine for a
 // trash that cannot be written; on Windows for a drive without a bin, a
 // file too large for it, or a bin set to delete at once). FOF_WANTNUKEWARNING
-// makes it ask first, in a window on the calling thread. This hook lets no
-// window be made on this thread while the operation runs, so the question
-// is never shown, counts as "no", and the entry stays.
+// makes it ask first; under Wine it asks in a window on the calling thread.
+// This hook lets no window be made on this thread while the operation runs,
+// so the question is never shown, counts as "no", and the entry stays. A
+// shell that asked from a thread of its own would show the question, and
+// still delete nothing for good without a yes.
 LRESULT CALLBACK RefuseEveryWindow(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_CREATEWND) return 1;

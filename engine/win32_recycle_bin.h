@@ -16,5 +16,6 @@ struct RecycleResult {
 
 // Moves the file or folder `path` (a full path), a folder with everything
 // inside it, to the Recycle Bin. Whatever the bin cannot take stays where
-// it is: it is never deleted for good instead, and no window is shown.
+// it is: it is never deleted for good instead, and the shell opens no
+// window on the calling thread.
 RecycleResult MoveToRecycleBin(const CString& path);
