@@ -13,25 +13,35 @@ namespace {
 // trash that cannot be written; on Windows for a drive without a bin, a
 // file too large for it, or a bin set to delete at once). FOF_WANTNUKEWARNING
 // makes it ask first; under Wine it asks in a window on the calling thread.
-// This hook lets no window be made on this thread while the operation runs,
-// so the question is never shown, counts as "no", and the entry stays. A
-// shell that asked from a thread of its own would show the question, and
-// still delete nothing for good without a yes.
-LRESULT CALLBACK RefuseEveryWindow(int code, WPARAM wParam, LPARAM lParam)
+// This hook lets no dialog, message box or other visible window be made on
+// this thread while the operation runs, so the question is never shown,
+// counts as "no", and the entry stays; hidden helper windows the shell may
+// need are let be. A shell that asked from a thread of its own would show
+// the question, and still delete nothing for good without a yes.
+bool IsShownWindow(HWND window, const CREATESTRUCTA& create)
 {
-    if (code == HCBT_CREATEWND) return 1;
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    return std::strcmp(name, "#32770") == 0 || (create.style & WS_VISIBLE) != 0;
+}
+
+LRESULT CALLBACK RefuseShownWindows(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND &&
+        IsShownWindow(reinterpret_cast<HWND>(wParam), *reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs))
+        return 1;
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-class NoWindowsOnThisThread {
+class NoShownWindowsOnThisThread {
 public:
-    NoWindowsOnThisThread() : m_hook(SetWindowsHookExA(WH_CBT, RefuseEveryWindow, nullptr, GetCurrentThreadId())) {}
-    ~NoWindowsOnThisThread()
+    NoShownWindowsOnThisThread() : m_hook(SetWindowsHookExA(WH_CBT, RefuseShownWindows, nullptr, GetCurrentThreadId())) {}
+    ~NoShownWindowsOnThisThread()
     {
         if (m_hook != nullptr) UnhookWindowsHookEx(m_hook);
     }
-    NoWindowsOnThisThread(const NoWindowsOnThisThread&) = delete;
-    NoWindowsOnThisThread& operator=(const NoWindowsOnThisThread&) = delete;
+    NoShownWindowsOnThisThread(const NoShownWindowsOnThisThread&) = delete;
+    NoShownWindowsOnThisThread& operator=(const NoShownWindowsOnThisThread&) = delete;
 
     bool Active() const { return m_hook != nullptr; }
 
@@ -62,7 +72,7 @@ RecycleResult MoveToRecycleBin(const CString& path)
         result.reason = "its path holds a wildcard character";
         return result;
     }
-    NoWindowsOnThisThread noWindows;
+    NoShownWindowsOnThisThread noWindows;
     if (!noWindows.Active()) {
         result.systemError = GetLastError();
         return result;
