@@ -296,3 +296,20 @@ TEST(CliTest, NothingOutsideTheTreeIsTouchedThroughLinks)
             EXPECT_EQ(entry.find("own.obj"), std::string::npos) << flag << ": " << entry << "\n" << result.err;
     }
 }
+
+// The dates come from the Win32 listing: recent files stay, and so does a
+// build output folder with anything recent inside, at any depth.
+TEST(CliTest, TheAgeLimitSparesRecentFilesAndFoldersWithAnythingRecentInside)
+{
+    ShellTree tree;
+    for (const char* file : {"old.obj", "new.obj", "Debug\\old.pdb", "Release\\old.pdb", "Release\\sub\\new.pdb"})
+        tree.file(file);
+    tree.shell("touch -h -d '2 years ago' old.obj Debug/old.pdb Debug Release/old.pdb Release/sub Release");
+    CliResult result = RunCli({"--older-than", "1y", tree.root()});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(CrLfLines(result.out),
+              (std::vector<std::string>{Deleting(tree.path("Debug\\old.pdb")), Removing(tree.path("Debug")),
+                                        Deleting(tree.path("old.obj"))}));
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Release/", "Release/old.pdb", "Release/sub/",
+                                                        "Release/sub/new.pdb", "new.obj"}));
+}
