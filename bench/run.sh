@@ -82,16 +82,17 @@ fresh_copy() {
 # in front. All make the default cleaning: files of the six categories
 # outside build output folders, Debug and Release folders (any case, real
 # folders only) emptied and removed; links to folders are never followed
-# or removed, other links are files.
+# or removed, other links are files. Standard error goes to a file, which
+# must stay empty (and tarnwick shows no progress line on a file).
 wrap=()
 patterns=(-iname '*.bsc' -o -iname '*.idb' -o -iname '*.sbr' -o -iname '*.pch' -o -iname '*.pdb'
   -o -iname '*.ilk' -o -iname '*.map' -o -iname '*.exe' -o -iname '*.dll' -o -iname '*.ocx'
   -o -iname '*.lib' -o -iname '*.aps' -o -iname '*.ncb' -o -iname '*.obj' -o -iname '*.opt'
   -o -iname '*.plg' -o -iname '*.o' -o -iname '*.scc')
 
-clean_tarnwick() { "${wrap[@]}" "$tarnwick" "$run" >"$work/log.tarnwick"; }
-clean_floor() { "${wrap[@]}" "$floor" "$run" >"$work/log.floor"; }
-clean_rm() { "${wrap[@]}" rm -rf "$run"; }
+clean_tarnwick() { "${wrap[@]}" "$tarnwick" "$run" >"$work/log.tarnwick" 2>"$work/err.tarnwick"; }
+clean_floor() { "${wrap[@]}" "$floor" "$run" >"$work/log.floor" 2>"$work/err.floor"; }
+clean_rm() { "${wrap[@]}" rm -rf "$run" 2>"$work/err.rm"; }
 
 # find alone, one pass, deleting by descriptor. -delete implies -depth, so
 # no -prune: whatever lies below a folder named Debug or Release goes
@@ -102,7 +103,7 @@ clean_find() {
   (cd "$run" && LC_ALL=C "${wrap[@]}" find . -depth -mindepth 1 \
     \( -ipath '*/debug/*' -o -ipath '*/release/*' \) \( ! -type l -o ! -xtype d \) -delete \
     -o -type d \( -iname debug -o -iname release \) -delete \
-    -o ! -type d \( ! -type l -o ! -xtype d \) \( "${patterns[@]}" \) -delete)
+    -o ! -type d \( ! -type l -o ! -xtype d \) \( "${patterns[@]}" \) -delete) 2>"$work/err.find"
 }
 
 # The usual idiom: prune build output folders and rm -rf them, rm the
@@ -110,7 +111,8 @@ clean_find() {
 clean_find_rm() {
   (cd "$run" && LC_ALL=C "${wrap[@]}" find . \
     \( -type d \( -iname debug -o -iname release \) -prune -exec rm -rf -- {} + \) \
-    -o \( ! -type d \( ! -type l -o ! -xtype d \) \( "${patterns[@]}" \) -exec rm -f -- {} + \))
+    -o \( ! -type d \( ! -type l -o ! -xtype d \) \( "${patterns[@]}" \) -exec rm -f -- {} + \)) \
+    2>"$work/err.find_rm"
 }
 
 cleaners=(tarnwick find find_rm floor rm)
@@ -118,6 +120,10 @@ cleaners=(tarnwick find find_rm floor rm)
 # Checks what a cleaner left against the expected list and find's result.
 verify() {
   local name=$1
+  if [ -s "$work/err.$name" ]; then
+    head -5 "$work/err.$name" >&2
+    fail "$name wrote to standard error"
+  fi
   if [ "$name" = rm ]; then
     [ ! -e "$run" ] || fail "rm -rf left $run behind"
     mkdir "$run"
@@ -166,7 +172,10 @@ echo "all cleaners left the expected tree; tarnwick's log ($log_lines lines, $lo
   "exactly what went and matches the floor cleaner's ($log_order)"
 
 # --- wall time -----------------------------------------------------------------
-declare -A times
+# The processor time (user and system, children included) comes with each
+# wall time: it is the program's own cost, while the wall time also holds
+# whatever the disk makes the deletions wait for.
+declare -A times cpu_times user_times
 echo "timing $reps rounds (each cleaner on a fresh copy, order rotated per round)..."
 for ((round = 0; round < reps; round++)); do
   count=${#cleaners[@]}
@@ -174,12 +183,16 @@ for ((round = 0; round < reps; round++)); do
   for ((i = 0; i < count; i++)); do
     name=${cleaners[(i + round) % count]}
     fresh_copy
+    wrap=(/usr/bin/time -f "%U %S" -o "$work/cpu.$name")
     start=$EPOCHREALTIME
     "clean_$name"
     end=$EPOCHREALTIME
+    wrap=()
     verify "$name"
     seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
     times[$name]+="$seconds "
+    cpu_times[$name]+="$(awk '{ print $1 + $2 }' "$work/cpu.$name") "
+    user_times[$name]+="$(awk '{ print $1 }' "$work/cpu.$name") "
     line+=" $name $seconds"
   done
   echo "  $line"
@@ -230,14 +243,15 @@ for name in "${cleaners[@]}"; do
 done
 # Keeping the lines for "Cleaning Log.txt" is the one thing that grows.
 fresh_copy
-(cd "$work/logcwd" && /usr/bin/time -v -o "$work/rss.logfile" "$tarnwick" --log-file "$run" >/dev/null)
+(cd "$work/logcwd" && /usr/bin/time -v -o "$work/rss.logfile" "$tarnwick" --log-file "$run" >/dev/null 2>"$work/err.tarnwick")
 verify tarnwick
 # Every entry visited, nothing deleted, nothing logged.
 fresh_copy
 /usr/bin/time -v -o "$work/rss.walk" "$tarnwick" --no-release --no-debug --skip compiling \
-  --skip debugging --skip linking --skip output --skip intermediate --skip other "$run" >"$work/log.walk"
+  --skip debugging --skip linking --skip output --skip intermediate --skip other "$run" \
+  >"$work/log.walk" 2>"$work/err.walk"
 wrap=()
-[ ! -s "$work/log.walk" ] || fail "the walk-only run logged something"
+[ ! -s "$work/log.walk" ] && [ ! -s "$work/err.walk" ] || fail "the walk-only run logged something"
 listing "$run" | cmp -s - "$work/master.txt" || fail "the walk-only run changed the tree"
 rm -rf "$run"
 
@@ -245,13 +259,17 @@ rm -rf "$run"
 find_median=$(echo "${times[find]}" | median)
 findrm_median=$(echo "${times[find_rm]}" | median)
 echo
-echo "== wall time: median of $reps rounds; ratio to find -delete (to find+rm in brackets) =="
-printf '%-10s %9s %8s %10s %10s\n' cleaner seconds ratio "(find+rm)" round-ratio
+find_cpu=$(echo "${cpu_times[find]}" | median)
+echo "== medians of $reps rounds; ratios to find -delete (to find+rm in brackets) =="
+printf '%-10s %9s %8s %10s %11s %8s %9s %8s\n' cleaner wall ratio "(find+rm)" round-ratio \
+  cpu "cpu-ratio" user
 for name in "${cleaners[@]}"; do
   m=$(echo "${times[$name]}" | median)
-  printf '%-10s %9.3f %8.3f %10.3f %10.3f\n' "$name" "$m" \
+  c=$(echo "${cpu_times[$name]}" | median)
+  printf '%-10s %9.3f %8.3f %10.3f %11.3f %8.2f %9.3f %8.2f\n' "$name" "$m" \
     "$(awk -v a="$m" -v b="$find_median" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$m" -v b="$findrm_median" 'BEGIN { print a / b }')" "$(round_ratio_median "$name")"
+    "$(awk -v a="$m" -v b="$findrm_median" 'BEGIN { print a / b }')" "$(round_ratio_median "$name")" \
+    "$c" "$(awk -v a="$c" -v b="$find_cpu" 'BEGIN { print a / b }')" "$(echo "${user_times[$name]}" | median)"
 done
 
 echo
