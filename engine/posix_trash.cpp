@@ -209,7 +209,7 @@ PosixTrash::~PosixTrash() = default;
 
 std::string PosixTrash::HomeTrashPath()
 {
-    // The base directory specification: a relative value is to be ignored.
+    // The XDG base directory rules: a relative value is to be ignored.
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data != nullptr && data[0] == '/') return std::string(data) + "/Trash";
     const char* home = std::getenv("HOME");

@@ -1,5 +1,5 @@
-// The desktop trash on POSIX systems, as the freedesktop.org Trash
-// specification lays it out, so that a file manager, `gio` or `trash-cli`
+// The desktop trash on POSIX systems, laid out as freedesktop.org
+// standardises it, so that a file manager, `gio` or `trash-cli`
 // can restore what went there.
 //
 // A trash directory holds files/ (the trashed entries, under unique names)

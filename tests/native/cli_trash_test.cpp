@@ -109,7 +109,7 @@ std::map<std::string, Trashed> ReadTrash(const std::string& trash, const std::st
 }
 
 // Puts everything in `trash` back where its info file says, as the
-// specification's restore does: a rename, then the info file goes.
+// freedesktop.org restore does: a rename, then the info file goes.
 void RestoreAll(const std::string& trash, const std::map<std::string, Trashed>& entries)
 {
     for (const auto& [name, entry] : entries) {

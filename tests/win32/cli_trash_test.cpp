@@ -53,7 +53,7 @@ protected:
     std::string Read(const std::string& inTrash) const { return m_home.shell("cat " + Quoted("Trash/" + inTrash)); }
     std::string Info(const std::string& name) const { return Read("info/" + name + ".trashinfo"); }
 
-    // A .trashinfo file as the specification has it: the original path,
+    // A .trashinfo file as freedesktop.org lays it out: the original path,
     // percent-encoded (no blank, no byte above ASCII left as it is), and
     // the local date and time of the deletion. Wine writes its own Linux
     // name of the path, which for drive C: runs through the prefix's
@@ -85,7 +85,7 @@ protected:
     }
 
     // Puts every entry back where its info says it came from, as a file
-    // manager's "restore" does by the specification.
+    // manager's "restore" does by the freedesktop.org rules.
     void RestoreAll() const
     {
         m_home.shell("cd Trash/info\n"
