@@ -7,9 +7,10 @@
  *
  * With "reserve" as third argument, room for the rows is asked for ahead
  * with LB_INITSTORAGE, doubling each time the box is full: shows what the
- * growing costs.
+ * growing costs. With "redraw", redraw stays on while rows are added, as
+ * it would without the log's hold on it.
  *
- * usage: listbox_fill ROWS CHUNK [reserve]
+ * usage: listbox_fill ROWS CHUNK [reserve|redraw]
  * Prints "rows add_ms read_ms" per chunk, then "total ROWS ADD_S READ_S".
  */
 #include <windows.h>
@@ -41,8 +42,9 @@ int main(int argc, char** argv)
     char text[512], back[512];
     HWND owner, box;
     int row, first, reserve = argc > 3 && strcmp(argv[3], "reserve") == 0, reserved = 0;
+    int redraw = argc > 3 && strcmp(argv[3], "redraw") == 0;
     if (rows <= 0 || chunk <= 0) {
-        fprintf(stderr, "usage: listbox_fill ROWS CHUNK [reserve]\n");
+        fprintf(stderr, "usage: listbox_fill ROWS CHUNK [reserve|redraw]\n");
         return 2;
     }
     owner = CreateWindowExA(0, "STATIC", "listbox_fill", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, NULL, NULL,
@@ -55,7 +57,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "listbox_fill: cannot create the windows (no display?)\n");
         return 1;
     }
-    SendMessageA(box, WM_SETREDRAW, FALSE, 0);
+    if (!redraw) SendMessageA(box, WM_SETREDRAW, FALSE, 0);
     printf("%8s %9s %9s\n", "rows", "add_ms", "read_ms");
     for (first = 0; first < rows; first += chunk) {
         int last = first + chunk < rows ? first + chunk : rows;

@@ -180,6 +180,7 @@ rows=${size_lines[$largest]}
 echo "filling a list box with $rows rows, alone..."
 wine_run "$out/listbox_fill.exe" "$rows" $(((rows + 11) / 12)) | tr -d "\r" >"$work/listbox.txt"
 wine_run "$out/listbox_fill.exe" "$rows" $(((rows + 11) / 12)) reserve | tr -d "\r" >"$work/listbox-reserve.txt"
+wine_run "$out/listbox_fill.exe" 1000 1000 redraw | tr -d "\r" >"$work/listbox-redraw.txt"
 probe=$(cd "$work/master.$largest" && find . -type f -name '*.cpp' -print -quit)
 wine_run "$out/callcost.exe" "$(winpath "$work/master.$largest/${probe#./}")" 2000 | tr -d "\r" >"$work/callcost.txt"
 
@@ -252,6 +253,8 @@ awk 'FNR == NR { reserve[FNR] = $2; next }
   FNR > 1 && $1 != "total" { printf "%8s %9s %9s %22s\n", $1, $2, $3, reserve[FNR] }
   $1 == "total" { printf "all rows: adding %s s, reading back %s s, destroying the box %s s\n", $3, $4, $6 }' \
   "$work/listbox-reserve.txt" "$work/listbox.txt"
+awk '$1 == "total" { printf "with redraw left on while adding: %.2f ms a row (%d rows)\n", $3 / $2 * 1000, $2 }' \
+  "$work/listbox-redraw.txt"
 lb_first=$(awk 'NR == 2 { print $2 }' "$work/listbox.txt")
 lb_total=$(awk '$1 == "total" { print $3 }' "$work/listbox.txt")
 lb_slices=$(awk 'NR > 1 && $1 != "total"' "$work/listbox.txt" | wc -l)
