@@ -21,17 +21,30 @@ HANDLE OpenEntry(const CString& path, DWORD access, DWORD flags)
                        FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
 }
 
-// The path the system resolves an open handle to, however long; empty on failure.
+// The path the system resolves an open handle to, however long, in the
+// code page of the ANSI file calls; empty on failure. Asked in its wide
+// form: the ANSI form asks that twice under Wine (once for the length),
+// and this is asked twice for every entry acted on.
 CString FinalPathOf(HANDLE handle)
 {
-    std::vector<char> buffer(MAX_PATH);
-    for (;;) {
-        DWORD length = GetFinalPathNameByHandleA(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return CString();
-        if (length < buffer.size()) return CString(buffer.data(), length);
-        buffer.resize(length + 1);
+    const DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    wchar_t first[MAX_PATH];
+    std::vector<wchar_t> longer;
+    const wchar_t* wide = first;
+    DWORD length = GetFinalPathNameByHandleW(handle, first, MAX_PATH, kFlags);
+    while (length >= MAX_PATH && length >= longer.size()) {
+        longer.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, longer.data(), static_cast<DWORD>(longer.size()), kFlags);
+        wide = longer.data();
     }
+    if (length == 0) return CString();
+    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const int count = static_cast<int>(length);
+    const int bytes = WideCharToMultiByte(codePage, 0, wide, count, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return CString();
+    std::string narrow(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(codePage, 0, wide, count, &narrow[0], bytes, nullptr, nullptr);
+    return CString(narrow.data(), narrow.size());
 }
 
 // Where `path` really leads, without following a final reparse point.
@@ -158,6 +171,8 @@ public:
 
     // Checked again on the very handle that deletes: the entry may have been
     // swapped for a link since IsEntryInPlace, while its line was logged.
+    // The check's handle is not kept for this: under Wine a handle's final
+    // path is the name it was opened by, so only a fresh open shows a swap.
     bool DeleteEntryFile() override { return DeleteInPlace(0); }
 
     // RemoveDirectoryA on a link to an empty folder removes the target
