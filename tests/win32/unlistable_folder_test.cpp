@@ -1,0 +1,101 @@
+// Folders that cannot be listed or written, met by the engine on the real
+// Win32 file system. Mode 000 and 0555 stop root only without
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH, and under Wine the server makes
+// the opens: CTest starts this program, and with it a Wine server of its
+// own in a prefix of its own, under
+// `setpriv --bounding-set -dac_override,-dac_read_search`.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "linux_side.h"
+#include "wine_engine_run.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Sorted(Lines lines)
+{
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class UnlistableFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.folder("probe");
+        tree.shell("chmod 000 probe");
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA((tree.path("probe") + "\\*.*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+        tree.shell("chmod 755 probe && rmdir probe");
+        ASSERT_EQ(find, INVALID_HANDLE_VALUE) << "a mode-000 folder can be listed here: run this test and its Wine "
+                                                 "server without CAP_DAC_OVERRIDE, as ctest does (setpriv "
+                                                 "--bounding-set -dac_override,-dac_read_search)";
+    }
+
+    // Gives a folder content and locks it (Linux separators).
+    void Lock(const std::string& relative)
+    {
+        tree.shell("mkdir -p " + Quoted(relative + "/Debug") + " && echo x >" + Quoted(relative + "/a.obj") +
+                   " && echo x >" + Quoted(relative + "/Debug/b.txt") + " && chmod 000 " + Quoted(relative));
+    }
+
+    Lines Unlock(const std::string& relative)
+    {
+        tree.shell("chmod 755 " + Quoted(relative));
+        return tree.listing();
+    }
+
+    ShellTree tree;
+};
+
+}  // namespace
+
+TEST_F(UnlistableFolderTest, ASubfolderThatCannotBeListedIsReportedAndItsSiblingsCleaned)
+{
+    Lock("src/locked");
+    tree.file("src\\a.obj");
+    tree.file("c.obj");
+    WineRun run(tree.root());
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.Messages(), Lines{NotFound(tree.path("src\\locked"))});
+    EXPECT_EQ(Sorted(run.Lines()), Sorted({Deleting(tree.path("c.obj")), Deleting(tree.path("src\\a.obj"))}));
+    EXPECT_EQ(Unlock("src/locked"),
+              (Lines{"src/", "src/locked/", "src/locked/Debug/", "src/locked/Debug/b.txt", "src/locked/a.obj"}));
+}
+
+TEST_F(UnlistableFolderTest, ABuildOutputFolderThatCannotBeListedKeepsItsLineAndStays)
+{
+    Lock("Debug");
+    tree.file("Release\\sub\\x.txt");
+    tree.shell("chmod 000 Release/sub");
+    WineRun run(tree.root());
+    ASSERT_TRUE(run.Start());
+    EXPECT_TRUE(run.Messages().empty());
+    EXPECT_EQ(run.Lines(), (Lines{Removing(tree.path("Debug")), Removing(tree.path("Release"))}));
+    tree.shell("chmod 755 Release/sub");
+    EXPECT_EQ(Unlock("Debug"),
+              (Lines{"Debug/", "Debug/Debug/", "Debug/Debug/b.txt", "Debug/a.obj", "Release/", "Release/sub/",
+                     "Release/sub/x.txt"}));
+}
+
+TEST_F(UnlistableFolderTest, FilesInAFolderThatCannotBeWrittenStayWithTheirLines)
+{
+    tree.file("Debug\\a.txt");
+    tree.file("Debug\\sub\\b.txt");
+    tree.file("src\\c.obj");
+    tree.shell("chmod 555 Debug src");
+    WineRun run(tree.root());
+    ASSERT_TRUE(run.Start());
+    tree.shell("chmod 755 Debug src");
+    EXPECT_TRUE(run.Messages().empty());
+    EXPECT_EQ(run.Lines(), (Lines{Deleting(tree.path("Debug\\a.txt")), Deleting(tree.path("Debug\\sub\\b.txt")),
+                                  Removing(tree.path("Debug")), Deleting(tree.path("src\\c.obj"))}));
+    // Inside the writable subfolder the purge went on.
+    EXPECT_EQ(tree.listing(), (Lines{"Debug/", "Debug/a.txt", "Debug/sub/", "src/", "src/c.obj"}));
+}
