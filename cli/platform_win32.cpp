@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../engine/win32_services.h"
+#include "full_path.h"
 
 // The run time leaves the arguments as typed: a DIRECTORY holding * or ?
 // names that folder, never whatever the pattern happens to match.
@@ -65,16 +66,6 @@ void ShowAnsiNamesOnConsole()
     s_consoleCodePage = current;
     std::atexit(RestoreConsoleCodePage);
     SetConsoleCtrlHandler(RestoreOnInterrupt, TRUE);
-}
-
-CString FullPathOf(const CString& path)
-{
-    DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
-    if (needed == 0) return CString();
-    std::vector<char> buffer(needed + 1);
-    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0 || length >= buffer.size()) return CString();
-    return CString(buffer.data(), length);
 }
 
 // Where the folder `path` really is, links and junctions followed; empty
@@ -145,7 +136,7 @@ bool IsFileSystemRoot(const char* path)
     // drive's root, which is what "C:\*.*" lists, not the current folder on C:.
     CString folder = path;
     if (folder.Right(1) != "\\") folder += '\\';
-    CString full = FullPathOf(folder);
+    CString full = FullPathName(folder);
     if (!full.IsEmpty() && IsRootSpelling(full.str())) return true;
     // A link or junction to a root is listed as the root it leads to.
     CString final = FinalFolderOf(folder);

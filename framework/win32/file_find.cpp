@@ -1,19 +1,6 @@
 #include "file_find.h"
 
-#include <vector>
-
-namespace {
-// The absolute form of `path`, however long; an empty string on failure.
-CString FullPath(const char* path)
-{
-    DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
-    if (needed == 0) return CString();
-    std::vector<char> buffer(needed + 1);
-    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0 || length >= buffer.size()) return CString();
-    return CString(buffer.data(), length);
-}
-}  // namespace
+#include "full_path.h"
 
 BOOL CFileFind::FindFile(const char* pattern)
 {
@@ -21,7 +8,7 @@ BOOL CFileFind::FindFile(const char* pattern)
     m_hFind = FindFirstFileA(pattern, &m_next);
     if (m_hFind == INVALID_HANDLE_VALUE) return FALSE;
     m_haveNext = true;
-    CString full = FullPath(pattern);
+    CString full = FullPathName(pattern);
     // Without the folder's absolute path the entries' full paths would be
     // bare names, which act on the current directory instead.
     if (full.IsEmpty()) {
