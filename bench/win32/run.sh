@@ -5,11 +5,11 @@
 # tree at N, 2N and 4N entries (symbolic links taken out: under Wine a
 # DeleteFileA on a link to a file deletes its target, so the plain walker
 # and the program could not make the same deletions on them):
-#   plain, checked-once-w, checked-once, checked
+#   plain, checked-once, checked
 #            bench/win32/walker.c, the same listing and deletions with no
 #            log; plain with DeleteFileA/RemoveDirectoryA, checked with the
-#            very calls of the program's safety checks, the two "once"
-#            forms with one open per entry acted on (see walker.c);
+#            very calls of the program's safety checks, checked-once with
+#            one open per entry acted on (see walker.c);
 #   dialog   the real Tarnwick.exe, driven by bench/win32/driver.c through
 #            its window messages: run time from the click on "Start
 #            &Cleaning" until its handler returns;
@@ -135,7 +135,7 @@ done
 # --- one timed run ---------------------------------------------------------------
 times=$work/times.txt
 : >"$times"
-cleaners=(plain checked-once-w checked-once checked dialog dialog-log)
+cleaners=(plain checked-once checked dialog dialog-log)
 clean() {  # clean SIZE ROUND CLEANER: one timed run, checked; appends to $times
   local f=$1 round=$2 name=$3 result
   fresh_copy "$f"
@@ -218,8 +218,8 @@ echo
 echo
 echo "== the dialog's run against the walkers (median of the per-round ratios) =="
 printf '%-36s' ratio; for f in $sizes; do printf ' %10s' "${size_entries[$f]}"; done; echo
-for pair in "dialog checked" "dialog plain" "dialog checked-once-w" "checked plain" "checked-once plain" \
-  "checked-once-w plain" "dialog-log dialog"; do
+for pair in "dialog checked" "dialog plain" "dialog checked-once" "checked plain" "checked-once plain" \
+  "dialog-log dialog"; do
   set -- $pair
   printf '%-36s' "$1 / $2"
   for f in $sizes; do printf ' %10.3f' "$(round_ratio "$f" "$1" "$2")"; done

@@ -10,7 +10,8 @@
  *   plain       DeleteFileA and RemoveDirectoryA on the full path.
  *   checked     the calls Win32FileSystem makes, one for one: before a
  *               folder is listed, GetFileAttributesA and an open of it
- *               whose final path (GetFinalPathNameByHandleA) must be the
+ *               whose final path (GetFinalPathNameByHandleW, converted to
+ *               the ANSI code page) must be the
  *               parent's final path, '\' and the name; before a file is
  *               logged, the same open-and-compare on the file; then the
  *               deletion opens the entry again, compares again and marks
@@ -18,11 +19,12 @@
  *               a removal first asks GetFileAttributesA again.
  *   checked-once the same protection with one open per entry acted on:
  *               the open that deletes is the one that checks (the line
- *               would be logged between the check and the deletion).
- *   checked-once-w  checked-once, asking GetFinalPathNameByHandleW and
- *               converting to the ANSI code page itself.
+ *               would be logged between the check and the deletion). The
+ *               program cannot do this: under Wine a kept handle's final
+ *               path is the name it was opened by, so a swap made while
+ *               the line is logged would go unseen.
  *
- * usage: walker plain|checked|checked-once|checked-once-w DIRECTORY [LINES_FILE]
+ * usage: walker plain|checked|checked-once DIRECTORY [LINES_FILE]
  * Prints "MODE SECONDS FILES FOLDERS LINES": the walk's own time (process
  * start not included), files deleted, folders removed, and the number of
  * lines the program's log gets for the same run. With LINES_FILE, writes
@@ -36,7 +38,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum Mode { kPlain, kChecked, kCheckedOnce, kCheckedOnceWide };
+enum Mode { kPlain, kChecked, kCheckedOnce };
 
 static enum Mode mode;
 static FILE* lines_file;
@@ -110,16 +112,12 @@ static HANDLE open_entry(const char* path, DWORD access, DWORD flags)
                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | flags, NULL);
 }
 
-/* The handle's final path in the ANSI code page. Wine's ANSI form asks
- * the wide one twice (once for the length), so checked-once-w asks the
- * wide one itself and converts. */
+/* The handle's final path in the ANSI code page, asked in the wide form
+ * as the program asks it (Wine's ANSI form asks the wide one twice). */
 static DWORD final_path(HANDLE handle, char* final, DWORD size)
 {
     WCHAR wide[MAX_PATH * 2];
-    DWORD length;
-    if (mode != kCheckedOnceWide)
-        return GetFinalPathNameByHandleA(handle, final, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    length = GetFinalPathNameByHandleW(handle, wide, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD length = GetFinalPathNameByHandleW(handle, wide, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= MAX_PATH * 2) return 0;
     length = (DWORD)WideCharToMultiByte(CP_ACP, 0, wide, (int)length, final, (int)size - 1, NULL, NULL);
     final[length] = '\0';
@@ -262,7 +260,7 @@ int main(int argc, char** argv)
     double seconds;
     unsigned long i;
     if (argc < 3 || argc > 4) {
-        fprintf(stderr, "usage: walker plain|checked|checked-once|checked-once-w DIRECTORY [LINES_FILE]\n");
+        fprintf(stderr, "usage: walker plain|checked|checked-once DIRECTORY [LINES_FILE]\n");
         return 2;
     }
     if (strcmp(argv[1], "plain") == 0)
@@ -271,8 +269,6 @@ int main(int argc, char** argv)
         mode = kChecked;
     else if (strcmp(argv[1], "checked-once") == 0)
         mode = kCheckedOnce;
-    else if (strcmp(argv[1], "checked-once-w") == 0)
-        mode = kCheckedOnceWide;
     else
         fail("unknown mode", argv[1]);
     if (argc == 4 && !(lines_file = fopen(argv[3], "wb"))) fail("cannot write", argv[3]);
