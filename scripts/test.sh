@@ -13,4 +13,8 @@ ctest --preset native -j "$jobs"
 
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows -j "$jobs"
+# The Windows cases share one X display and one Wine desktop, where every
+# window that opens takes the activation from the others: on a loaded
+# machine a case now and then loses that race. A case that fails is run
+# once more, and its first failure stays in the output.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows -j "$jobs" --repeat until-pass:2

@@ -29,6 +29,14 @@ bool IsMessageBox(HWND dialog) { return GetDlgItem(dialog, kMessageBoxTextId) !=
 
 MessageBoxView ReadMessageBox(HWND box)
 {
+    // Seen from another process, a box just shown may not yet carry its
+    // text and buttons; the reader waits for both before it looks.
+    WaitUntil(
+        [&] {
+            return !Text(GetDlgItem(box, kMessageBoxTextId)).empty() &&
+                   (GetDlgItem(box, IDOK) || GetDlgItem(box, IDCANCEL) || GetDlgItem(box, IDYES));
+        },
+        5000);
     MessageBoxView view;
     view.caption = Text(box);
     view.text = Text(GetDlgItem(box, kMessageBoxTextId));

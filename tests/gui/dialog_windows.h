@@ -30,6 +30,7 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr int kMessageBoxIconId = 0x0440;
 
 bool IsMessageBox(HWND dialog);
+// Reads a box once it shows its text and a button (or after 5 s).
 MessageBoxView ReadMessageBox(HWND box);
 
 // Presses the push button `buttonId` of a modal window with a click, and

@@ -113,7 +113,8 @@ TEST_F(LogFileTest, FileThatCannotBeCreatedIsReportedAndTheDialogStaysUsable)
     // The next run goes the same way: nothing was left half open.
     tree.file("b.map");
     ASSERT_TRUE(dialog->StartCleaning());
-    EXPECT_NE(DismissMessageBox().text.find("Cleaning Log.txt"), std::string::npos);
+    const gui::MessageBoxView again = DismissMessageBox();
+    EXPECT_NE(again.text.find("Cleaning Log.txt"), std::string::npos) << again.text;
     EXPECT_EQ(dialog->Log(), (Lines{Deleting(tree, "b.map")}));
 }
 

@@ -80,7 +80,11 @@ void BoxWatcher::Seen(HWND window)
     char name[16] = {};
     ::GetClassNameA(window, name, sizeof name);
     if (lstrcmpA(name, "#32770") != 0) return;
-    if (window == m_underTest.GetSafeHwnd()) return;
+    // The dialog under test is activated again when a box over it closes,
+    // and on a loaded display that can come after its object has let go of
+    // the window at the end of DoModal: its handle is kept once known.
+    if (HWND underTest = m_underTest.GetSafeHwnd()) m_underTestWindow = underTest;
+    if (window == m_underTestWindow) return;
     // A window is activated again when the box over it closes.
     if (std::find(windows.begin(), windows.end(), window) != windows.end()) return;
     windows.push_back(window);
@@ -92,6 +96,15 @@ void BoxWatcher::Seen(HWND window)
     boxes.push_back(box);
     if (m_onBox) m_onBox(window);
     ::PostMessageA(window, WM_COMMAND, closeWith, 0);
+}
+
+std::string BoxWatcher::Describe() const
+{
+    std::string text;
+    for (const SeenBox& box : boxes)
+        text += "\n  \"" + box.caption + "\": \"" + box.text + "\" icon " + box.icon +
+                (box.owner ? ", owned" : ", no owner");
+    return text;
 }
 
 bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs)

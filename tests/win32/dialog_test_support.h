@@ -36,6 +36,8 @@ public:
     BoxWatcher& operator=(const BoxWatcher&) = delete;
 
     std::vector<SeenBox> boxes;
+    // The boxes seen, one a line, for a failure message.
+    std::string Describe() const;
     std::vector<HWND> windows;
     WPARAM closeWith = IDOK;
 
@@ -45,6 +47,7 @@ private:
 
     HHOOK m_hook = nullptr;
     const CWnd& m_underTest;
+    HWND m_underTestWindow = nullptr;
     std::function<void(HWND)> m_onBox;
 };
 

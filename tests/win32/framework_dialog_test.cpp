@@ -256,7 +256,7 @@ TEST(ExceptionEdgeTest, FileErrorLeavingAHandlerIsReportedAndTheDialogStaysOpen)
     });
     EXPECT_TRUE(openAfterwards);
     EXPECT_EQ(dlg.calls, (std::vector<std::string>{"create", "first"}));
-    ASSERT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Describe();
     const SeenBox& box = boxes.boxes[0];
     EXPECT_EQ(box.caption, AfxGetAppName());
     EXPECT_EQ(box.icon, "error");
@@ -284,7 +284,7 @@ TEST(ExceptionEdgeTest, AnyOtherExceptionIsReportedToo)
         SendNotification(hwnd, IDC_LOG_TO_FILE, BN_CLICKED);
         EXPECT_TRUE(IsWindow(hwnd));
     });
-    ASSERT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Describe();
     EXPECT_EQ(boxes.boxes[0].icon, "error");
     EXPECT_NE(boxes.boxes[0].text.find("probe failure"), std::string::npos);
 }
@@ -320,7 +320,7 @@ TEST(MessageBoxTest, CaptionIsTheApplicationNameAndOkAloneGetsTheExclamationMark
         AfxMessageBox("stop", MB_ICONERROR);
         dlg.MessageBox("notice", nullptr, MB_ICONINFORMATION);
     });
-    ASSERT_EQ(boxes.boxes.size(), 3u);
+    ASSERT_EQ(boxes.boxes.size(), 3u) << boxes.Describe();
     struct Expected {
         const char* text;
         const char* icon;

@@ -142,7 +142,7 @@ TEST(MainDialogTest, AboutCommandsOpenAFreshAboutBoxOtherCommandsKeepTheirEffect
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     });
-    ASSERT_EQ(boxes.boxes.size(), 3u);
+    ASSERT_EQ(boxes.boxes.size(), 3u) << boxes.Describe();
     for (const SeenBox& box : boxes.boxes) {
         EXPECT_EQ(box.caption, "About Tarnwick");
         EXPECT_EQ(box.owner, dialogWindow);
@@ -195,7 +195,7 @@ TEST(MainDialogTest, RunWhoseLogFileCannotBeWrittenIsReportedAndKeepsItsLog)
     EXPECT_FALSE(tree.exists("a.obj"));
     EXPECT_FALSE(tree.exists("Debug"));
     EXPECT_TRUE(tree.exists("keep.cpp"));
-    ASSERT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Describe();
     EXPECT_EQ(boxes.boxes[0].caption, AfxGetAppName());
     EXPECT_EQ(boxes.boxes[0].icon, "error");
     EXPECT_EQ(boxes.boxes[0].text,
