@@ -13,18 +13,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "clock.h"
+
 static const char* file;
 static char sibling[MAX_PATH * 2];
 static char folder_pattern[MAX_PATH * 2];
-
-static double now(void)
-{
-    static LARGE_INTEGER frequency;
-    LARGE_INTEGER counter;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart / (double)frequency.QuadPart;
-}
 
 static HANDLE open_entry(const char* path, DWORD access)
 {

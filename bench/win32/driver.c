@@ -29,6 +29,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "clock.h"
+
 enum {
     kDirectoryBox = 1001,
     kStartCleaning = 1002,
@@ -45,15 +47,6 @@ static void fail(const char* what)
     fprintf(stderr, "driver: %s (error %lu)\n", what, (unsigned long)GetLastError());
     if (program.hProcess) TerminateProcess(program.hProcess, 1);
     exit(1);
-}
-
-static double now(void)
-{
-    static LARGE_INTEGER frequency;
-    LARGE_INTEGER counter;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart / (double)frequency.QuadPart;
 }
 
 /* --- finding the program's windows -------------------------------------------- */

@@ -19,14 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-static double now(void)
-{
-    static LARGE_INTEGER frequency;
-    LARGE_INTEGER counter;
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return (double)counter.QuadPart / (double)frequency.QuadPart;
-}
+#include "clock.h"
 
 static void line_text(char* text, size_t size, int row)
 {
