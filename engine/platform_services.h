@@ -60,8 +60,16 @@ public:
     // trash; fails and changes nothing when it cannot be put there.
     virtual bool TrashEntry() = 0;
     // The system's reason why the last DeleteEntryFile, RemoveEntryFolder
-    // or TrashEntry failed.
+    // or TrashEntry failed; after OpenSubfolder returned null, or
+    // ListingBroken() became true, why the folder could not be listed.
     virtual CString LastError() const = 0;
+    // True once FindNextEntry has returned false because the listing
+    // failed part way (a read error), not because every entry was seen.
+    virtual bool ListingBroken() const { return false; }
+    // Whether the folder this listing lists, as it was opened, is the root
+    // of a whole file system (on Windows of a drive or share). Decided on
+    // what was opened, so a link swapped after a check cannot lead there.
+    virtual bool IsFileSystemRoot() const { return false; }
 };
 
 class FileSystem {
@@ -71,6 +79,8 @@ public:
     // does not exist, is no folder or cannot be read.
     virtual std::unique_ptr<FolderListing> OpenFolder(const CString& path) = 0;
     virtual char Separator() const = 0;
+    // Whether names that differ only in letter case name the same entry.
+    virtual bool NamesIgnoreCase() const { return false; }
 };
 
 class CleaningHost {

@@ -17,6 +17,7 @@ class Win32FileSystem : public FileSystem {
 public:
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
     char Separator() const override { return '\\'; }
+    bool NamesIgnoreCase() const override { return true; }
 };
 
 // False for a name Windows cannot hold: one with \ / : * ? " < > | or a
