@@ -111,5 +111,10 @@ int main(int argc, char* argv[])
                      kFileSystemRootName);
         return kExitUsage;
     }
+    if (!directory.IsEmpty() && IsInVersionControlRecords(directory)) {
+        std::fprintf(stderr, "tarnwick: refusing to clean '%s': it is inside a version-control system's records\n",
+                     static_cast<const char*>(directory));
+        return kExitUsage;
+    }
     return Clean(line);
 }

@@ -34,6 +34,11 @@ void PrepareProcess();
 // would delete every .dll, .exe, .lib, .map and .o of the system.
 bool IsFileSystemRoot(const char* path);
 
+// Whether `path`, as typed or where it leads, lies inside the records of
+// a version-control system (.git, .hg, ...), or is one: a run there would
+// take branch names such as refs/heads/release for build output folders.
+bool IsInVersionControlRecords(const char* path);
+
 // How the refusal names such a root: "the file system root", or on
 // Windows "the root of a drive or share".
 extern const char kFileSystemRootName[];

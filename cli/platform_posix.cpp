@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
+#include "../engine/cleaning_rules.h"
 #include "../engine/posix_services.h"
 #include "../engine/posix_trash.h"
 
@@ -39,6 +43,16 @@ bool IsFileSystemRoot(const char* path)
     struct stat target, root;
     return ::stat(path, &target) == 0 && ::stat("/", &root) == 0 && target.st_dev == root.st_dev &&
            target.st_ino == root.st_ino;
+}
+
+bool IsInVersionControlRecords(const char* path)
+{
+    if (IsInVersionControlFolder(path, "/", false)) return true;
+    char* real = ::realpath(path, nullptr);
+    if (real == nullptr) return false;
+    bool inside = IsInVersionControlFolder(real, "/", false);
+    std::free(real);
+    return inside;
 }
 
 bool IsTerminal(std::FILE* stream)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/cleaning_rules.h"
 #include "../engine/win32_services.h"
 #include "full_path.h"
 
@@ -141,6 +142,17 @@ bool IsFileSystemRoot(const char* path)
     // A link or junction to a root is listed as the root it leads to.
     CString final = FinalFolderOf(folder);
     return !final.IsEmpty() && IsRootSpelling(final.str());
+}
+
+bool IsInVersionControlRecords(const char* path)
+{
+    if (IsInVersionControlFolder(path, "\\/", true)) return true;
+    CString full = FullPathName(path);
+    if (IsInVersionControlFolder(full, "\\/", true)) return true;
+    // A link or junction to such a folder is listed as the folder it leads to.
+    CString folder = path;
+    if (folder.Right(1) != "\\") folder += '\\';
+    return IsInVersionControlFolder(FinalFolderOf(folder), "\\/", true);
 }
 
 bool IsTerminal(std::FILE* stream)

@@ -25,3 +25,18 @@ void RunReporter::OnUnlistableFolder(const CString& path)
     message.Format("Error! Probably the directory\n\n%s\n\n does not exist.", static_cast<const char*>(path));
     m_json->Unlistable(path, message);
 }
+
+// Counted and named like a failed deletion: what the folder holds stays,
+// unseen, and the run must not look complete.
+void RunReporter::OnListingFailed(const CString& path, const CString& reason)
+{
+    ++m_failures;
+    std::string described = std::string("cannot list directory ") + static_cast<const char*>(path) + ": " +
+                            static_cast<const char*>(reason);
+    m_summary.AddFailure(described);
+    if (m_json) m_json->Unlistable(path, CString(described));
+    m_out.Flush();
+    ProgressLine::Pause pause(m_progress);
+    std::fprintf(m_err, "tarnwick: %s\n", described.c_str());
+    std::fflush(m_err);
+}

@@ -21,6 +21,7 @@ public:
     void OnAction(const ActionReport& report) override;
     void OnFolderListed() override;
     void OnUnlistableFolder(const CString& path) override;
+    void OnListingFailed(const CString& path, const CString& reason) override;
     bool StopRequested() const override { return m_out.Failed(); }
 
     int FailureCount() const { return m_failures; }

@@ -19,6 +19,8 @@ public:
     RunSummary(bool dryRun, bool trash) : m_dryRun(dryRun), m_trash(trash) {}
 
     void Add(const ActionReport& report);
+    // A failure that is no action's, such as a folder that could not be listed.
+    void AddFailure(std::string described) { m_failures.push_back(std::move(described)); }
 
     // By the classifier's category, in its order (kFileCategories).
     const Tally& Category(int index) const { return m_categories[index]; }

@@ -30,12 +30,15 @@ public:
 
 private:
     void CleanListing(FolderListing& folder);
-    void CleanSubfolder(FolderListing& parent, const CString& path);
+    void CleanSubfolder(FolderListing& parent);
+    bool IsGuardedFolder(FolderListing& folder) const;
     void PurgeFolder(FolderListing& parent);
     void PurgeListing(FolderListing& folder);
     void CleanFile(FolderListing& folder, CString path);
     bool IsBuildOutputFolder(const CString& path) const;
     void ReportUnlistable(const CString& path);
+    void NoteUnlisted(FolderListing& parent);
+    void NoteBroken(FolderListing& listing, const CString& path);
     void WriteLogFile();
 
     // Each action under the run's modes (run_actions.cpp).
@@ -52,10 +55,12 @@ private:
     bool Stopping() const { return m_observer != nullptr && m_observer->StopRequested(); }
 
     // The trash: whole folders and what their lines list (trash_walk.cpp).
-    void TrashBuildOutputFolder(FolderListing& parent, const CString& path);
-    void TrashEachEntry(FolderListing& folder);
-    bool LogSubtree(FolderListing& folder, std::vector<ActionReport>& files);
-    void MoveWhole(FolderListing& parent, bool complete, std::vector<ActionReport>& files, ActionReport& folder);
+    void TrashBuildOutputFolder(FolderListing& parent);
+    void TrashEachEntry(FolderListing& folder, FolderListing& parent);
+    CString LogSubtree(FolderListing& folder, FolderListing& parent, std::vector<ActionReport>& files);
+    void LogLeavingEntry(FolderListing& folder, std::vector<ActionReport>& files);
+    void MoveWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
+                   ActionReport& folder);
 
     CleaningOptions& m_options;
     CleaningLog& m_log;

@@ -1,5 +1,11 @@
 #include "cleaning_engine.h"
 
+#include "cleaning_rules.h"
+
+// Each level of the walk holds its listing and no path of its own: the
+// paths of a deep tree would otherwise fill memory with the square of its
+// depth. A path is asked of the listing whenever a line or a test needs it.
+
 void CleaningEngine::CleanFolder(CString path)
 {
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
@@ -8,6 +14,7 @@ void CleaningEngine::CleanFolder(CString path)
         return;
     }
     CleanListing(*listing);
+    if (listing->ListingBroken()) NoteBroken(*listing, path);
 }
 
 void CleaningEngine::CleanListing(FolderListing& folder)
@@ -19,37 +26,40 @@ void CleaningEngine::CleanListing(FolderListing& folder)
             CleanFile(folder, folder.GetFilePath());
             break;
         case EntryKind::Folder:
-            CleanSubfolder(folder, folder.GetFilePath());
+            if (!IsGuardedFolder(folder)) CleanSubfolder(folder);
             break;
         case EntryKind::Dots:
+        case EntryKind::Link:
         case EntryKind::Ignored:
             break;
         }
     }
 }
 
-void CleaningEngine::CleanSubfolder(FolderListing& parent, const CString& path)
+void CleaningEngine::CleanSubfolder(FolderListing& parent)
 {
-    if (IsBuildOutputFolder(path)) {
+    if (IsBuildOutputFolder(parent.GetFilePath())) {
         // With an age limit a folder that holds recent work stays whole.
         if (m_modes.limitAge && !FolderOldEnough(parent)) return;
         if (m_modes.trash && !m_modes.dryRun) {
-            TrashBuildOutputFolder(parent, path);
+            TrashBuildOutputFolder(parent);
             return;
         }
         m_purgedFiles = m_purgedBytes = 0;
         PurgeFolder(parent);
         if (m_options.m_bKeepEmptyFolders) return;
+        CString path = parent.GetFilePath();
         AddLogLine(FolderLine(path));
         RemoveBuildOutputFolder(parent, path);
         return;
     }
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
     if (!listing) {
-        ReportUnlistable(path);
+        ReportUnlistable(parent.GetFilePath());
         return;
     }
     CleanListing(*listing);
+    if (listing->ListingBroken()) NoteBroken(*listing, parent.GetFilePath());
 }
 
 // A subfolder named Release or Debug, in any letter case, whose switch is
@@ -66,11 +76,31 @@ bool CleaningEngine::IsBuildOutputFolder(const CString& path) const
     return m_options.m_bCleanDebug && upper.Right(6) == CString(separator) + "DEBUG";
 }
 
+// The current entry of `folder`, a subfolder, is one that no run enters,
+// classifies, purges or removes: a version-control system's records, and
+// in trash mode a trash directory. Inside a build output folder it stays,
+// and so does the build output folder, like any folder still holding
+// something.
+bool CleaningEngine::IsGuardedFolder(FolderListing& folder) const
+{
+    CString path = folder.GetFilePath();
+    const char* name = path;
+    for (const char* c = name; *c; ++c)
+        if (*c == m_files.Separator()) name = c + 1;
+    return IsVersionControlFolder(name, m_files.NamesIgnoreCase()) || (m_modes.trash && folder.IsTrashFolder());
+}
+
 void CleaningEngine::PurgeFolder(FolderListing& parent)
 {
-    // A build output folder that cannot be listed is passed over in silence.
+    // A build output folder that cannot be listed is passed over in silence
+    // in the dialog; the command line hears of it as a failure.
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
-    if (listing) PurgeListing(*listing);
+    if (!listing) {
+        NoteUnlisted(parent);
+        return;
+    }
+    PurgeListing(*listing);
+    if (listing->ListingBroken()) NoteBroken(*listing, parent.GetFilePath());
 }
 
 void CleaningEngine::PurgeListing(FolderListing& folder)
@@ -88,12 +118,14 @@ void CleaningEngine::PurgeListing(FolderListing& folder)
             break;
         }
         case EntryKind::Folder:
+            if (IsGuardedFolder(folder)) break;
             // Emptied and removed whatever its name; only the outer build
             // output folder gets a line of its own.
             PurgeFolder(folder);
             if (!m_modes.dryRun && !Stopping()) folder.RemoveEntryFolder();
             break;
         case EntryKind::Dots:
+        case EntryKind::Link:
         case EntryKind::Ignored:
             break;
         }
@@ -107,4 +139,18 @@ void CleaningEngine::ReportUnlistable(const CString& path)
     message.Format("Error! Probably the directory\n\n%s\n\n does not exist.",
                    static_cast<const char*>(path));
     m_host.ShowMessage(message, kMessageError);
+}
+
+// The current entry of `parent`, a subfolder that could not be opened for
+// listing where no message box is shown for it.
+void CleaningEngine::NoteUnlisted(FolderListing& parent)
+{
+    if (m_observer) m_observer->OnListingFailed(parent.GetFilePath(), parent.LastError());
+}
+
+// `listing`, of the folder `path`, ended on a read error before it had
+// shown every entry: what it left out stays, and the command line hears why.
+void CleaningEngine::NoteBroken(FolderListing& listing, const CString& path)
+{
+    if (m_observer) m_observer->OnListingFailed(path, listing.LastError());
 }

@@ -25,7 +25,8 @@ enum class EntryKind {
     Dots,     // "." or ".."
     Folder,   // a real subfolder
     File,     // a plain file; also a link that does not lead to a folder
-    Ignored,  // a link to a folder, or a name this platform cannot act on safely
+    Link,     // a link to a folder (or a junction): never followed; deleting it removes the link
+    Ignored,  // a name this platform cannot act on safely
 };
 
 // What the listing knows of an entry, read only when asked: a run that
@@ -70,6 +71,10 @@ public:
     // of a whole file system (on Windows of a drive or share). Decided on
     // what was opened, so a link swapped after a check cannot lead there.
     virtual bool IsFileSystemRoot() const { return false; }
+    // Whether the current entry, a subfolder, is a trash directory that a
+    // run in trash mode must leave alone (walking it would move what is in
+    // the trash around in it).
+    virtual bool IsTrashFolder() { return false; }
 };
 
 class FileSystem {

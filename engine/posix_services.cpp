@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,43 +20,83 @@ DIR* ListDescriptor(int fd)
 {
     if (fd < 0) return nullptr;
     DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) ::close(fd);
+    if (dir == nullptr) {
+        int reason = errno;  // the close must not change why it failed
+        ::close(fd);
+        errno = reason;
+    }
     return dir;
 }
 
+// The path of the folder being listed, shared by the listings of one walk:
+// each level keeps only where its own part ends, so a deep tree holds its
+// deepest path once instead of once per level.
+struct WalkPath {
+    std::string text;
+};
+
 class PosixListing : public FolderListing {
 public:
-    // `prefix` is the folder's absolute path followed by one '/'; `trash`,
-    // where entries go in trash mode, may be null.
-    PosixListing(DIR* dir, CString prefix, PosixTrash* trash)
-        : m_dir(dir), m_prefix(std::move(prefix)), m_trash(trash) {}
+    // `path` ends in the folder's absolute path and one '/'; `trash`, where
+    // entries go in trash mode, may be null.
+    PosixListing(DIR* dir, std::shared_ptr<WalkPath> path, PosixTrash* trash)
+        : m_dir(dir), m_path(std::move(path)), m_prefixLength(m_path->text.size()), m_trash(trash) {}
     ~PosixListing() override { ::closedir(m_dir); }
     PosixListing(const PosixListing&) = delete;
     PosixListing& operator=(const PosixListing&) = delete;
 
     bool FindNextEntry() override
     {
+        // Only a null with errno set is a failed read; the end leaves errno alone.
+        errno = 0;
         dirent* entry = ::readdir(m_dir);
-        if (entry == nullptr) return false;
+        if (entry == nullptr) {
+            if (errno != 0) {
+                m_broken = true;
+                m_lastError = std::strerror(errno);
+            }
+            return false;
+        }
         m_name = entry->d_name;
+        m_ino = entry->d_ino;
         m_kind = KindOf(entry->d_type);
-        if (m_kind == EntryKind::Folder && m_trash && m_trash->IsTrashFolder(::dirfd(m_dir), m_name, entry->d_ino))
-            m_kind = EntryKind::Ignored;
         return true;
     }
 
     EntryKind Kind() const override { return m_kind; }
 
-    CString GetFilePath() const override { return m_prefix + m_name; }
+    bool IsTrashFolder() override
+    {
+        return m_kind == EntryKind::Folder && m_trash && m_trash->IsTrashFolder(::dirfd(m_dir), m_name, m_ino);
+    }
+
+    bool ListingBroken() const override { return m_broken; }
+
+    CString GetFilePath() const override
+    {
+        CString path(m_path->text.data(), m_prefixLength);
+        return path + m_name;
+    }
 
     std::unique_ptr<FolderListing> OpenSubfolder() override
     {
         // O_NOFOLLOW: if the folder was replaced by a link since it was
         // listed, the open fails instead of leading elsewhere.
         int fd = ::openat(::dirfd(m_dir), m_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            m_lastError = std::strerror(errno);
+            return nullptr;
+        }
         DIR* dir = ListDescriptor(fd);
-        if (dir == nullptr) return nullptr;
-        return std::make_unique<PosixListing>(dir, GetFilePath() + "/", m_trash);
+        if (dir == nullptr) {
+            m_lastError = std::strerror(errno);
+            return nullptr;
+        }
+        // The deeper levels write past this one's part only.
+        m_path->text.resize(m_prefixLength);
+        m_path->text += m_name.str();
+        m_path->text += '/';
+        return std::make_unique<PosixListing>(dir, m_path, m_trash);
     }
 
     bool DeleteEntryFile() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, 0)); }
@@ -77,7 +118,7 @@ public:
             m_lastError = "no trash was chosen for this run";
             return false;
         }
-        return m_trash->MoveToTrash(::dirfd(m_dir), m_name, m_prefix, m_lastError);
+        return m_trash->MoveToTrash(::dirfd(m_dir), m_name, CString(m_path->text.data(), m_prefixLength), m_lastError);
     }
 
     CString LastError() const override { return m_lastError; }
@@ -114,14 +155,17 @@ private:
     {
         struct stat target;
         if (::fstatat(::dirfd(m_dir), m_name, &target, 0) == 0 && S_ISDIR(target.st_mode))
-            return EntryKind::Ignored;
+            return EntryKind::Link;
         return EntryKind::File;
     }
 
     DIR* m_dir;
-    CString m_prefix;
+    std::shared_ptr<WalkPath> m_path;
+    std::size_t m_prefixLength;  // m_path's first bytes that are this folder's
     PosixTrash* m_trash;
     CString m_name;
+    ino_t m_ino = 0;
+    bool m_broken = false;
     CString m_lastError;
     EntryKind m_kind = EntryKind::Dots;
 };
@@ -156,9 +200,10 @@ std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
     // The top folder is taken as the user gave it, a link included.
     DIR* dir = ListDescriptor(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir == nullptr) return nullptr;
-    CString prefix = AbsoluteFolder(path);
-    if (prefix.Right(1) != "/") prefix += '/';
-    return std::make_unique<PosixListing>(dir, prefix, m_trash);
+    auto walkPath = std::make_shared<WalkPath>();
+    walkPath->text = AbsoluteFolder(path).str();
+    if (walkPath->text.empty() || walkPath->text.back() != '/') walkPath->text += '/';
+    return std::make_unique<PosixListing>(dir, std::move(walkPath), m_trash);
 }
 
 void RaiseOpenFileLimit()

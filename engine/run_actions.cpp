@@ -50,13 +50,16 @@ bool CleaningEngine::ContentOldEnough(FolderListing& folder)
 {
     while (folder.FindNextEntry()) {
         if (folder.Kind() == EntryKind::Dots) continue;
+        // Never entered, and never removed: what it holds does not count.
+        if (folder.Kind() == EntryKind::Folder && IsGuardedFolder(folder)) continue;
         EntryInfo info;
         if (!folder.ReadEntryInfo(info) || info.modified > m_modes.modifiedAfter) return false;
         if (folder.Kind() != EntryKind::Folder) continue;
         std::unique_ptr<FolderListing> listing = folder.OpenSubfolder();
         if (!listing || !ContentOldEnough(*listing)) return false;
     }
-    return true;
+    // A listing cut short may have hidden recent work.
+    return !folder.ListingBroken();
 }
 
 // The current file of `folder`, whose line has just been logged.

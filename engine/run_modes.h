@@ -57,6 +57,14 @@ public:
     virtual void OnFolderListed() {}
     // A folder the walk could not list; its message follows.
     virtual void OnUnlistableFolder(const CString& path) { (void)path; }
+    // A folder that could not be listed, or whose listing failed part way,
+    // where the run shows no message (inside a build output folder, or a
+    // read error); `reason` is the system's.
+    virtual void OnListingFailed(const CString& path, const CString& reason)
+    {
+        (void)path;
+        (void)reason;
+    }
     // True once the run should delete nothing more (its log can no longer
     // be written); the walk then ends as soon as it can.
     virtual bool StopRequested() const { return false; }

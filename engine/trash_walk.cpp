@@ -1,30 +1,37 @@
 // Build output folders in trash mode. A folder that would be removed goes
-// to the trash whole, as one entry that restores as a folder; its files
+// to the trash whole, as one entry that restores as a folder; its entries
 // are walked first only to log their lines, since the log names every
-// file that leaves. A folder kept by "keep empty folders" stays, and each
-// entry inside it goes to the trash on its own, a subfolder whole.
+// file that leaves (a link that leaves with it gets its line too). A
+// folder kept by "keep empty folders" stays, and each entry inside it
+// goes to the trash on its own, a subfolder whole.
 #include "cleaning_engine.h"
 
-void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent, const CString& path)
+namespace {
+const char kNotAllListed[] = "not all of it could be listed, so it stays where it is";
+}  // namespace
+
+void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent)
 {
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
+    if (!listing) NoteUnlisted(parent);
     if (m_options.m_bKeepEmptyFolders) {
-        if (listing) TrashEachEntry(*listing);
+        if (listing) TrashEachEntry(*listing, parent);
         return;
     }
     std::vector<ActionReport> files;
-    bool complete = listing && LogSubtree(*listing, files);
+    CString unmovable = listing ? LogSubtree(*listing, parent, files) : CString(kNotAllListed);
     listing.reset();  // no listing of the folder is open while it moves
-    AddLogLine(FolderLine(path));
-    if (Stopping()) return;
     ActionReport folder;
     folder.action = CleaningAction::RemoveFolder;
-    folder.path = path;
+    folder.path = parent.GetFilePath();
     folder.buildOutputFolder = true;
-    MoveWhole(parent, complete, files, folder);
+    AddLogLine(FolderLine(folder.path));
+    if (Stopping()) return;
+    MoveWhole(parent, unmovable, files, folder);
 }
 
-void CleaningEngine::TrashEachEntry(FolderListing& folder)
+// `folder` lists the build output folder that is the current entry of `parent`.
+void CleaningEngine::TrashEachEntry(FolderListing& folder, FolderListing& parent)
 {
     NoteFolderListed();
     while (!Stopping() && folder.FindNextEntry()) {
@@ -35,55 +42,87 @@ void CleaningEngine::TrashEachEntry(FolderListing& folder)
             CString path = folder.GetFilePath();
             AddLogLine(FileLine(path));
             DisposeOfFile(folder, path, nullptr, entry);
-        } else if (folder.Kind() == EntryKind::Folder) {
+        } else if (folder.Kind() == EntryKind::Folder && !IsGuardedFolder(folder)) {
             std::vector<ActionReport> files;
             std::unique_ptr<FolderListing> listing = folder.OpenSubfolder();
-            bool complete = listing && LogSubtree(*listing, files);
+            if (!listing) NoteUnlisted(folder);
+            CString unmovable = listing ? LogSubtree(*listing, folder, files) : CString(kNotAllListed);
             listing.reset();
             if (Stopping()) return;
             ActionReport subfolder;
             subfolder.action = CleaningAction::RemoveFolder;
             subfolder.path = folder.GetFilePath();
-            MoveWhole(folder, complete, files, subfolder);
+            MoveWhole(folder, unmovable, files, subfolder);
         }
     }
+    if (folder.ListingBroken()) NoteBroken(folder, parent.GetFilePath());
 }
 
-// Logs every file inside `folder` at any depth, as a purge would, and
-// notes its size. False when some folder inside could not be listed:
-// whatever it holds would go unlogged, so the whole folder stays.
-bool CleaningEngine::LogSubtree(FolderListing& folder, std::vector<ActionReport>& files)
+// Logs every file and link inside `folder` (the current entry of
+// `parent`) at any depth, as a purge would, and notes its size. Returns
+// why the folder cannot go whole, or nothing when it can: whatever a
+// folder that could not be listed holds would go unlogged, and what no run
+// may touch (version-control records, a name that cannot be logged
+// safely) would leave with it.
+CString CleaningEngine::LogSubtree(FolderListing& folder, FolderListing& parent, std::vector<ActionReport>& files)
 {
     NoteFolderListed();
-    bool complete = true;
+    CString unmovable;
     while (!Stopping() && folder.FindNextEntry()) {
-        if (folder.Kind() == EntryKind::File) {
-            if (!folder.IsEntryInPlace()) continue;
-            EntryInfo entry;
-            if (m_modes.measureSizes) folder.ReadEntryInfo(entry);
-            ActionReport file;
-            file.path = folder.GetFilePath();
-            file.bytes = entry.bytes;
-            file.withFolder = true;
-            AddLogLine(FileLine(file.path));
-            files.push_back(file);
-        } else if (folder.Kind() == EntryKind::Folder) {
+        switch (folder.Kind()) {
+        case EntryKind::File:
+        case EntryKind::Link:
+            // Whatever the name leads to, the entry itself moves with its
+            // folder: a link goes as the link, never its target.
+            LogLeavingEntry(folder, files);
+            break;
+        case EntryKind::Folder: {
+            if (IsGuardedFolder(folder)) {
+                unmovable = "it holds a folder that is never cleaned, so it stays where it is";
+                break;
+            }
             std::unique_ptr<FolderListing> listing = folder.OpenSubfolder();
-            complete = listing && LogSubtree(*listing, files) && complete;
+            if (!listing) NoteUnlisted(folder);
+            CString inner = listing ? LogSubtree(*listing, folder, files) : CString(kNotAllListed);
+            if (!inner.IsEmpty()) unmovable = inner;
+            break;
         }
-        // A link to a folder moves with its folder as the link itself.
+        case EntryKind::Ignored:
+            unmovable = "it holds a name that cannot be logged safely, so it stays where it is";
+            break;
+        case EntryKind::Dots:
+            break;
+        }
     }
-    return complete && !Stopping();
+    if (folder.ListingBroken()) {
+        NoteBroken(folder, parent.GetFilePath());
+        unmovable = kNotAllListed;
+    }
+    if (Stopping()) unmovable = "the run was stopped";
+    return unmovable;
+}
+
+void CleaningEngine::LogLeavingEntry(FolderListing& folder, std::vector<ActionReport>& files)
+{
+    EntryInfo entry;
+    if (m_modes.measureSizes) folder.ReadEntryInfo(entry);
+    ActionReport file;
+    file.path = folder.GetFilePath();
+    file.bytes = entry.bytes;
+    file.withFolder = true;
+    AddLogLine(FileLine(file.path));
+    files.push_back(file);
 }
 
 // Moves the current entry of `parent`, a folder whose files were logged
-// as `files`, and reports them with its outcome, then itself.
-void CleaningEngine::MoveWhole(FolderListing& parent, bool complete, std::vector<ActionReport>& files,
+// as `files`, and reports them with its outcome, then itself. A folder
+// with a reason to stay is not moved.
+void CleaningEngine::MoveWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
                                ActionReport& folder)
 {
-    if (!complete) {
+    if (!unmovable.IsEmpty()) {
         folder.ok = false;
-        folder.error = "not all of it could be listed, so it stays where it is";
+        folder.error = unmovable;
     } else {
         folder.ok = parent.TrashEntry();
         if (!folder.ok) folder.error = parent.LastError();

@@ -220,7 +220,7 @@ private:
         if (!IsValidWindowsName(m_find.GetFileName())) return EntryKind::Ignored;
         if (!m_find.IsDirectory()) return EntryKind::File;
         // A junction or any other folder reparse point is no folder of the tree.
-        return m_find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Ignored : EntryKind::Folder;
+        return m_find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Link : EntryKind::Folder;
     }
 
     // A file that opens, without following a link, where it was listed; a

@@ -20,6 +20,7 @@ const char* KindName(EntryKind kind)
     case EntryKind::Folder: return "folder";
     case EntryKind::File: return "file";
     case EntryKind::Ignored: return "ignored";
+    case EntryKind::Link: return "link";
     }
     return "?";
 }

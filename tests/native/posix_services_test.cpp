@@ -19,6 +19,7 @@ const char* KindName(EntryKind kind)
     case EntryKind::Folder: return "folder";
     case EntryKind::File: return "file";
     case EntryKind::Ignored: return "ignored";
+    case EntryKind::Link: return "link";
     }
     return "?";
 }
@@ -79,8 +80,8 @@ TEST(PosixListingTest, EveryEntryOnceWithItsKind)
                                      {r + ".hidden", "file"}, {r + "...", "file"}, {r + "..x", "file"},
                                      {r + "sub", "folder"}, {r + ".vs", "folder"},
                                      {r + "..d", "folder"}, {r + "to-file", "file"},
-                                     {r + "to-folder", "ignored"}, {r + "dangling", "file"},
-                                     {r + "loop", "file"}, {r + "here", "ignored"}, {r + "pipe", "file"}}));
+                                     {r + "to-folder", "link"}, {r + "dangling", "file"},
+                                     {r + "loop", "file"}, {r + "here", "link"}, {r + "pipe", "file"}}));
 }
 
 TEST(PosixListingTest, FullPathsHaveOneSeparatorAndAreAbsolute)
