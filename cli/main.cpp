@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 
 #include "../engine/cleaning_engine.h"
 #include "../framework/file.h"
@@ -116,5 +117,11 @@ int main(int argc, char* argv[])
                      static_cast<const char*>(directory));
         return kExitUsage;
     }
-    return Clean(line);
+    try {
+        return Clean(line);
+    } catch (const std::bad_alloc&) {
+        // The lines written so far still leave with the buffer at the exit.
+        std::fprintf(stderr, "tarnwick: out of memory: the run was stopped\n");
+        return kExitFailures;
+    }
 }
