@@ -288,7 +288,15 @@ TEST(CliTest, NothingOutsideTheTreeIsTouchedThroughLinks)
         CliOptions options;
         options.environment = {{"XDG_DATA_HOME", trash}};
         CliResult result = RunCli({flag, tree.path("proj")}, options);
-        EXPECT_EQ(result.out.find("link"), std::string::npos) << flag << ": links are never logged\n" << result.out;
+        // A link is logged only where it leaves, as itself, with its folder.
+        const std::vector<std::string> leaving = {"Deleting file " + tree.path("proj\\Debug\\dirlink"),
+                                                  "Deleting file " + tree.path("proj\\Debug\\filelink.obj"),
+                                                  "Deleting file " + tree.path("proj\\Release\\Debug")};
+        for (const std::string& line : CrLfLines(result.out)) {
+            if (line.find("link") == std::string::npos && line.find("Release\\Debug") == std::string::npos) continue;
+            EXPECT_TRUE(std::string(flag) == "--trash" && std::count(leaving.begin(), leaving.end(), line) == 1)
+                << flag << ": " << line;
+        }
         EXPECT_EQ(outside.read("dir\\canary.obj"), "x") << flag;
         EXPECT_EQ(outside.read("file.obj"), "x") << flag;
         // Whatever went, went with its folder; the links themselves are no one's business.

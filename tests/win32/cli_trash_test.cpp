@@ -119,9 +119,11 @@ TEST_F(RecycleBinTest, FilesAndWholeFoldersLandThereWithTheirInfoAndRestoreWhere
 
     CliResult result = Trash({"--summary", proj});
     EXPECT_EQ(result.status, 0u) << result.err;
-    // The lines of a real run: every file that leaves is named, in its folder too.
+    // The lines of a real run: every file that leaves is named, in its
+    // folder too, and so is the link that leaves with it.
     EXPECT_EQ(CrLfLines(result.out),
               (std::vector<std::string>{"Deleting file " + proj + "\\a.obj", "Deleting file " + proj + "\\Debug\\c.ilk",
+                                        "Deleting file " + proj + "\\Debug\\outside",
                                         "Deleting file " + proj + "\\Debug\\x\\b.pdb",
                                         "Removing directory " + proj + "\\Debug",
                                         "Deleting file " + proj + "\\my dir\\caf\xe9 one.obj",
