@@ -1,39 +1,91 @@
 #include "command_line.h"
 
+#include <getopt.h>
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "../engine/file_category.h"
 #include "platform.h"
 
 const char kUsage[] = "usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY";
 
-// One screen: at most 24 lines of at most 80 columns.
-const char kHelp[] =
-    "usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY\n"
-    "Deletes the build by-products of a Visual Studio project tree and lists each\n"
-    "deletion on standard output.\n"
-    "\n"
-    "  -n, --dry-run       list what would be deleted and change nothing\n"
-    "  --trash             move to " TARNWICK_TRASH_NAME " instead of deleting\n"
-    "  --older-than DURATION  leave alone what changed less than DURATION ago:\n"
-    "                      12h, 30d, 2w, 6m (months), 1y\n"
-    "  --summary           counts and sizes on standard error at the end\n"
-    "  --json              one JSON object per line instead of the text lines\n"
-    "  --no-release        walk Release folders instead of emptying and removing them\n"
-    "  --no-debug          walk Debug folders instead of emptying and removing them\n"
-    "  --keep-empty        empty Release and Debug folders but keep the folders\n"
-    "  --skip CATEGORY     keep one kind of file; may be repeated: compiling (.bsc\n"
-    "                      .idb .sbr), debugging (.pch .pdb), linking (.ilk .map),\n"
-    "                      output (.exe .dll .ocx .lib), intermediate (.aps .ncb .o\n"
-    "                      .obj .opt .plg), other (.scc)\n"
-    "  --log-file          also write the log to \"Cleaning Log.txt\" here\n"
-    "  --help, --version   show this help, or the version, and exit\n"
-    "\n"
-    "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
-    "Exit status: 0 done; 1 a deletion failed, a folder could not be listed or the\n"
-    "log could not be written; 2 bad usage.\n";
-
 namespace {
+
+// What each option sets; the values past the ASCII letters are for the
+// options that have no short form.
+enum OptionId : int {
+    kDryRun = 'n',
+    kSummary = 's',
+    kQuiet = 'q',
+    kHelpOption = 'h',
+    kVersionOption = 'V',
+    kTrash = 256,
+    kOlderThan,
+    kJson,
+    kNoRelease,
+    kNoDebug,
+    kKeepEmpty,
+    kSkip,
+    kLogFile,
+};
+
+// Every option, once: it drives the parsing and the option lines of --help.
+struct OptionSpec {
+    OptionId id;
+    const char* name;
+    int hasArg;           // no_argument, required_argument or optional_argument
+    const char* argName;  // in the help and in the messages
+    const char* help;     // '\n' starts a continuation line
+};
+
+const OptionSpec kOptions[] = {
+    {kDryRun, "dry-run", no_argument, nullptr, "list what would be deleted and change nothing"},
+    {kTrash, "trash", no_argument, nullptr, "move to " TARNWICK_TRASH_NAME " instead of deleting"},
+    {kOlderThan, "older-than", required_argument, "DURATION",
+     "leave alone what changed less than DURATION ago:\n12h, 30d, 2w, 6m (months), 1y"},
+    {kSummary, "summary", no_argument, nullptr, "counts and sizes on standard error at the end"},
+    {kQuiet, "quiet", no_argument, nullptr, "no line per deletion; messages, failures, summary stay"},
+    {kJson, "json", no_argument, nullptr, "one JSON object per line instead of the text lines"},
+    {kNoRelease, "no-release", no_argument, nullptr, "walk Release folders instead of emptying and removing them"},
+    {kNoDebug, "no-debug", no_argument, nullptr, "walk Debug folders instead of emptying and removing them"},
+    {kKeepEmpty, "keep-empty", no_argument, nullptr, "empty Release and Debug folders but keep the folders"},
+    {kSkip, "skip", required_argument, "CATEGORY",
+     "keep one kind of file; may be repeated: compiling (.bsc\n.idb .sbr), debugging (.pch .pdb), linking (.ilk .map),\n"
+     "output (.exe .dll .ocx .lib), intermediate (.aps .ncb .o\n.obj .opt .plg), other (.scc)"},
+    {kLogFile, "log-file", optional_argument, "PATH",
+     "also write the log to PATH (default: \"Cleaning Log.txt\")"},
+    {kHelpOption, "help", no_argument, nullptr, "show this help and exit"},
+    {kVersionOption, "version", no_argument, nullptr, "show the version and exit"},
+};
+
+bool HasShortForm(const OptionSpec& spec) { return spec.id < 256; }
+
+// "-n, --dry-run", "--older-than DURATION", "--log-file[=PATH]".
+std::string OptionTitle(const OptionSpec& spec)
+{
+    std::string title;
+    if (HasShortForm(spec)) title = std::string("-") + static_cast<char>(spec.id) + ", ";
+    title += std::string("--") + spec.name;
+    if (spec.hasArg == required_argument) title += std::string(" ") + spec.argName;
+    if (spec.hasArg == optional_argument) title += std::string("[=") + spec.argName + "]";
+    return title;
+}
+
+std::string OptionLines()
+{
+    const std::size_t kTextColumn = 22;
+    std::string lines;
+    for (const OptionSpec& spec : kOptions) {
+        std::string line = "  " + OptionTitle(spec);
+        line += line.size() + 2 <= kTextColumn ? std::string(kTextColumn - line.size(), ' ') : "  ";
+        for (const char* c = spec.help; *c; ++c)
+            line += *c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, *c);
+        lines += line + "\n";
+    }
+    return lines;
+}
 
 CommandLine UsageError(CommandLine line, const char* format, const char* what)
 {
@@ -53,58 +105,152 @@ bool SkipCategory(CleaningOptions& options, const char* name)
     return false;
 }
 
+const OptionSpec* SpecOf(int id)
+{
+    for (const OptionSpec& spec : kOptions)
+        if (spec.id == id) return &spec;
+    return nullptr;
+}
+
+// The long options whose names begin with what `arg` ("--name" or
+// "--name=value") spells, or the one it names exactly.
+std::vector<const OptionSpec*> LongMatches(const char* arg)
+{
+    std::string typed(arg + 2, std::strcspn(arg + 2, "="));
+    std::vector<const OptionSpec*> matches;
+    for (const OptionSpec& spec : kOptions) {
+        if (typed == spec.name) return {&spec};
+        if (std::strncmp(spec.name, typed.c_str(), typed.size()) == 0) matches.push_back(&spec);
+    }
+    return matches;
+}
+
+// What getopt_long refused, said in the program's own words. `arg` is the
+// argument it was looking at; `optionChar` the short option, if it was one.
+CommandLine Refused(CommandLine line, const char* arg, int optionChar, bool missingValue)
+{
+    const bool isLong = arg[0] == '-' && arg[1] == '-';
+    const OptionSpec* spec = isLong ? nullptr : SpecOf(optionChar);
+    if (isLong) {
+        std::vector<const OptionSpec*> matches = LongMatches(arg);
+        if (matches.size() > 1) return UsageError(line, "option '%s' is ambiguous", arg);
+        if (matches.size() == 1) spec = matches[0];
+    }
+    if (spec == nullptr) {
+        std::string shown = isLong ? std::string(arg) : std::string("-") + static_cast<char>(optionChar);
+        return UsageError(line, "unknown option '%s'", shown.c_str());
+    }
+    std::string name = isLong ? std::string("--") + spec->name : std::string("-") + static_cast<char>(spec->id);
+    // mingw-w64's getopt_long reports a value given to an option that takes
+    // none as a missing one.
+    if (missingValue && spec->hasArg != no_argument) {
+        line = UsageError(line, "option '%s' needs a ", name.c_str());
+        line.error += spec->argName;
+        return line;
+    }
+    return UsageError(line, "option '%s' takes no value", name.c_str());
+}
+
+// The optstring and long-option table for getopt_long, from kOptions.
+struct GetoptTables {
+    std::string shortOptions = ":";  // ':' first: a missing value is told apart
+    std::vector<option> longOptions;
+    GetoptTables()
+    {
+        for (const OptionSpec& spec : kOptions) {
+            if (HasShortForm(spec)) {
+                shortOptions += static_cast<char>(spec.id);
+                if (spec.hasArg == required_argument) shortOptions += ':';
+            }
+            longOptions.push_back({spec.name, spec.hasArg, nullptr, spec.id});
+        }
+        longOptions.push_back({nullptr, 0, nullptr, 0});
+    }
+};
+
+// Sets what option `id` (with its value, if any) asks; false for a bad value.
+bool Apply(CommandLine& line, int id, const char* value)
+{
+    CleaningOptions& options = line.options;
+    switch (id) {
+    case kDryRun: line.dryRun = true; break;
+    case kTrash: line.trash = true; break;
+    case kSummary: line.summary = true; break;
+    case kQuiet: line.quiet = true; break;
+    case kJson: line.json = true; break;
+    case kNoRelease: options.m_bCleanRelease = 0; break;
+    case kNoDebug: options.m_bCleanDebug = 0; break;
+    case kKeepEmpty: options.m_bKeepEmptyFolders = 1; break;
+    case kLogFile:
+        options.m_bLogToFile = 1;
+        line.logFile = value != nullptr ? value : "";
+        break;
+    case kOlderThan:
+        line.limitAge = true;
+        return ParseDuration(value, line.olderThan);
+    case kSkip: return SkipCategory(options, value);
+    default: break;
+    }
+    return true;
+}
+
 }  // namespace
+
+const std::string kHelp =
+    std::string("usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY\n"
+                "Deletes the build by-products of a Visual Studio tree, listing each deletion.\n"
+                "\n") +
+    OptionLines() +
+    "\n"
+    "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
+    "Exit status: 0 done; 1 a deletion failed, a folder could not be listed or the\n"
+    "log could not be written; 2 bad usage.\n";
 
 CommandLine ParseCommandLine(int argc, const char* const argv[])
 {
     CommandLine line;
-    CleaningOptions& options = line.options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        bool isFlag = !optionsEnded && arg[0] == '-' && arg[1] == '-';
-        if (isFlag && std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (isFlag && std::strcmp(arg, "--help") == 0) {
+#ifdef _WIN32
+    // The help switch of Windows' own programs.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "/?") == 0) {
             line.action = CommandLine::Action::Help;
             return line;
-        } else if (isFlag && std::strcmp(arg, "--version") == 0) {
+        }
+    }
+#endif
+    // getopt_long reorders what it is given, so it gets a copy to reorder.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+    args.push_back(nullptr);
+    static const GetoptTables tables;
+    opterr = 0;  // its messages are replaced by the program's own
+    optind = 0;  // a full fresh start (glibc and mingw-w64 alike), for a second parse in one process
+    for (;;) {
+        const int before = optind;
+        int id = getopt_long(argc, args.data(), tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
+        if (id == -1) break;
+        // The argument getopt_long was looking at: the one it stepped past,
+        // or, inside a bundle of short options, the one still current.
+        const char* arg = args[optind > before ? optind - 1 : before];
+        if (id == '?' || id == ':') return Refused(line, arg, optopt, id == ':');
+        if (id == kHelpOption) {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (id == kVersionOption) {
             line.action = CommandLine::Action::Version;
             return line;
-        } else if (isFlag && std::strcmp(arg, "--no-release") == 0) {
-            options.m_bCleanRelease = 0;
-        } else if (isFlag && std::strcmp(arg, "--no-debug") == 0) {
-            options.m_bCleanDebug = 0;
-        } else if (isFlag && std::strcmp(arg, "--keep-empty") == 0) {
-            options.m_bKeepEmptyFolders = 1;
-        } else if (isFlag && std::strcmp(arg, "--log-file") == 0) {
-            options.m_bLogToFile = 1;
-        } else if (!optionsEnded && (std::strcmp(arg, "-n") == 0 || std::strcmp(arg, "--dry-run") == 0)) {
-            line.dryRun = true;
-        } else if (isFlag && std::strcmp(arg, "--trash") == 0) {
-            line.trash = true;
-        } else if (isFlag && std::strcmp(arg, "--summary") == 0) {
-            line.summary = true;
-        } else if (isFlag && std::strcmp(arg, "--json") == 0) {
-            line.json = true;
-        } else if (isFlag && std::strcmp(arg, "--older-than") == 0) {
-            if (i + 1 >= argc) return UsageError(line, "option '%s' needs a DURATION", arg);
-            if (!ParseDuration(argv[++i], line.olderThan))
-                return UsageError(line, "bad DURATION '%s': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
-                                  argv[i]);
-            line.limitAge = true;
-        } else if (isFlag && std::strcmp(arg, "--skip") == 0) {
-            if (i + 1 >= argc) return UsageError(line, "option '%s' needs a CATEGORY", arg);
-            if (!SkipCategory(options, argv[++i]))
-                return UsageError(line, "unknown category '%s'", argv[i]);
-        } else if (isFlag || (!optionsEnded && arg[0] == '-' && arg[1] != '\0')) {
-            return UsageError(line, "unknown option '%s'", arg);
-        } else if (line.haveDirectory) {
-            return UsageError(line, "only one DIRECTORY may be given, not also '%s'", arg);
-        } else {
-            options.m_strDirectory = arg;
-            line.haveDirectory = true;
         }
+        if (!Apply(line, id, optarg)) {
+            if (id == kSkip) return UsageError(line, "unknown category '%s'", optarg);
+            return UsageError(line, "bad DURATION '%s': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
+                              optarg);
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        if (line.haveDirectory) return UsageError(line, "only one DIRECTORY may be given, not also '%s'", args[i]);
+        line.options.m_strDirectory = args[i];
+        line.haveDirectory = true;
     }
     if (!line.haveDirectory) return UsageError(line, "%s", "no DIRECTORY given");
     return line;

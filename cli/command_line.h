@@ -4,6 +4,8 @@
 #include "../engine/cleaning_options.h"
 #include "duration.h"
 
+#include <string>
+
 struct CommandLine {
     enum class Action { Clean, Help, Version, UsageError };
 
@@ -16,11 +18,13 @@ struct CommandLine {
     bool trash = false;       // --trash
     bool limitAge = false;    // --older-than DURATION
     Duration olderThan;
-    bool summary = false;     // --summary
+    bool summary = false;     // -s, --summary
     bool json = false;        // --json
+    bool quiet = false;       // -q, --quiet: no line per deletion on standard output
+    CString logFile;          // --log-file=PATH; empty: "Cleaning Log.txt" here
 };
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);
 
 extern const char kUsage[];
-extern const char kHelp[];
+extern const std::string kHelp;  // one screen, its option lines made from the option table

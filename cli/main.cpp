@@ -44,7 +44,7 @@ int Clean(CommandLine& line)
     if (progressWanted) progress = std::make_unique<ProgressLine>(stderr, line.dryRun, line.summary);
     ProgressLine* sharedTerminal = progress && IsTerminal(stdout) ? progress.get() : nullptr;
 
-    ConsoleLog log(line.json ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
+    ConsoleLog log(line.json || line.quiet ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
     ConsoleHost host(out, stderr, progress.get());
     RunSummary summary(line.dryRun, line.trash);
     std::unique_ptr<JsonLines> json;
@@ -94,7 +94,7 @@ int main(int argc, char* argv[])
     CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::Help:
-        std::fputs(kHelp, stdout);
+        std::fputs(kHelp.c_str(), stdout);
         return kExitDone;
     case CommandLine::Action::Version:
         std::printf("tarnwick %s\n", TARNWICK_VERSION_STRING);

@@ -96,6 +96,14 @@ const FlagCase kFlags[] = {
     {"SkipIntermediate", {"--skip", "intermediate"}, {"a.obj", "keep.cpp"}},
     {"SkipOther", {"--skip", "other"}, {"f.scc", "keep.cpp"}},
     {"SkipSeveral", {"--skip", "output", "--keep-empty", "--skip", "other"}, {"Debug/", "Release/", "e.exe", "f.scc", "keep.cpp"}},
+    // The same options in the other spellings of the option syntax.
+    {"SkipWithEquals", {"--skip=output"}, {"e.exe", "keep.cpp"}},
+    {"UniquePrefixes", {"--keep-e", "--sk", "other", "--no-d"}, {"Debug/", "Debug/x.txt", "Release/", "f.scc", "keep.cpp"}},
+    {"OlderThanWithEquals", {"--older-than=1d"},
+     {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp"}},
+    {"BundledShortOptions", {"-nq"},
+     {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp"}},
+    {"Quiet", {"--quiet", "--keep-empty"}, {"Debug/", "Release/", "keep.cpp"}},
 };
 
 class CliFlagTest : public ::testing::TestWithParam<FlagCase> {};
@@ -201,10 +209,13 @@ TEST(CliTest, HelpAndVersion)
     EXPECT_LE(lines.size(), 24u);
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
 
-    ProcessResult version = Tarnwick({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tarnwick 1.3.0.1\n");
-    EXPECT_EQ(version.err, "");
+    for (const char* flag : {"--version", "-V", "--vers"}) {
+        ProcessResult version = Tarnwick({flag});
+        EXPECT_EQ(version.status, 0) << flag;
+        EXPECT_EQ(version.out, "tarnwick 1.3.0.1\n") << flag;
+        EXPECT_EQ(version.err, "") << flag;
+    }
+    for (const char* flag : {"-h", "--he"}) EXPECT_EQ(Tarnwick({flag}).out, help.out) << flag;
 }
 
 TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
@@ -223,6 +234,12 @@ TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
         {{"--skip", "Output", dir}, "unknown category 'Output'"},
         {{"--skip", ".obj", dir}, "unknown category '.obj'"},
         {{dir, dir}, "only one DIRECTORY may be given, not also '" + dir + "'"},
+        {{"--dry-run=yes", dir}, "option '--dry-run' takes no value"},
+        {{"--no", dir}, "option '--no' is ambiguous"},
+        {{"-nx", dir}, "unknown option '-x'"},
+        {{dir, "--older-than"}, "option '--older-than' needs a DURATION"},
+        {{"--older-than=", dir}, "bad DURATION '': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)"},
+        {{"--skip=", dir}, "unknown category ''"},
     };
     for (const auto& [args, what] : cases) {
         ProcessResult result = Tarnwick(args);
@@ -435,4 +452,21 @@ TEST(CliTest, TheLogFileGetsOneWritePerBuffer)
     std::vector<std::size_t> expected(size / 4096, 4096);
     if (size % 4096) expected.push_back(size % 4096);
     EXPECT_EQ(writes, expected);
+}
+
+TEST(CliTest, QuietKeepsTheFailuresAndTheSummary)
+{
+    TempTree tree;
+    tree.file("a.obj");
+    tree.file("locked/b.obj");
+    tree.chmod("locked", 0555);
+    ProcessResult result = UnprivilegedTarnwick({"-qs", tree.root()});
+    tree.chmod("locked", 0755);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("tarnwick: cannot delete file " + tree.path("locked/b.obj") + ": Permission denied\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("Deleted:\n"), std::string::npos) << result.err;
+    EXPECT_FALSE(tree.exists("a.obj"));
 }

@@ -47,6 +47,8 @@ const FlagCase kFlags[] = {
     {"SkipSeveral", {"--skip", "output", "--skip", "other"}, {"e.exe", "f.scc", "keep.cpp"}},
     {"DryRun", {"-n"}, {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map",
                         "e.exe", "f.scc", "keep.cpp"}},
+    // The same options in the other spellings of the option syntax.
+    {"SkipWithEquals", {"--skip=output", "--sk", "other", "--keep-e"}, {"Debug/", "Release/", "e.exe", "f.scc", "keep.cpp"}},
 };
 
 class CliFlagTest : public ::testing::TestWithParam<FlagCase> {};
@@ -124,6 +126,8 @@ TEST(CliTest, HelpAndVersion)
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
     for (const char* flag : {"--dry-run", "--trash", "--older-than", "--summary", "--json", "--skip", "--log-file"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    for (const char* flag : {"/?", "-h", "--he"}) EXPECT_EQ(RunCli({flag}).out, help.out) << flag;
+    EXPECT_EQ(RunCli({"-V"}).out, version.out);
 }
 
 TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
@@ -143,6 +147,9 @@ TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
         {{"--older-than", "3x", tree.root()},
          "bad DURATION '3x': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)"},
         {{tree.root(), tree.root()}, "only one DIRECTORY may be given, not also '" + tree.root() + "'"},
+        {{"--trash=yes", tree.root()}, "option '--trash' takes no value"},
+        {{"--no", tree.root()}, "option '--no' is ambiguous"},
+        {{"-nx", tree.root()}, "unknown option '-x'"},
     };
     for (const Case& c : cases) {
         CliResult result = RunCli(c.arguments);
