@@ -31,7 +31,7 @@ void RunReporter::OnUnlistableFolder(const CString& path)
 void RunReporter::OnListingFailed(const CString& path, const CString& reason)
 {
     ++m_failures;
-    std::string described = std::string("cannot list directory ") + static_cast<const char*>(path) + ": " +
+    std::string described = std::string("cannot list folder ") + static_cast<const char*>(path) + ": " +
                             static_cast<const char*>(reason);
     m_summary.AddFailure(described);
     if (m_json) m_json->Unlistable(path, CString(described));

@@ -588,7 +588,7 @@ TEST_F(TrashTest, AFolderNotAllOfWhichCanBeListedStaysWhole)
     tree.chmod("Debug/locked", 0755);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Deleting file " + tree.path("Debug/x.txt") + "\nRemoving directory " + tree.path("Debug") + "\n");
-    EXPECT_EQ(result.err, "tarnwick: cannot list directory " + tree.path("Debug/locked") +
+    EXPECT_EQ(result.err, "tarnwick: cannot list folder " + tree.path("Debug/locked") +
                               ": Permission denied\ntarnwick: cannot move " + tree.path("Debug") +
                               " to the trash: not all of it could be listed, so it stays where it is\n");
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/locked/", "Debug/locked/secret.txt", "Debug/x.txt"}));

@@ -47,7 +47,7 @@ TEST_P(UnlistedFolderTest, IsAFailureWithItsReason)
     ProcessResult result = RunTarnwick(run);
     tree.chmod(c.locked, 0755);
     EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_TRUE(Contains(result.err, "tarnwick: cannot list directory " + tree.path(c.locked) + ": Permission denied\n"))
+    EXPECT_TRUE(Contains(result.err, "tarnwick: cannot list folder " + tree.path(c.locked) + ": Permission denied\n"))
         << result.err;
     EXPECT_EQ(tree.exists("Debug"), c.debugStays);
     EXPECT_TRUE(tree.exists("Debug/inner/b.obj") || !c.debugStays);
@@ -86,7 +86,7 @@ TEST_P(BrokenListingTest, IsAFailureAndWhatItHidStays)
     run.env = {"LD_PRELOAD=" READDIR_FAILURE_SHIM, "TARNWICK_FAIL_LISTING=flaky", "XDG_DATA_HOME=" + data.root()};
     ProcessResult result = RunTarnwick(run);
     EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_TRUE(Contains(result.err, "tarnwick: cannot list directory " + tree.path(c.broken) +
+    EXPECT_TRUE(Contains(result.err, "tarnwick: cannot list folder " + tree.path(c.broken) +
                                          ": Input/output error\n"))
         << result.err;
     EXPECT_TRUE(tree.exists(c.broken));
