@@ -44,7 +44,9 @@ public:
     virtual EntryKind Kind() const = 0;
     // The listed folder's absolute path, one separator, the entry's name as stored.
     virtual CString GetFilePath() const = 0;
-    // A listing of the current entry, a subfolder; null when it cannot be listed.
+    // A listing of the current entry, a subfolder; null when it cannot be
+    // listed. A walk holds at most one listing of a folder's subfolders at
+    // a time (the POSIX listings of one walk share their path buffer).
     virtual std::unique_ptr<FolderListing> OpenSubfolder() = 0;
     // Whether deleting the current file entry would delete that entry
     // itself. False for a link that the platform cannot delete without
