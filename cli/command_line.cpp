@@ -32,7 +32,8 @@ enum OptionId : int {
 };
 
 // Every option, once: it drives the parsing and the option lines of --help.
-struct OptionSpec {
+// A dozen entries, their fields in the order a reader wants them.
+struct OptionSpec {  // NOLINT(clang-analyzer-optin.performance.Padding)
     OptionId id;
     const char* name;
     int hasArg;           // no_argument, required_argument or optional_argument
@@ -220,6 +221,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
 #endif
     // getopt_long reorders what it is given, so it gets a copy to reorder.
     std::vector<char*> args;
+    args.reserve(static_cast<std::size_t>(argc) + 1);
     for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
     args.push_back(nullptr);
     static const GetoptTables tables;

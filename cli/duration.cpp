@@ -14,7 +14,8 @@ int DaysInMonth(int year, int month)  // month 0 to 11, year counted from 1900
     return month == 1 && IsLeapYear(year + 1900) ? 29 : days[month];
 }
 
-std::int64_t MonthsBefore(std::time_t now, std::int64_t months)
+// A moment and a count: a swap would not compile quietly past a reader.
+std::int64_t MonthsBefore(std::time_t now, std::int64_t months)  // NOLINT(bugprone-easily-swappable-parameters)
 {
     std::tm local{};
 #ifdef _WIN32

@@ -6,7 +6,8 @@
 namespace {
 const char* const kVersionControlFolders[] = {".git", ".hg", ".svn", ".bzr", "_darcs", ".jj", "CVS"};
 
-bool SameName(const char* a, const char* b, std::size_t length, bool ignoreCase)
+// Symmetric in `a` and `b`: swapping them cannot change the answer.
+bool SameName(const char* a, const char* b, std::size_t length, bool ignoreCase)  // NOLINT(bugprone-easily-swappable-parameters)
 {
     for (std::size_t i = 0; i < length; ++i) {
         char x = a[i], y = b[i];

@@ -42,7 +42,8 @@ bool CleaningEngine::OnStartCleaning()
     return true;
 }
 
-void CleaningEngine::AddLogLine(CString line)
+// The line is taken by value, as the dialog's own code takes it.
+void CleaningEngine::AddLogLine(CString line)  // NOLINT(performance-unnecessary-value-param)
 {
     m_log.Append(line);
 }

@@ -38,7 +38,8 @@ const FileCategoryInfo* ClassifyPath(const CString& path)
     return nullptr;
 }
 
-void CleaningEngine::CleanFile(FolderListing& folder, CString path)
+// Paths go by value through the walk: each call holds its own copy.
+void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(performance-unnecessary-value-param)
 {
     const FileCategoryInfo* info = ClassifyPath(path);
     if (info == nullptr || !(m_options.*(info->option))) return;

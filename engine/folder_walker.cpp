@@ -6,7 +6,8 @@
 // paths of a deep tree would otherwise fill memory with the square of its
 // depth. A path is asked of the listing whenever a line or a test needs it.
 
-void CleaningEngine::CleanFolder(CString path)
+// Paths go by value through the walk: each call holds its own copy.
+void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
 {
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
     if (!listing) {

@@ -316,7 +316,9 @@ PosixTrash::Bin* PosixTrash::BinFor(dev_t device, const std::string& folder, CSt
     return (m_tops[device] = std::move(bin)).get();
 }
 
-bool PosixTrash::MoveToTrash(int dirfd, const char* name, const CString& folderPath, CString& error)
+// `error` is the one output; the inputs are an entry and the path it is listed under.
+bool PosixTrash::MoveToTrash(int dirfd, const char* name, const CString& folderPath,  // NOLINT(bugprone-easily-swappable-parameters)
+                             CString& error)
 {
     struct stat entry, folder;
     if (::fstatat(dirfd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(dirfd, &folder) != 0) {

@@ -60,6 +60,7 @@ public:
     // A folder that could not be listed, or whose listing failed part way,
     // where the run shows no message (inside a build output folder, or a
     // read error); `reason` is the system's.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and the system's text, named at every call
     virtual void OnListingFailed(const CString& path, const CString& reason)
     {
         (void)path;
