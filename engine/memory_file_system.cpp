@@ -1,0 +1,299 @@
+#include "memory_file_system.h"
+
+#include <algorithm>
+
+struct MemoryNode {
+    enum class Type { File, Folder, FolderLink };
+    Type type = Type::File;
+    std::uint64_t bytes = 0;
+    std::int64_t modified = 0;
+    // In the order they were made, as a file system lists them.
+    std::vector<std::pair<std::string, std::shared_ptr<MemoryNode>>> children;
+
+    std::shared_ptr<MemoryNode> Child(const std::string& name) const
+    {
+        for (const auto& [childName, node] : children)
+            if (childName == name) return node;
+        return nullptr;
+    }
+    bool Erase(const std::string& name)
+    {
+        auto it = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.first == name; });
+        if (it == children.end()) return false;
+        children.erase(it);
+        return true;
+    }
+};
+
+namespace {
+
+std::vector<std::string> Components(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        if (end > at) parts.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+void Collect(const MemoryNode& folder, const std::string& prefix, std::vector<std::string>& out)
+{
+    for (const auto& [name, node] : folder.children) {
+        bool isFolder = node->type == MemoryNode::Type::Folder;
+        out.push_back(prefix + name + (isFolder ? "/" : ""));
+        if (isFolder) Collect(*node, prefix + name + "/", out);
+    }
+}
+
+}  // namespace
+
+// One folder's listing: the names as they were when it was opened; each
+// action looks its entry up again in the folder as it is now.
+class MemoryListing : public FolderListing {
+public:
+    MemoryListing(MemoryFileSystem& files, std::shared_ptr<MemoryNode> folder, std::string prefix)
+        : m_files(files), m_folder(std::move(folder)), m_prefix(std::move(prefix))
+    {
+        m_names = {{".", EntryKind::Dots}, {"..", EntryKind::Dots}};
+        for (const auto& [name, node] : m_folder->children) m_names.emplace_back(name, KindOf(*node));
+        std::string self = m_prefix.size() > 1 ? m_prefix.substr(0, m_prefix.size() - 1) : m_prefix;
+        auto broken = m_files.m_breaks.find(self);
+        if (broken != m_files.m_breaks.end()) {
+            m_breakAfter = broken->second.entries;
+            m_breakReason = broken->second.reason;
+        }
+    }
+
+    bool FindNextEntry() override
+    {
+        if (m_next == m_breakAfter) {
+            m_broken = true;
+            m_lastError = m_breakReason;
+            return false;
+        }
+        if (m_next >= static_cast<int>(m_names.size())) return false;
+        m_current = m_next++;
+        return true;
+    }
+
+    EntryKind Kind() const override { return m_names[m_current].second; }
+    CString GetFilePath() const override { return CString(m_prefix + Name()); }
+    bool ListingBroken() const override { return m_broken; }
+
+    std::unique_ptr<FolderListing> OpenSubfolder() override
+    {
+        std::shared_ptr<MemoryNode> node = m_folder->Child(Name());
+        if (!node || node->type != MemoryNode::Type::Folder) {
+            m_lastError = node ? "Not a directory" : "No such file or directory";
+            return nullptr;
+        }
+        return std::make_unique<MemoryListing>(m_files, node, m_prefix + Name() + "/");
+    }
+
+    bool DeleteEntryFile() override
+    {
+        Before();
+        std::shared_ptr<MemoryNode> node = m_folder->Child(Name());
+        if (!node) return Fail("No such file or directory");
+        if (node->type == MemoryNode::Type::Folder) return Fail("Is a directory");
+        std::string fault = m_files.NextDeletionFault();
+        if (!fault.empty()) return Fail(fault);
+        m_folder->Erase(Name());
+        return true;
+    }
+
+    bool RemoveEntryFolder() override
+    {
+        Before();
+        std::shared_ptr<MemoryNode> node = m_folder->Child(Name());
+        if (!node) return Fail("No such file or directory");
+        if (node->type != MemoryNode::Type::Folder) return Fail("Not a directory");
+        if (!node->children.empty()) return Fail("Directory not empty");
+        m_folder->Erase(Name());
+        return true;
+    }
+
+    bool ReadEntryInfo(EntryInfo& info) override
+    {
+        std::shared_ptr<MemoryNode> node = m_folder->Child(Name());
+        if (!node) return false;
+        info.bytes = node->bytes;
+        info.modified = node->modified;
+        return true;
+    }
+
+    bool TrashEntry() override
+    {
+        Before();
+        return Fail("no trash was chosen for this run");
+    }
+
+    CString LastError() const override { return CString(m_lastError); }
+
+private:
+    static EntryKind KindOf(const MemoryNode& node)
+    {
+        switch (node.type) {
+        case MemoryNode::Type::File: return EntryKind::File;
+        case MemoryNode::Type::Folder: return EntryKind::Folder;
+        case MemoryNode::Type::FolderLink: return EntryKind::Link;
+        }
+        return EntryKind::Ignored;
+    }
+    const std::string& Name() const { return m_names[m_current].first; }
+    void Before()
+    {
+        if (m_files.beforeAction) m_files.beforeAction(m_prefix + Name());
+    }
+    bool Fail(std::string reason)
+    {
+        m_lastError = std::move(reason);
+        return false;
+    }
+
+    MemoryFileSystem& m_files;
+    std::shared_ptr<MemoryNode> m_folder;  // kept while listed, even once removed
+    std::string m_prefix;                  // the folder's absolute path and one '/'
+    std::vector<std::pair<std::string, EntryKind>> m_names;
+    int m_next = 0;
+    int m_current = 0;
+    int m_breakAfter = -1;
+    std::string m_breakReason;
+    bool m_broken = false;
+    std::string m_lastError;
+};
+
+MemoryFileSystem::MemoryFileSystem() : m_root(std::make_shared<MemoryNode>()) { m_root->type = MemoryNode::Type::Folder; }
+
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+std::unique_ptr<FolderListing> MemoryFileSystem::OpenFolder(const CString& path)
+{
+    if (path.IsEmpty()) return nullptr;
+    std::shared_ptr<MemoryNode> folder = Find(path.str());
+    if (!folder || folder->type == MemoryNode::Type::File) return nullptr;
+    // The top folder is taken as given, a link included: it lists as empty here.
+    std::string prefix = Absolute(path.str());
+    while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+    if (prefix != "/") prefix += '/';
+    return std::make_unique<MemoryListing>(*this, folder, prefix);
+}
+
+std::string MemoryFileSystem::Absolute(const std::string& path) const
+{
+    if (!path.empty() && path[0] == '/') return path;
+    return (m_current == "/" ? std::string("/") : m_current + "/") + path;
+}
+
+std::shared_ptr<MemoryNode> MemoryFileSystem::Find(const std::string& path) const
+{
+    std::shared_ptr<MemoryNode> node = m_root;
+    for (const std::string& part : Components(Absolute(path))) {
+        if (node->type != MemoryNode::Type::Folder) return nullptr;
+        node = node->Child(part);
+        if (!node) return nullptr;
+    }
+    return node;
+}
+
+std::shared_ptr<MemoryNode> MemoryFileSystem::MakeParents(const std::string& path, std::string& name)
+{
+    std::vector<std::string> parts = Components(Absolute(path));
+    name = parts.empty() ? "" : parts.back();
+    std::shared_ptr<MemoryNode> node = m_root;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        std::shared_ptr<MemoryNode> next = node->Child(parts[i]);
+        if (!next) {
+            next = std::make_shared<MemoryNode>();
+            next->type = MemoryNode::Type::Folder;
+            node->children.emplace_back(parts[i], next);
+        }
+        node = next;
+    }
+    return node;
+}
+
+void MemoryFileSystem::MakeFile(const std::string& path, std::uint64_t bytes, std::int64_t modified)
+{
+    std::string name;
+    std::shared_ptr<MemoryNode> parent = MakeParents(path, name);
+    if (parent->Child(name)) return;
+    auto file = std::make_shared<MemoryNode>();
+    file->bytes = bytes;
+    file->modified = modified;
+    parent->children.emplace_back(name, file);
+}
+
+void MemoryFileSystem::MakeFolder(const std::string& path)
+{
+    std::string name;
+    std::shared_ptr<MemoryNode> parent = MakeParents(path, name);
+    if (parent->Child(name)) return;
+    auto folder = std::make_shared<MemoryNode>();
+    folder->type = MemoryNode::Type::Folder;
+    parent->children.emplace_back(name, folder);
+}
+
+void MemoryFileSystem::MakeFolderLink(const std::string& path)
+{
+    std::string name;
+    std::shared_ptr<MemoryNode> parent = MakeParents(path, name);
+    auto link = std::make_shared<MemoryNode>();
+    link->type = MemoryNode::Type::FolderLink;
+    parent->children.emplace_back(name, link);
+}
+
+bool MemoryFileSystem::Exists(const std::string& path) const { return Find(path) != nullptr; }
+
+bool MemoryFileSystem::Remove(const std::string& path)
+{
+    std::vector<std::string> parts = Components(Absolute(path));
+    if (parts.empty()) return false;
+    std::string name = parts.back();
+    parts.pop_back();
+    std::string parentPath = "/";
+    for (const std::string& part : parts) parentPath += part + "/";
+    std::shared_ptr<MemoryNode> parent = Find(parentPath);
+    return parent && parent->Erase(name);
+}
+
+std::vector<std::string> MemoryFileSystem::Listing(const std::string& path) const
+{
+    std::vector<std::string> entries;
+    std::shared_ptr<MemoryNode> folder = Find(path);
+    if (folder && folder->type == MemoryNode::Type::Folder) Collect(*folder, "", entries);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+bool MemoryFileSystem::SetCurrentFolder(const std::string& path)
+{
+    std::shared_ptr<MemoryNode> folder = Find(path);
+    if (!folder || folder->type != MemoryNode::Type::Folder) return false;
+    m_current = Absolute(path);
+    while (m_current.size() > 1 && m_current.back() == '/') m_current.pop_back();
+    return true;
+}
+
+void MemoryFileSystem::FailDeletion(int count, std::string reason)
+{
+    m_deletionsToFault = count;
+    m_deletionFault = std::move(reason);
+}
+
+void MemoryFileSystem::BreakListing(const std::string& path, int entries, std::string reason)
+{
+    std::string absolute = Absolute(path);
+    while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    m_breaks[absolute] = {entries, std::move(reason)};
+}
+
+std::string MemoryFileSystem::NextDeletionFault()
+{
+    if (m_deletionsToFault <= 0) return "";
+    return --m_deletionsToFault == 0 ? m_deletionFault : "";
+}
