@@ -44,12 +44,15 @@ bool CleaningEngine::OnStartCleaning()
 
 void CleaningEngine::AddLogLine(CString line)
 {
+    // A stopped run logs nothing more: its next deletion will not be made.
+    if (Stopping()) return;
     m_log.Append(line);
 }
 
 void CleaningEngine::WriteLogFile()
 {
-    CFile file(kLogFileName, CFile::modeCreate | CFile::modeWrite);
+    const UINT regularOnly = m_modes.regularLogFile ? CFile::modeRegularOnly : 0u;
+    CFile file(kLogFileName, CFile::modeCreate | CFile::modeWrite | regularOnly);
     CArchive archive(&file, CArchive::store, 4096);
     for (int i = 0; i < m_log.Count(); ++i) {
         CString line = m_log.Line(i) + "\r\n";

@@ -1,5 +1,7 @@
 #include "cleaning_engine.h"
 
+#include "quoted_path.h"
+
 void CleaningEngine::CleanFolder(CString path)
 {
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
@@ -105,6 +107,6 @@ void CleaningEngine::ReportUnlistable(const CString& path)
     if (m_observer) m_observer->OnUnlistableFolder(path);
     CString message;
     message.Format("Error! Probably the directory\n\n%s\n\n does not exist.",
-                   static_cast<const char*>(path));
+                   static_cast<const char*>(m_modes.quotePaths ? QuotedPath(path) : path));
     m_host.ShowMessage(message, kMessageError);
 }
