@@ -21,7 +21,8 @@ public:
     void OnAction(const ActionReport& report) override;
     void OnFolderListed() override;
     void OnUnlistableFolder(const CString& path) override;
-    bool StopRequested() const override { return m_out.Failed(); }
+    // Standard output failed, or a signal asked the run to stop.
+    bool StopRequested() const override;
 
     int FailureCount() const { return m_failures; }
 

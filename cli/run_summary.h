@@ -25,7 +25,9 @@ public:
     const Tally& BuildOutputFiles() const { return m_buildOutputFiles; }
     std::uint64_t Folders() const { return m_folders; }
     Tally Files() const;
-    const std::vector<std::string>& Failures() const { return m_failures; }
+    // Each failure described with its path as it is (for the JSON, which
+    // escapes it itself).
+    std::vector<std::string> Failures() const;
     bool DryRun() const { return m_dryRun; }
     bool Trash() const { return m_trash; }
 
@@ -38,11 +40,12 @@ private:
     Tally m_categories[6];
     Tally m_buildOutputFiles;
     std::uint64_t m_folders = 0;
-    std::vector<std::string> m_failures;
+    std::vector<ActionReport> m_failed;
 };
 
-// "cannot delete file P: reason" and its kin, for a failed action.
-std::string DescribeFailure(const ActionReport& report, bool trash);
+// "cannot delete file P: reason" and its kin, for a failed action; with
+// `quote`, P quoted as in the log lines when it needs it (QuotedPath).
+std::string DescribeFailure(const ActionReport& report, bool trash, bool quote);
 
 // 512 B, 1.5 KiB, 12.0 MiB, 3.2 GiB...
 std::string HumanSize(std::uint64_t bytes);
