@@ -377,21 +377,23 @@ TEST(CliTest, AMessageKeepsItsPlaceAmongTheLinesInASharedStream)
     EXPECT_EQ(result.out, expected);
 }
 
+// Links, pipes and devices of that name are refused (cli_log_file_test);
+// here the system's own refusals, which come with its reason.
 TEST(CliTest, ALogFileThatCannotBeWrittenIsReportedAfterTheCleaning)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"folder", std::strerror(EISDIR)}, {"/dev/full", std::strerror(ENOSPC)}};
+        {"folder", std::strerror(EISDIR)}, {"read-only folder", std::strerror(EACCES)}};
     for (const auto& [obstacle, reason] : cases) {
         TempTree tree, cwd;
         tree.file("a.obj");
-        if (obstacle == "folder")
-            cwd.folder("Cleaning Log.txt");
-        else
-            cwd.link("Cleaning Log.txt", obstacle);
-        ProcessResult result = Tarnwick({"--log-file", tree.root()}, At(cwd.root()));
+        if (obstacle == "folder") cwd.folder("Cleaning Log.txt");
+        if (obstacle == "read-only folder") cwd.chmod(".", 0555);
+        ProcessResult result = obstacle == "folder" ? Tarnwick({"--log-file", tree.root()}, At(cwd.root()))
+                                                    : UnprivilegedTarnwick({"--log-file", tree.root()}, At(cwd.root()));
+        cwd.chmod(".", 0755);
         EXPECT_EQ(result.status, 1) << obstacle;
         EXPECT_EQ(result.out, "Deleting file " + tree.path("a.obj") + "\n");
-        EXPECT_EQ(result.err, "tarnwick: cannot write the log file Cleaning Log.txt: " + reason + "\n");
+        EXPECT_EQ(result.err, "tarnwick: cannot write the log file Cleaning Log.txt: " + reason + " (the cleaning was done)\n");
         EXPECT_TRUE(tree.listing().empty());
     }
 }
