@@ -112,8 +112,13 @@ HANDLE OpenRegularOnly(const CString& fileName, bool create)
 {
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
-    if (file == INVALID_HANDLE_VALUE && create && GetLastError() == ERROR_FILE_NOT_FOUND)
+    if (file == INVALID_HANDLE_VALUE && create && GetLastError() == ERROR_FILE_NOT_FOUND) {
         file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr);
+        // Not there to open, yet there to make: under Wine a Linux link
+        // that leads nowhere.
+        if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+            CFileException::ThrowRefusal(fileName, "it is a link that leads nowhere");
+    }
     if (file == INVALID_HANDLE_VALUE) CFileException::ThrowOsError(fileName);
     if (const char* refusal = RefusalOf(file, fileName)) {
         CloseHandle(file);
