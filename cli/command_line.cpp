@@ -31,7 +31,7 @@ const char kHelp[] =
     "\n"
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
     "Exit status: 0 done; 1 a deletion failed, a folder could not be listed or the\n"
-    "log could not be written; 2 bad usage.\n";
+    "log could not be written; 2 bad usage; 128 + N stopped by signal N (130 Ctrl+C).\n";
 
 namespace {
 
