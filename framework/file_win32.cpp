@@ -64,28 +64,33 @@ CString FinalPathOf(HANDLE handle)
     return CString(path);
 }
 
-// Whether the open `file` is the entry `fileName` itself and not what a
-// link of that name leads to. Under Wine a Linux link to a file opens as a
-// plain file, with no attribute that tells, even with
-// FILE_FLAG_OPEN_REPARSE_POINT; only its final path shows where it is.
-// The folder is compared by its own final path, so a current folder
-// reached through a link is no obstacle; the name without regard to case.
-bool IsEntryItself(HANDLE file, const char* fileName)
+// Why the open `file` may not be the entry `fileName` itself but what a
+// link of that name leads to; null when it is the entry. Under Wine a
+// Linux link to a file opens as a plain file, with no attribute that
+// tells, even with FILE_FLAG_OPEN_REPARSE_POINT; only its final path shows
+// where it is. The folder is compared by its own final path, so a current
+// folder reached through a link is no obstacle; the name without regard
+// to case. Where the system cannot tell the final paths, the file is not
+// taken on trust.
+const char* PlaceRefusal(HANDLE file, const char* fileName)
 {
+    const char* const unknown = "where it leads cannot be told";
     std::string full = FullPathOf(fileName).str();
     std::size_t slash = full.find_last_of('\\');
-    if (slash == std::string::npos) return false;
+    if (slash == std::string::npos) return unknown;
     std::string folder = full.substr(0, slash + 1);
     HANDLE handle = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return unknown;
     std::string finalFolder = FinalPathOf(handle).str();
     CloseHandle(handle);
     std::string finalFile = FinalPathOf(file).str();
-    if (finalFolder.empty() || finalFile.empty()) return false;
+    if (finalFolder.empty() || finalFile.empty()) return unknown;
     if (finalFolder.back() != '\\') finalFolder += '\\';
-    return finalFile.size() > finalFolder.size() && finalFile.compare(0, finalFolder.size(), finalFolder) == 0 &&
-           lstrcmpiA(finalFile.c_str() + finalFolder.size(), full.c_str() + slash + 1) == 0;
+    const bool itself = finalFile.size() > finalFolder.size() &&
+                        finalFile.compare(0, finalFolder.size(), finalFolder) == 0 &&
+                        lstrcmpiA(finalFile.c_str() + finalFolder.size(), full.c_str() + slash + 1) == 0;
+    return itself ? nullptr : "it is a link";
 }
 
 // Why the open `file` is no regular file of its own name; null when it is one.
@@ -98,8 +103,7 @@ const char* RefusalOf(HANDLE file, const char* fileName)
     if (!GetFileInformationByHandle(file, &info)) return "it is not a regular file";
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return "it is a link";
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a directory";
-    if (!IsEntryItself(file, fileName)) return "it is a link";
-    return nullptr;
+    return PlaceRefusal(file, fileName);
 }
 
 // Opens `fileName` for writing only if it is, or is made as, a regular
