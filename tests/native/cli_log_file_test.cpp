@@ -4,6 +4,8 @@
 // never blocks on it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/socket.h>
@@ -120,4 +122,25 @@ TEST(LogFileTest, AFifoWithAReaderIsRefusedAndGetsNothing)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "tarnwick: cannot write the log file Cleaning Log.txt: it is a named pipe (FIFO) (the cleaning was done)\n");
     EXPECT_FALSE(tree.exists("a.obj"));
+}
+
+// A regular log file on a file system that fills up: the system's reason,
+// after the cleaning. A private mount namespace keeps the small file
+// system to the one run.
+TEST(LogFileTest, AFileSystemThatFillsUpIsReportedAfterTheCleaning)
+{
+    TempTree tree, cwd;
+    for (int i = 0; i < 200; ++i) tree.file("f" + std::to_string(i) + ".obj");
+    ProcessResult result = RunProcess(
+        {"unshare", "-m", "sh", "-c",
+         "mount --make-rprivate / && mount -t tmpfs -o size=4k tarnwick-test \"$1\" && cd \"$1\" && exec \"$2\" "
+         "--log-file \"$3\"",
+         "sh", cwd.root(), TarnwickPath(), tree.root()});
+    if (result.status != 1 && result.err.find("tarnwick:") == std::string::npos)
+        GTEST_SKIP() << "no private tmpfs could be mounted: " << result.err;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(SplitLines(result.out).size(), 200u);
+    EXPECT_EQ(result.err, std::string("tarnwick: cannot write the log file Cleaning Log.txt: ") + std::strerror(ENOSPC) +
+                              " (the cleaning was done)\n");
+    EXPECT_TRUE(tree.listing().empty());
 }
