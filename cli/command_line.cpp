@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../engine/file_category.h"
+#include "../engine/quoted_path.h"
 #include "platform.h"
 
 const char kUsage[] = "usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY";
@@ -35,10 +36,11 @@ const char kHelp[] =
 
 namespace {
 
+// `what`, an argument as typed, goes in as ShownArgument shows it.
 CommandLine UsageError(CommandLine line, const char* format, const char* what)
 {
     line.action = CommandLine::Action::UsageError;
-    line.error.Format(format, what);
+    line.error.Format(format, ShownArgument(what).c_str());
     return line;
 }
 
@@ -54,6 +56,12 @@ bool SkipCategory(CleaningOptions& options, const char* name)
 }
 
 }  // namespace
+
+std::string ShownArgument(const char* argument)
+{
+    if (NeedsQuoting(argument)) return QuotedPath(argument).str();
+    return std::string("'") + argument + "'";
+}
 
 CommandLine ParseCommandLine(int argc, const char* const argv[])
 {
@@ -88,24 +96,27 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
         } else if (isFlag && std::strcmp(arg, "--json") == 0) {
             line.json = true;
         } else if (isFlag && std::strcmp(arg, "--older-than") == 0) {
-            if (i + 1 >= argc) return UsageError(line, "option '%s' needs a DURATION", arg);
+            if (i + 1 >= argc) return UsageError(line, "option %s needs a DURATION", arg);
             if (!ParseDuration(argv[++i], line.olderThan))
-                return UsageError(line, "bad DURATION '%s': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
+                return UsageError(line, "bad DURATION %s: a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
                                   argv[i]);
             line.limitAge = true;
         } else if (isFlag && std::strcmp(arg, "--skip") == 0) {
-            if (i + 1 >= argc) return UsageError(line, "option '%s' needs a CATEGORY", arg);
+            if (i + 1 >= argc) return UsageError(line, "option %s needs a CATEGORY", arg);
             if (!SkipCategory(options, argv[++i]))
-                return UsageError(line, "unknown category '%s'", argv[i]);
+                return UsageError(line, "unknown category %s", argv[i]);
         } else if (isFlag || (!optionsEnded && arg[0] == '-' && arg[1] != '\0')) {
-            return UsageError(line, "unknown option '%s'", arg);
+            return UsageError(line, "unknown option %s", arg);
         } else if (line.haveDirectory) {
-            return UsageError(line, "only one DIRECTORY may be given, not also '%s'", arg);
+            return UsageError(line, "only one DIRECTORY may be given, not also %s", arg);
         } else {
             options.m_strDirectory = arg;
             line.haveDirectory = true;
         }
     }
-    if (!line.haveDirectory) return UsageError(line, "%s", "no DIRECTORY given");
+    if (!line.haveDirectory) {
+        line.action = CommandLine::Action::UsageError;
+        line.error = "no DIRECTORY given";
+    }
     return line;
 }

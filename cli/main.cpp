@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "../engine/cleaning_engine.h"
-#include "../engine/quoted_path.h"
 #include "../framework/file.h"
 #include "../res/version.h"
 #include "command_line.h"
@@ -41,17 +40,9 @@ RunModes ModesOf(const CommandLine& line)
     return modes;
 }
 
-// A path the user gave, in a message: in single quotes, or quoted with
-// escapes when it holds a control character or a double quote.
-std::string Shown(const CString& path)
-{
-    if (NeedsQuoting(path)) return QuotedPath(path).str();
-    return "'" + path.str() + "'";
-}
-
 int RefuseRoot(const CString& directory)
 {
-    std::fprintf(stderr, "tarnwick: refusing to clean %s: it is %s\n", Shown(directory).c_str(), kFileSystemRootName);
+    std::fprintf(stderr, "tarnwick: refusing to clean %s: it is %s\n", ShownArgument(directory).c_str(), kFileSystemRootName);
     return kExitUsage;
 }
 

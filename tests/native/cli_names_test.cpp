@@ -135,7 +135,7 @@ TEST(NamesTest, TheDocumentedFormsOfALineFeedAndAnEscapeSequence)
 
 // The messages on standard error that name a path quote it the same way:
 // a deletion refused, a folder that cannot be listed, the summary's list,
-// a refused root. The JSON lines keep the path exact.
+// a refused root, a usage error. The JSON lines keep the path exact.
 TEST(NamesTest, MessagesOnStandardErrorQuoteTheirPaths)
 {
     TempTree tree;
@@ -175,4 +175,11 @@ TEST(NamesTest, MessagesOnStandardErrorQuoteTheirPaths)
     ProcessResult root = RunTarnwick({"--dry-run", tree.path("root\nlink")});
     EXPECT_EQ(root.status, 2);
     EXPECT_EQ(root.err, "tarnwick: refusing to clean \"" + tree.root() + "/root\\nlink\": it is the file system root\n");
+
+    // Arguments named in a usage error, as typed.
+    ProcessResult usage = RunTarnwick({tree.root(), "second\ndir"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err, "tarnwick: only one DIRECTORY may be given, not also \"second\\ndir\" (try 'tarnwick --help')\n");
+    ProcessResult option = RunTarnwick({"--\033[2J", tree.root()});
+    EXPECT_EQ(option.err, "tarnwick: unknown option \"--\\033[2J\" (try 'tarnwick --help')\n");
 }
