@@ -42,7 +42,8 @@ RunModes ModesOf(const CommandLine& line)
 
 int RefuseRoot(const CString& directory)
 {
-    std::fprintf(stderr, "tarnwick: refusing to clean %s: it is %s\n", ShownArgument(directory).c_str(), kFileSystemRootName);
+    std::fprintf(stderr, "tarnwick: refusing to clean %s: it is %s\n", ShownArgument(directory).c_str(),
+                 kFileSystemRootName);
     return kExitUsage;
 }
 
@@ -59,6 +60,47 @@ std::string LogFileFailure(const CFileException& error, const CommandLine& line)
 std::string StopMessage()
 {
     return std::string("stopped by ") + StopSignals::Name();
+}
+
+// The run itself: kExitUsage when the engine refused an empty DIRECTORY,
+// kExitFailures when the log file could not be written.
+int RunEngine(CleaningEngine& engine, const CommandLine& line, OutputStream& out, JsonLines* json,
+              ProgressLine* progress)
+{
+    if (progress) progress->Start();
+    int status = kExitDone;
+    try {
+        if (!engine.OnStartCleaning()) status = kExitUsage;
+    } catch (const CFileException& error) {
+        out.Flush();
+        const std::string message = LogFileFailure(error, line);
+        ProgressLine::Pause pause(progress);
+        std::fprintf(stderr, "tarnwick: %s\n", message.c_str());
+        if (json) json->Error(message);
+        status = kExitFailures;
+    }
+    if (progress) progress->Stop();
+    return status;
+}
+
+// After the run: what stopped it, the last lines, the summaries, and the
+// exit status, which a signal decides when one stopped the run.
+int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines* json, const RunSummary& summary)
+{
+    if (StopSignals::Caught()) {
+        out.Flush();  // the lines first, also in one shared file
+        std::fprintf(stderr, "tarnwick: %s\n", StopMessage().c_str());
+        if (json) json->Error(StopMessage());
+        status = StopSignals::ExitStatus();
+    }
+    if (json) json->Summary(summary, out.Failed() && status == kExitDone ? kExitFailures : status);
+    if (!out.Flush()) {
+        // A reader that went away (`| head`) is no error to shout about.
+        if (out.Error() != EPIPE) std::fprintf(stderr, "tarnwick: standard output: %s\n", std::strerror(out.Error()));
+        if (status == kExitDone) status = kExitFailures;
+    }
+    if (line.summary) summary.Print(stderr);
+    return status;
 }
 
 int Clean(CommandLine& line, FileSystem& system)
@@ -85,35 +127,10 @@ int Clean(CommandLine& line, FileSystem& system)
     CleaningEngine engine(options, log, host, files);
     engine.SetRunModes(ModesOf(line), &reporter);
 
-    if (progress) progress->Start();
-    int status = kExitDone;
-    try {
-        if (!engine.OnStartCleaning()) status = kExitUsage;
-    } catch (const CFileException& error) {
-        out.Flush();
-        const std::string message = LogFileFailure(error, line);
-        ProgressLine::Pause pause(progress.get());
-        std::fprintf(stderr, "tarnwick: %s\n", message.c_str());
-        if (json) json->Error(message);
-        status = kExitFailures;
-    }
-    if (progress) progress->Stop();
+    int status = RunEngine(engine, line, out, json.get(), progress.get());
     if (status == kExitUsage) return status;
     if (host.ErrorCount() > 0 || reporter.FailureCount() > 0) status = kExitFailures;
-    if (StopSignals::Caught()) {
-        out.Flush();  // the lines first, also in one shared file
-        std::fprintf(stderr, "tarnwick: %s\n", StopMessage().c_str());
-        if (json) json->Error(StopMessage());
-        status = StopSignals::ExitStatus();
-    }
-    if (json) json->Summary(summary, out.Failed() && status == kExitDone ? kExitFailures : status);
-    if (!out.Flush()) {
-        // A reader that went away (`| head`) is no error to shout about.
-        if (out.Error() != EPIPE) std::fprintf(stderr, "tarnwick: standard output: %s\n", std::strerror(out.Error()));
-        if (status == kExitDone) status = kExitFailures;
-    }
-    if (line.summary) summary.Print(stderr);
-    return status;
+    return ReportEnd(status, line, out, json.get(), summary);
 }
 
 int Clean(CommandLine& line)
