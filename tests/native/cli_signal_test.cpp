@@ -30,7 +30,7 @@ void MakeFiles(const TempTree& tree)
 {
     int dir = ::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int i = 0; i < kFiles; ++i) {
-        int fd = ::openat(dir, FileName(i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = ::openat(dir, FileName(i).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) ADD_FAILURE() << "cannot make " << FileName(i);
         ::close(fd);
     }
@@ -133,21 +133,26 @@ TEST_P(SignalTest, TheRunStopsAndReportsEveryDeletionItMade)
     const SignalCase& c = GetParam();
     TempTree tree, cwd, outside;
     outside.file("canary.obj", "keep");
-    MakeFiles(tree);
-    int err = ::memfd_create("stderr", MFD_CLOEXEC);
-    ChildOptions options;
-    options.cwd = cwd.root();
-    options.stderrFd = err;
-    std::vector<std::string> argv = {TarnwickPath(), "--log-file", "--summary", tree.root()};
-    if (c.json) argv.insert(argv.begin() + 1, "--json");
-
-    std::unique_ptr<ChildProcess> child;
-    const std::string out = RunAndSignal(child, argv, c, options, outside.path("out"));
-    ASSERT_TRUE(child);
-    const int status = child->Wait();
-    ::lseek(err, 0, SEEK_SET);
-    const std::string errors = ReadToEnd(err);
-    ::close(err);
+    std::string out, errors;
+    int status = -1;
+    // Into a file nothing holds the run back: on a loaded machine it may
+    // end before the signal comes. Such a run proves nothing; run again.
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || status == 0); ++attempt) {
+        MakeFiles(tree);
+        int err = ::memfd_create("stderr", MFD_CLOEXEC);
+        ChildOptions options;
+        options.cwd = cwd.root();
+        options.stderrFd = err;
+        std::vector<std::string> argv = {TarnwickPath(), "--log-file", "--summary", tree.root()};
+        if (c.json) argv.insert(argv.begin() + 1, "--json");
+        std::unique_ptr<ChildProcess> child;
+        out = RunAndSignal(child, argv, c, options, outside.path("out"));
+        ASSERT_TRUE(child);
+        status = child->Wait();
+        ::lseek(err, 0, SEEK_SET);
+        errors = ReadToEnd(err);
+        ::close(err);
+    }
 
     EXPECT_EQ(status, 128 + c.signal) << errors;
     const std::set<std::string> deleted = Deleted(tree);
