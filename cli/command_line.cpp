@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../engine/file_category.h"
+#include "../engine/quoted_path.h"
 #include "platform.h"
 
 const char kUsage[] = "usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY";
@@ -88,10 +89,11 @@ std::string OptionLines()
     return lines;
 }
 
+// `what`, an argument as typed, goes in as ShownArgument shows it.
 CommandLine UsageError(CommandLine line, const char* format, const char* what)
 {
     line.action = CommandLine::Action::UsageError;
-    line.error.Format(format, what);
+    line.error.Format(format, ShownArgument(what).c_str());
     return line;
 }
 
@@ -134,22 +136,22 @@ CommandLine Refused(CommandLine line, const char* arg, int optionChar, bool miss
     const OptionSpec* spec = isLong ? nullptr : SpecOf(optionChar);
     if (isLong) {
         std::vector<const OptionSpec*> matches = LongMatches(arg);
-        if (matches.size() > 1) return UsageError(line, "option '%s' is ambiguous", arg);
+        if (matches.size() > 1) return UsageError(line, "option %s is ambiguous", arg);
         if (matches.size() == 1) spec = matches[0];
     }
     if (spec == nullptr) {
         std::string shown = isLong ? std::string(arg) : std::string("-") + static_cast<char>(optionChar);
-        return UsageError(line, "unknown option '%s'", shown.c_str());
+        return UsageError(line, "unknown option %s", shown.c_str());
     }
     std::string name = isLong ? std::string("--") + spec->name : std::string("-") + static_cast<char>(spec->id);
     // mingw-w64's getopt_long reports a value given to an option that takes
     // none as a missing one.
     if (missingValue && spec->hasArg != no_argument) {
-        line = UsageError(line, "option '%s' needs a ", name.c_str());
+        line = UsageError(line, "option %s needs a ", name.c_str());
         line.error += spec->argName;
         return line;
     }
-    return UsageError(line, "option '%s' takes no value", name.c_str());
+    return UsageError(line, "option %s takes no value", name.c_str());
 }
 
 // The optstring and long-option table for getopt_long, from kOptions.
@@ -204,8 +206,14 @@ const std::string kHelp =
     OptionLines() +
     "\n"
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
-    "Exit status: 0 done; 1 a deletion failed, a folder could not be listed or the\n"
-    "log could not be written; 2 bad usage.\n";
+    "Exit status: 0 done; 1 a deletion, listing or write failed; 2 bad usage;\n"
+    "128 + N stopped by signal N (130 Ctrl+C).\n";
+
+std::string ShownArgument(const char* argument)
+{
+    if (NeedsQuoting(argument)) return QuotedPath(argument).str();
+    return std::string("'") + argument + "'";
+}
 
 CommandLine ParseCommandLine(int argc, const char* const argv[])
 {
@@ -244,16 +252,19 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
             return line;
         }
         if (!Apply(line, id, optarg)) {
-            if (id == kSkip) return UsageError(line, "unknown category '%s'", optarg);
-            return UsageError(line, "bad DURATION '%s': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
+            if (id == kSkip) return UsageError(line, "unknown category %s", optarg);
+            return UsageError(line, "bad DURATION %s: a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
                               optarg);
         }
     }
     for (int i = optind; i < argc; ++i) {
-        if (line.haveDirectory) return UsageError(line, "only one DIRECTORY may be given, not also '%s'", args[i]);
+        if (line.haveDirectory) return UsageError(line, "only one DIRECTORY may be given, not also %s", args[i]);
         line.options.m_strDirectory = args[i];
         line.haveDirectory = true;
     }
-    if (!line.haveDirectory) return UsageError(line, "%s", "no DIRECTORY given");
+    if (!line.haveDirectory) {
+        line.action = CommandLine::Action::UsageError;
+        line.error = "no DIRECTORY given";
+    }
     return line;
 }

@@ -1,6 +1,8 @@
 // The flags of the command-line front end and what they set.
 #pragma once
 
+#include <string>
+
 #include "../engine/cleaning_options.h"
 #include "duration.h"
 
@@ -25,6 +27,11 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);
+
+// An argument as typed (a path, an option), in a message: in single
+// quotes, or quoted with C escapes when it holds a control character or a
+// double quote (QuotedPath), so that it cannot break the message's line.
+std::string ShownArgument(const char* argument);
 
 extern const char kUsage[];
 extern const std::string kHelp;  // one screen, its option lines made from the option table

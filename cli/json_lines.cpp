@@ -112,11 +112,12 @@ void JsonLines::Summary(const RunSummary& summary, int status)
         categories += (i ? "," : "") + JsonString(kFileCategories[i].name) + ":" + TallyObject(summary.Category(i));
     categories += "," + JsonString("build-output") + ":" + TallyObject(summary.BuildOutputFiles());
     std::string failures;
-    for (const std::string& failure : summary.Failures()) failures += (failures.empty() ? "" : ",") + JsonString(failure);
+    const std::vector<std::string> described = summary.Failures();
+    for (const std::string& failure : described) failures += (failures.empty() ? "" : ",") + JsonString(failure);
     Write("{\"action\":\"summary\"" + Field("dry_run", summary.DryRun() ? "true" : "false") +
           Field("trash", summary.Trash() && !summary.DryRun() ? "true" : "false") + Field("files", TallyObject(summary.Files())) +
           Field("folders", Number(summary.Folders())) + Field("categories", "{" + categories + "}") +
-          Field("failed", Number(summary.Failures().size())) + Field("failures", "[" + failures + "]") +
+          Field("failed", Number(described.size())) + Field("failures", "[" + failures + "]") +
           Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }
 

@@ -14,9 +14,11 @@
 #include "json_lines.h"
 #include "output_stream.h"
 #include "platform.h"
+#include "preopened_top_folder.h"
 #include "progress_line.h"
 #include "run_reporter.h"
 #include "run_summary.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -31,12 +33,85 @@ RunModes ModesOf(const CommandLine& line)
     if (line.limitAge) modes.modifiedAfter = MomentBefore(std::time(nullptr), line.olderThan);
     // A call per deleted file for its size only when a flag shows sizes.
     modes.measureSizes = line.summary || line.json;
+    // A name must not pass for a line of its own, nor reach a terminal raw.
+    modes.quotePaths = true;
+    // Whoever can make "Cleaning Log.txt" here must not be able to have the
+    // run overwrite another file through it, nor block it for good.
+    modes.regularLogFile = true;
+    modes.logFileName = line.logFile;
     return modes;
 }
 
-int Clean(CommandLine& line)
+int RefuseRoot(const CString& directory)
+{
+    std::fprintf(stderr, "tarnwick: refusing to clean %s: it is %s\n", ShownArgument(directory).c_str(),
+                 kFileSystemRootName);
+    return kExitUsage;
+}
+
+// The log file is written after the walk: say what became of the run.
+std::string LogFileFailure(const CFileException& error, const CommandLine& line)
+{
+    const char* done = line.dryRun                ? "nothing was changed"
+                       : StopSignals::Caught()    ? "the cleaning was done up to the stop"
+                                                  : "the cleaning was done";
+    return std::string("cannot write the log file ") + error.GetErrorMessage().str() + " (" + done + ")";
+}
+
+// The run's own end, when a signal stopped it.
+std::string StopMessage()
+{
+    return std::string("stopped by ") + StopSignals::Name();
+}
+
+// The run itself: kExitUsage when the engine refused an empty DIRECTORY,
+// kExitFailures when the log file could not be written.
+int RunEngine(CleaningEngine& engine, const CommandLine& line, OutputStream& out, JsonLines* json,
+              ProgressLine* progress)
+{
+    if (progress) progress->Start();
+    int status = kExitDone;
+    try {
+        if (!engine.OnStartCleaning()) status = kExitUsage;
+    } catch (const CFileException& error) {
+        out.Flush();
+        const std::string message = LogFileFailure(error, line);
+        ProgressLine::Pause pause(progress);
+        std::fprintf(stderr, "tarnwick: %s\n", message.c_str());
+        if (json) json->Error(message);
+        status = kExitFailures;
+    }
+    if (progress) progress->Stop();
+    return status;
+}
+
+// After the run: what stopped it, the last lines, the summaries, and the
+// exit status, which a signal decides when one stopped the run.
+int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines* json, const RunSummary& summary)
+{
+    if (StopSignals::Caught()) {
+        out.Flush();  // the lines first, also in one shared file
+        std::fprintf(stderr, "tarnwick: %s\n", StopMessage().c_str());
+        if (json) json->Error(StopMessage());
+        status = StopSignals::ExitStatus();
+    }
+    if (json) json->Summary(summary, out.Failed() && status == kExitDone ? kExitFailures : status);
+    if (!out.Flush()) {
+        // A reader that went away (`| head`) is no error to shout about.
+        if (out.Error() != EPIPE) std::fprintf(stderr, "tarnwick: standard output: %s\n", std::strerror(out.Error()));
+        if (status == kExitDone) status = kExitFailures;
+    }
+    if (line.summary) summary.Print(stderr);
+    return status;
+}
+
+int Clean(CommandLine& line, FileSystem& system)
 {
     CleaningOptions& options = line.options;
+    // Opened once: the refusal of a root and the run look at the same folder.
+    PreopenedTopFolder files(system, options.m_strDirectory);
+    if (files.IsFileSystemRoot()) return RefuseRoot(options.m_strDirectory);
+
     OutputStream out(stdout);
     // The progress line: only for a person watching standard error.
     const bool progressWanted = !line.json && IsTerminal(stderr);
@@ -51,38 +126,27 @@ int Clean(CommandLine& line)
     if (line.json) json = std::make_unique<JsonLines>(out, line.dryRun, line.trash);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
 
+    CleaningEngine engine(options, log, host, files);
+    engine.SetRunModes(ModesOf(line), &reporter);
+
+    int status = RunEngine(engine, line, out, json.get(), progress.get());
+    if (status == kExitUsage) return status;
+    if (host.ErrorCount() > 0 || reporter.FailureCount() > 0) status = kExitFailures;
+    return ReportEnd(status, line, out, json.get(), summary);
+}
+
+int Clean(CommandLine& line)
+{
+    // Before anything is opened: from here on a signal stops the run at
+    // its next entry, and the run still reports everything it did.
+    StopSignals::Catch();
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = OpenCommandLineFileSystem(line.trash);
-    CleaningEngine engine(options, log, host, *files);
-    engine.SetRunModes(ModesOf(line), &reporter);
-
-    if (progress) progress->Start();
-    int status = kExitDone;
-    try {
-        if (!engine.OnStartCleaning()) status = kExitUsage;
-    } catch (const CFileException& error) {
-        out.Flush();
-        CString message;
-        message.Format("cannot write the log file %s", static_cast<const char*>(error.GetErrorMessage()));
-        ProgressLine::Pause pause(progress.get());
-        std::fprintf(stderr, "tarnwick: %s\n", static_cast<const char*>(message));
-        if (json) json->Error(message.str());
-        status = kExitFailures;
-    }
-    if (progress) progress->Stop();
-    if (status == kExitUsage) return status;
-    if (host.ErrorCount() > 0 || reporter.FailureCount() > 0) status = kExitFailures;
-    if (json) {
-        int final = out.Failed() ? kExitFailures : status;
-        json->Summary(summary, final);
-    }
-    if (!out.Flush()) {
-        // A reader that went away (`| head`) is no error to shout about.
-        if (out.Error() != EPIPE) std::fprintf(stderr, "tarnwick: standard output: %s\n", std::strerror(out.Error()));
-        status = kExitFailures;
-    }
-    if (line.summary) summary.Print(stderr);
+    int status = Clean(line, *files);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    StopSignals::RunReported(status);
     return status;
 }
 
@@ -106,15 +170,13 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Clean:
         break;
     }
+    // Every spelling of a root, before anything is opened; the open top
+    // folder is checked again (Clean), which a swapped link cannot pass.
     const CString& directory = line.options.m_strDirectory;
-    if (!directory.IsEmpty() && IsFileSystemRoot(directory)) {
-        std::fprintf(stderr, "tarnwick: refusing to clean '%s': it is %s\n", static_cast<const char*>(directory),
-                     kFileSystemRootName);
-        return kExitUsage;
-    }
+    if (!directory.IsEmpty() && IsFileSystemRoot(directory)) return RefuseRoot(directory);
     if (!directory.IsEmpty() && IsInVersionControlRecords(directory)) {
-        std::fprintf(stderr, "tarnwick: refusing to clean '%s': it is inside a version-control system's records\n",
-                     static_cast<const char*>(directory));
+        std::fprintf(stderr, "tarnwick: refusing to clean %s: it is inside a version-control system's records\n",
+                     ShownArgument(directory).c_str());
         return kExitUsage;
     }
     try {

@@ -1,5 +1,7 @@
 #include "run_reporter.h"
 
+#include "stop_signals.h"
+
 void RunReporter::OnAction(const ActionReport& report)
 {
     m_summary.Add(report);
@@ -9,8 +11,13 @@ void RunReporter::OnAction(const ActionReport& report)
     ++m_failures;
     m_out.Flush();  // the failure comes after its line, also in one shared file
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, "tarnwick: %s\n", DescribeFailure(report, m_summary.Trash()).c_str());
+    std::fprintf(m_err, "tarnwick: %s\n", DescribeFailure(report, m_summary.Trash(), true).c_str());
     std::fflush(m_err);
+}
+
+bool RunReporter::StopRequested() const
+{
+    return m_out.Failed() || StopSignals::Caught();
 }
 
 void RunReporter::OnFolderListed()
@@ -31,12 +38,10 @@ void RunReporter::OnUnlistableFolder(const CString& path)
 void RunReporter::OnListingFailed(const CString& path, const CString& reason)
 {
     ++m_failures;
-    std::string described = std::string("cannot list folder ") + static_cast<const char*>(path) + ": " +
-                            static_cast<const char*>(reason);
-    m_summary.AddFailure(described);
-    if (m_json) m_json->Unlistable(path, CString(described));
+    m_summary.AddListingFailure(path, reason);
+    if (m_json) m_json->Unlistable(path, CString(DescribeListingFailure(path, reason, false)));
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, "tarnwick: %s\n", described.c_str());
+    std::fprintf(m_err, "tarnwick: %s\n", DescribeListingFailure(path, reason, true).c_str());
     std::fflush(m_err);
 }

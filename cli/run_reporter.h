@@ -22,7 +22,8 @@ public:
     void OnFolderListed() override;
     void OnUnlistableFolder(const CString& path) override;
     void OnListingFailed(const CString& path, const CString& reason) override;
-    bool StopRequested() const override { return m_out.Failed(); }
+    // Standard output failed, or a signal asked the run to stop.
+    bool StopRequested() const override;
 
     int FailureCount() const { return m_failures; }
 

@@ -1,6 +1,7 @@
 #include "run_summary.h"
 
 #include "../engine/file_category.h"
+#include "../engine/quoted_path.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void RunSummary::Add(const ActionReport& report)
 {
     if (!report.ok) {
         // A file that stayed with its folder is named by the folder's failure.
-        if (!report.withFolder) m_failures.push_back(DescribeFailure(report, m_trash));
+        if (!report.withFolder) m_failed.push_back({report, false});
         return;
     }
     if (report.action == CleaningAction::RemoveFolder) {
@@ -29,6 +30,13 @@ void RunSummary::Add(const ActionReport& report)
     Tally& tally = report.category ? m_categories[report.category - kFileCategories] : m_buildOutputFiles;
     ++tally.count;
     tally.bytes += report.bytes;
+}
+
+std::vector<std::string> RunSummary::Failures() const
+{
+    std::vector<std::string> failures;
+    for (const Failure& failure : m_failed) failures.push_back(Describe(failure, false));
+    return failures;
 }
 
 Tally RunSummary::Files() const
@@ -57,14 +65,36 @@ void RunSummary::Print(std::FILE* out) const
     std::fprintf(out, "  %-24s %8llu %-7s %10s (%llu bytes)\n", "Total", static_cast<unsigned long long>(total.count),
                  total.count == 1 ? "file" : "files", HumanSize(total.bytes).c_str(),
                  static_cast<unsigned long long>(total.bytes));
-    if (m_failures.empty()) return;
-    std::fprintf(out, "  %-24s %8zu\n", "Failed", m_failures.size());
-    for (const std::string& failure : m_failures) std::fprintf(out, "    %s\n", failure.c_str());
+    if (m_failed.empty()) return;
+    std::fprintf(out, "  %-24s %8zu\n", "Failed", m_failed.size());
+    for (const Failure& failure : m_failed) std::fprintf(out, "    %s\n", Describe(failure, true).c_str());
 }
 
-std::string DescribeFailure(const ActionReport& report, bool trash)
+void RunSummary::AddListingFailure(const CString& path, const CString& reason)
 {
-    const char* path = report.path;
+    Failure failure;
+    failure.report.path = path;
+    failure.report.error = reason;
+    failure.report.ok = false;
+    failure.listing = true;
+    m_failed.push_back(failure);
+}
+
+std::string RunSummary::Describe(const Failure& failure, bool quote) const
+{
+    if (failure.listing) return DescribeListingFailure(failure.report.path, failure.report.error, quote);
+    return DescribeFailure(failure.report, m_trash, quote);
+}
+
+std::string DescribeListingFailure(const CString& path, const CString& reason, bool quote)
+{
+    const std::string shown = quote ? QuotedPath(path).str() : path.str();
+    return "cannot list folder " + shown + ": " + reason.str();
+}
+
+std::string DescribeFailure(const ActionReport& report, bool trash, bool quote)
+{
+    const std::string path = quote ? QuotedPath(report.path).str() : report.path.str();
     const char* reason = report.error;
     std::string described;
     if (trash)

@@ -19,15 +19,17 @@ public:
     RunSummary(bool dryRun, bool trash) : m_dryRun(dryRun), m_trash(trash) {}
 
     void Add(const ActionReport& report);
-    // A failure that is no action's, such as a folder that could not be listed.
-    void AddFailure(std::string described) { m_failures.push_back(std::move(described)); }
+    // A folder that could not be listed, or whose listing failed part way.
+    void AddListingFailure(const CString& path, const CString& reason);
 
     // By the classifier's category, in its order (kFileCategories).
     const Tally& Category(int index) const { return m_categories[index]; }
     const Tally& BuildOutputFiles() const { return m_buildOutputFiles; }
     std::uint64_t Folders() const { return m_folders; }
     Tally Files() const;
-    const std::vector<std::string>& Failures() const { return m_failures; }
+    // Each failure described with its path as it is (for the JSON, which
+    // escapes it itself).
+    std::vector<std::string> Failures() const;
     bool DryRun() const { return m_dryRun; }
     bool Trash() const { return m_trash; }
 
@@ -40,11 +42,21 @@ private:
     Tally m_categories[6];
     Tally m_buildOutputFiles;
     std::uint64_t m_folders = 0;
-    std::vector<std::string> m_failures;
+    // In the order they happened; `listing` for a folder that could not be
+    // listed (its path and reason in `report`), else a failed action.
+    struct Failure {
+        ActionReport report;
+        bool listing = false;
+    };
+    std::string Describe(const Failure& failure, bool quote) const;
+    std::vector<Failure> m_failed;
 };
 
-// "cannot delete file P: reason" and its kin, for a failed action.
-std::string DescribeFailure(const ActionReport& report, bool trash);
+// "cannot delete file P: reason" and its kin, for a failed action; with
+// `quote`, P quoted as in the log lines when it needs it (QuotedPath).
+std::string DescribeFailure(const ActionReport& report, bool trash, bool quote);
+// "cannot list folder P: reason", P quoted as DescribeFailure quotes it.
+std::string DescribeListingFailure(const CString& path, const CString& reason, bool quote);
 
 // 512 B, 1.5 KiB, 12.0 MiB, 3.2 GiB...
 std::string HumanSize(std::uint64_t bytes);

@@ -45,12 +45,16 @@ bool CleaningEngine::OnStartCleaning()
 // The line is taken by value, as the dialog's own code takes it.
 void CleaningEngine::AddLogLine(CString line)  // NOLINT(performance-unnecessary-value-param)
 {
+    // A stopped run logs nothing more: its next deletion will not be made.
+    if (Stopping()) return;
     m_log.Append(line);
 }
 
 void CleaningEngine::WriteLogFile()
 {
-    CFile file(kLogFileName, CFile::modeCreate | CFile::modeWrite);
+    const UINT regularOnly = m_modes.regularLogFile ? CFile::modeRegularOnly : 0u;
+    const CString name = m_modes.logFileName.IsEmpty() ? CString(kLogFileName) : m_modes.logFileName;
+    CFile file(name, CFile::modeCreate | CFile::modeWrite | regularOnly);
     CArchive archive(&file, CArchive::store, 4096);
     for (int i = 0; i < m_log.Count(); ++i) {
         CString line = m_log.Line(i) + "\r\n";

@@ -1,6 +1,7 @@
 #include "cleaning_engine.h"
 
 #include "cleaning_rules.h"
+#include "quoted_path.h"
 
 // Each level of the walk holds its listing and no path of its own: the
 // paths of a deep tree would otherwise fill memory with the square of its
@@ -138,7 +139,7 @@ void CleaningEngine::ReportUnlistable(const CString& path)
     if (m_observer) m_observer->OnUnlistableFolder(path);
     CString message;
     message.Format("Error! Probably the directory\n\n%s\n\n does not exist.",
-                   static_cast<const char*>(path));
+                   static_cast<const char*>(m_modes.quotePaths ? QuotedPath(path) : path));
     m_host.ShowMessage(message, kMessageError);
 }
 

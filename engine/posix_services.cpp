@@ -123,6 +123,15 @@ public:
 
     CString LastError() const override { return m_lastError; }
 
+    // The open folder itself against "/", so that a link swapped for
+    // another since a check of the path cannot make a root look like none.
+    bool IsFileSystemRoot() const override
+    {
+        struct stat folder, root;
+        return ::fstat(::dirfd(m_dir), &folder) == 0 && ::stat("/", &root) == 0 && folder.st_dev == root.st_dev &&
+               folder.st_ino == root.st_ino;
+    }
+
 private:
     // The reason is kept at once, before any other call can change errno.
     bool Succeeded(int result)

@@ -4,6 +4,8 @@
 // the defaults every call here is what the dialog's run makes.
 #include "cleaning_engine.h"
 
+#include "quoted_path.h"
+
 void CleaningEngine::SetRunModes(const RunModes& modes, CleaningObserver* observer)
 {
     m_modes = modes;
@@ -13,15 +15,17 @@ void CleaningEngine::SetRunModes(const RunModes& modes, CleaningObserver* observ
 CString CleaningEngine::FileLine(const CString& path) const
 {
     CString line;
-    line.Format(m_modes.dryRun ? "Would delete file %s" : "Deleting file %s", static_cast<const char*>(path));
+    const CString shown = m_modes.quotePaths ? QuotedPath(path) : path;
+    line.Format(m_modes.dryRun ? "Would delete file %s" : "Deleting file %s", static_cast<const char*>(shown));
     return line;
 }
 
 CString CleaningEngine::FolderLine(const CString& path) const
 {
     CString line;
+    const CString shown = m_modes.quotePaths ? QuotedPath(path) : path;
     line.Format(m_modes.dryRun ? "Would remove directory %s" : "Removing directory %s",
-                static_cast<const char*>(path));
+                static_cast<const char*>(shown));
     return line;
 }
 

@@ -22,6 +22,14 @@ struct RunModes {
     std::int64_t modifiedAfter = 0;
     // Reads each file's length just before it goes, for the report.
     bool measureSizes = false;
+    // Writes paths with a control character or a double quote quoted
+    // (QuotedPath) in the lines and in the message of an unlistable folder.
+    bool quotePaths = false;
+    // Writes the log file only as a regular file of its own: never through
+    // a link, never to a pipe or a device (CFile::modeRegularOnly).
+    bool regularLogFile = false;
+    // Where the log file goes; empty for "Cleaning Log.txt" in the current directory.
+    CString logFileName;
 };
 
 enum class CleaningAction {
@@ -67,6 +75,8 @@ public:
         (void)reason;
     }
     // True once the run should delete nothing more (its log can no longer
-    // be written); the walk then ends as soon as it can.
+    // be written, or it was interrupted); the walk then ends as soon as it
+    // can, and no line is logged after it (only one logged just before).
+    // Once true, it must stay true.
     virtual bool StopRequested() const { return false; }
 };

@@ -1,8 +1,9 @@
 // CFile and CFileException: an unbuffered file opened for writing, and the
 // error it raises.
-// Departs from the classes it imitates: only create-and-write is offered;
-// exceptions are thrown by value (catch `const CFileException&`), never as
-// heap pointers; the system's reason is kept as text with the error code.
+// Departs from the classes it imitates: only create-and-write is offered,
+// with one flag of our own (modeRegularOnly); exceptions are thrown by
+// value (catch `const CFileException&`), never as heap pointers; the
+// system's reason is kept as text with the error code.
 #pragma once
 
 #include "afx_types.h"
@@ -25,15 +26,23 @@ public:
 
     // Raises the exception for the calling thread's last system error.
     [[noreturn]] static void ThrowOsError(const CString& fileName);
+    // Raises it for a file refused for what it is (a link, a pipe...),
+    // `reason` saying what.
+    [[noreturn]] static void ThrowRefusal(const CString& fileName, const CString& reason);
 };
 
 class CFile {
 public:
-    enum OpenFlags : UINT { modeWrite = 0x0001, modeCreate = 0x1000 };
+    enum OpenFlags : UINT { modeWrite = 0x0001, modeCreate = 0x1000, modeRegularOnly = 0x80000000 };
 
     CFile() = default;
     // Opens or raises CFileException. Only modeCreate | modeWrite is supported:
     // create, or truncate to length zero, for exclusive writing.
+    // With modeRegularOnly the name must be, or become, a regular file of
+    // its own: a link is never followed (its target could be any file, or
+    // not exist yet and be made), and a pipe or device is never opened for
+    // good (a pipe blocks without a reader, a device swallows the bytes).
+    // Anything else is refused before a byte of it is changed.
     CFile(const char* fileName, UINT openFlags);
     virtual ~CFile();
     CFile(const CFile&) = delete;

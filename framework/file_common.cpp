@@ -7,3 +7,8 @@ CString CFileException::GetErrorMessage() const
                    static_cast<const char*>(m_strReason));
     return message;
 }
+
+void CFileException::ThrowRefusal(const CString& fileName, const CString& reason)
+{
+    throw CFileException(accessDenied, 0, fileName, reason);
+}

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace {
 int CauseOf(DWORD error)
 {
@@ -31,6 +33,109 @@ CString DescribeError(DWORD error)
     if (text != nullptr) LocalFree(text);
     return description;
 }
+// The absolute form of `path`; empty when the system cannot make one.
+CString FullPathOf(const char* path)
+{
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+        DWORD length = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) return CString();
+        if (length < buffer.size()) return CString(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
+}
+
+// Where the open `handle` really is, links followed, without the "\\?\"
+// the system puts in front; empty when it cannot tell.
+CString FinalPathOf(HANDLE handle)
+{
+    std::vector<char> buffer(MAX_PATH);
+    DWORD length;
+    for (;;) {
+        length = GetFinalPathNameByHandleA(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return CString();
+        if (length < buffer.size()) break;
+        buffer.resize(length + 1);
+    }
+    std::string path(buffer.data(), length);
+    if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return CString("\\\\" + path.substr(8));
+    if (path.compare(0, 4, "\\\\?\\") == 0) return CString(path.substr(4));
+    return CString(path);
+}
+
+// Why the open `file` may not be the entry `fileName` itself but what a
+// link of that name leads to; null when it is the entry. Under Wine a
+// Linux link to a file opens as a plain file, with no attribute that
+// tells, even with FILE_FLAG_OPEN_REPARSE_POINT; only its final path shows
+// where it is. The folder is compared by its own final path, so a current
+// folder reached through a link is no obstacle; the name without regard
+// to case. Where the system cannot tell the final paths, the file is not
+// taken on trust.
+const char* PlaceRefusal(HANDLE file, const char* fileName)
+{
+    const char* const unknown = "where it leads cannot be told";
+    std::string full = FullPathOf(fileName).str();
+    std::size_t slash = full.find_last_of('\\');
+    if (slash == std::string::npos) return unknown;
+    std::string folder = full.substr(0, slash + 1);
+    HANDLE handle = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return unknown;
+    std::string finalFolder = FinalPathOf(handle).str();
+    CloseHandle(handle);
+    std::string finalFile = FinalPathOf(file).str();
+    if (finalFolder.empty() || finalFile.empty()) return unknown;
+    if (finalFolder.back() != '\\') finalFolder += '\\';
+    const bool itself = finalFile.size() > finalFolder.size() &&
+                        finalFile.compare(0, finalFolder.size(), finalFolder) == 0 &&
+                        lstrcmpiA(finalFile.c_str() + finalFolder.size(), full.c_str() + slash + 1) == 0;
+    return itself ? nullptr : "it is a link";
+}
+
+// Why the open `file` is no regular file of its own name; null when it is one.
+const char* RefusalOf(HANDLE file, const char* fileName)
+{
+    DWORD type = GetFileType(file);
+    if (type == FILE_TYPE_PIPE) return "it is a named pipe";
+    if (type != FILE_TYPE_DISK) return "it is a device";
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return "it is not a regular file";
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return "it is a link";
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a directory";
+    return PlaceRefusal(file, fileName);
+}
+
+// Opens `fileName` for writing only if it is, or is made as, a regular
+// file of its own. FILE_FLAG_OPEN_REPARSE_POINT opens a Windows link
+// itself; an existing name is opened as it is, and only a missing one is
+// made, with CREATE_NEW, which fails on any name that exists, a dangling
+// link included, so nothing is made at a link's target. Truncation waits
+// until the handle is known to be the file itself.
+HANDLE OpenRegularOnly(const CString& fileName, bool create)
+{
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE && create && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr);
+        // Not there to open, yet there to make: under Wine a Linux link
+        // that leads nowhere.
+        if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+            CFileException::ThrowRefusal(fileName, "it is a link that leads nowhere");
+    }
+    if (file == INVALID_HANDLE_VALUE) CFileException::ThrowOsError(fileName);
+    if (const char* refusal = RefusalOf(file, fileName)) {
+        CloseHandle(file);
+        CFileException::ThrowRefusal(fileName, refusal);
+    }
+    if (create && !SetEndOfFile(file)) {
+        DWORD error = GetLastError();
+        CloseHandle(file);
+        SetLastError(error);
+        CFileException::ThrowOsError(fileName);
+    }
+    return file;
+}
 }  // namespace
 
 void CFileException::ThrowOsError(const CString& fileName)
@@ -41,6 +146,10 @@ void CFileException::ThrowOsError(const CString& fileName)
 
 CFile::CFile(const char* fileName, UINT openFlags) : m_strFileName(fileName)
 {
+    if (openFlags & modeRegularOnly) {
+        m_hFile = OpenRegularOnly(m_strFileName, (openFlags & modeCreate) != 0);
+        return;
+    }
     DWORD disposition = (openFlags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
     // No sharing: the log is written for exclusive use.
     HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -174,6 +174,22 @@ TEST(CliTest, TheLogFileRepeatsTheOutputWithCrLf)
     EXPECT_EQ(cwd.read("Cleaning Log.txt"), Join(lines, "\r\n"));
 }
 
+TEST(CliTest, TheLogFileGoesWhereItsPathSays)
+{
+    TempTree tree, cwd;
+    MakeProject(tree);
+    cwd.folder("logs");
+    ProcessResult result = Tarnwick({"--log-file=logs/run.txt", tree.root()}, At(cwd.root()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(cwd.read("logs/run.txt"), Join(SplitLines(result.out), "\r\n"));
+    EXPECT_FALSE(cwd.exists("Cleaning Log.txt"));
+    // The same refusals as for the usual name: never through a link.
+    cwd.link("logs/link.txt", cwd.path("target.txt"));
+    ProcessResult linked = Tarnwick({"--log-file=" + cwd.path("logs/link.txt"), tree.root()});
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_FALSE(cwd.exists("target.txt"));
+}
+
 TEST(CliTest, WithoutTheFlagNoLogFileIsWritten)
 {
     TempTree tree, cwd;
@@ -394,21 +410,23 @@ TEST(CliTest, AMessageKeepsItsPlaceAmongTheLinesInASharedStream)
     EXPECT_EQ(result.out, expected);
 }
 
+// Links, pipes and devices of that name are refused (cli_log_file_test);
+// here the system's own refusals, which come with its reason.
 TEST(CliTest, ALogFileThatCannotBeWrittenIsReportedAfterTheCleaning)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"folder", std::strerror(EISDIR)}, {"/dev/full", std::strerror(ENOSPC)}};
+        {"folder", std::strerror(EISDIR)}, {"read-only folder", std::strerror(EACCES)}};
     for (const auto& [obstacle, reason] : cases) {
         TempTree tree, cwd;
         tree.file("a.obj");
-        if (obstacle == "folder")
-            cwd.folder("Cleaning Log.txt");
-        else
-            cwd.link("Cleaning Log.txt", obstacle);
-        ProcessResult result = Tarnwick({"--log-file", tree.root()}, At(cwd.root()));
+        if (obstacle == "folder") cwd.folder("Cleaning Log.txt");
+        if (obstacle == "read-only folder") cwd.chmod(".", 0555);
+        ProcessResult result = obstacle == "folder" ? Tarnwick({"--log-file", tree.root()}, At(cwd.root()))
+                                                    : UnprivilegedTarnwick({"--log-file", tree.root()}, At(cwd.root()));
+        cwd.chmod(".", 0755);
         EXPECT_EQ(result.status, 1) << obstacle;
         EXPECT_EQ(result.out, "Deleting file " + tree.path("a.obj") + "\n");
-        EXPECT_EQ(result.err, "tarnwick: cannot write the log file Cleaning Log.txt: " + reason + "\n");
+        EXPECT_EQ(result.err, "tarnwick: cannot write the log file Cleaning Log.txt: " + reason + " (the cleaning was done)\n");
         EXPECT_TRUE(tree.listing().empty());
     }
 }

@@ -142,9 +142,14 @@ CliResult RunCli(const std::vector<std::string>& arguments, const CliOptions& op
     // desktop process that the Recycle Bin's window calls start holds the
     // write ends for as long as any program of the session runs.
     const ULONGLONG deadline = GetTickCount64() + kRunTimeoutMs;
+    bool firstOutput = false;
     for (;;) {
         bool ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
         bool read = ReadWaiting(outRead, result.out, options.closeOutputAfter);
+        if (!firstOutput && !result.out.empty() && options.onFirstOutput) {
+            firstOutput = true;
+            options.onFirstOutput();
+        }
         read = ReadWaiting(errRead, result.err, static_cast<std::size_t>(-1)) || read;
         if (ended && !read) break;
         if (GetTickCount64() > deadline) {

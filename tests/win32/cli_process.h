@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,10 @@ struct CliOptions {
     std::size_t closeOutputAfter = static_cast<std::size_t>(-1);
     // Standard error goes to the NUL device instead of a pipe.
     bool errorToNul = false;
+    // Called once, as soon as the first bytes of standard output are read;
+    // standard output is not read while it runs, so the program soon
+    // waits on the full pipe.
+    std::function<void()> onFirstOutput;
 };
 
 // tarnwick-cli.exe with `arguments`, quoted as the run time parses them.

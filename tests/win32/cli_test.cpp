@@ -97,6 +97,19 @@ TEST(CliTest, LinesAreTheEnginesWithBackslashesAndCrLfAndTheLogFileRepeatsThem)
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Cleaning Log.txt", "proj/", "proj/main.cpp"}));
 }
 
+TEST(CliTest, TheLogFileGoesWhereItsPathSays)
+{
+    ShellTree tree;
+    tree.file("proj\\a.obj");
+    tree.folder("logs");
+    CliOptions options;
+    options.directory = tree.root();
+    CliResult result = RunCli({"--log-file=logs\\run.txt", tree.path("proj")}, options);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(tree.read("logs\\run.txt"), Deleting(tree.path("proj\\a.obj")) + "\r\n");
+    EXPECT_FALSE(tree.exists("Cleaning Log.txt"));
+}
+
 TEST(CliTest, ARelativeDirectoryIsPrintedAbsolute)
 {
     ShellTree tree;
@@ -176,6 +189,28 @@ TEST(CliTest, AMissingDirectoryGetsTheDialogsMessageAndExitsWithOne)
     EXPECT_EQ(result.status, 1u);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Error! Probably the directory\r\n\r\n" + missing + "\r\n\r\n does not exist.\r\n");
+}
+
+// A folder whose name holds control characters cannot be listed through
+// Win32 (such names are no Windows names, and the listing leaves them
+// alone), so the one place such a path shows is this message: quoted,
+// with C escapes, so that it cannot break the lines or drive the terminal.
+TEST(CliTest, AControlCharacterInTheDirectoryIsQuotedInTheMessage)
+{
+    ShellTree tree;
+    tree.shell("mkdir \"$(printf 'a\\nb')\" \"$(printf 'esc\\033[1m')\"");
+    const struct {
+        std::string name, shown;
+    } cases[] = {{"a\nb", "a\\nb"}, {"esc\033[1m", "esc\\033[1m"}};
+    for (const auto& c : cases) {
+        CliResult result = RunCli({tree.path(c.name)});
+        std::string quoted;
+        for (char ch : tree.root()) quoted += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+        EXPECT_EQ(result.status, 1u);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "Error! Probably the directory\r\n\r\n\"" + quoted + "\\\\" + c.shown +
+                                  "\"\r\n\r\n does not exist.\r\n");
+    }
 }
 
 // A read-only file is refused by Windows, also to root under Wine.
