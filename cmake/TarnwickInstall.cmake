@@ -1,0 +1,77 @@
+# What `cmake --install` puts where, and the packages CPack makes of it.
+#
+# Linux: the tarnwick program, its manual page, the completions for bash,
+# zsh and fish, and the README, under the GNU directories (a .deb and a
+# .tar.gz). Windows: Tarnwick.exe, tarnwick-cli.exe and the README as a
+# CR LF text file, in a .zip. Test programs have no install rule, so they
+# never reach a package.
+include(GNUInstallDirs)
+
+set(TARNWICK_PACKAGE_MAINTAINER "Tarnwick developers <maintainers@tarnwick.invalid>"
+    CACHE STRING "The Maintainer field of the .deb: a name and a mail address")
+
+set(tarnwick_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+
+if(WIN32)
+  # The zip is unpacked and used where it lies: the programs at its top.
+  install(TARGETS Tarnwick tarnwick-cli RUNTIME DESTINATION .)
+  # Notepad before Windows 10 shows LF-only text as one line.
+  configure_file(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/README.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+else()
+  install(TARGETS tarnwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The page's footer names the version of the program it came with.
+  configure_file(${tarnwick_packaging_dir}/tarnwick.1.in ${PROJECT_BINARY_DIR}/tarnwick.1 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/tarnwick.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${tarnwick_packaging_dir}/completions/tarnwick.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tarnwick)
+  install(FILES ${tarnwick_packaging_dir}/completions/_tarnwick
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+  install(FILES ${tarnwick_packaging_dir}/completions/tarnwick.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+  # share/doc/tarnwick, in the package's own lower-case name; the copyright
+  # file is the one every Debian package carries there.
+  set(tarnwick_docdir ${CMAKE_INSTALL_DATADIR}/doc/tarnwick)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${tarnwick_packaging_dir}/copyright
+          DESTINATION ${tarnwick_docdir})
+endif()
+
+set(CPACK_PACKAGE_NAME tarnwick)
+set(CPACK_PACKAGE_VENDOR "Tarnwick developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "removes the build by-products of Visual Studio project trees")
+set(CPACK_PACKAGE_CONTACT ${TARNWICK_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_GENERATOR "")
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tarnwick-${PROJECT_VERSION}-win32)
+else()
+  set(CPACK_GENERATOR "DEB;TGZ")
+  set(CPACK_PACKAGE_FILE_NAME tarnwick-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+
+  # The .deb: named as Debian names its packages (tarnwick_1.3.0.1_amd64.deb),
+  # its Depends worked out by dpkg-shlibdeps from the program itself.
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TARNWICK_PACKAGE_MAINTAINER})
+  # The summary above is its first line; this, the paragraph below it.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "Tarnwick deletes object files, program databases, precompiled headers,\n"
+      "link maps, output binaries and the Debug and Release output folders of\n"
+      "Visual Studio project trees, and lists each deletion as it goes. It can\n"
+      "preview a run, move to the desktop trash instead of deleting, leave alone\n"
+      "what changed recently and report in JSON lines.")
+  string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+  # Debian's own directories are root's, 0755; CPack would otherwise take
+  # the modes of the build machine's umask.
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+
+include(CPack)

@@ -1,0 +1,25 @@
+# fish completion for tarnwick: the options of `tarnwick --help`, the
+# categories of --skip, and folders for DIRECTORY.
+
+complete -c tarnwick -f -a '(__fish_complete_directories (commandline -ct))'
+
+complete -c tarnwick -s n -l dry-run -d 'List what would be deleted and change nothing'
+complete -c tarnwick -l trash -d 'Move to the desktop trash instead of deleting'
+complete -c tarnwick -l older-than -x -d 'Leave alone what changed less than DURATION ago (12h, 30d, 2w, 6m, 1y)'
+complete -c tarnwick -s s -l summary -d 'Counts and sizes on standard error at the end'
+complete -c tarnwick -l json -d 'One JSON object per line instead of the text lines'
+complete -c tarnwick -l no-release -d 'Walk Release folders instead of emptying and removing them'
+complete -c tarnwick -l no-debug -d 'Walk Debug folders instead of emptying and removing them'
+complete -c tarnwick -l keep-empty -d 'Empty Release and Debug folders but keep the folders'
+complete -c tarnwick -l skip -x -d 'Keep one kind of file' -a 'compiling\t".bsc .idb .sbr"
+debugging\t".pch .pdb"
+linking\t".ilk .map"
+output\t".exe .dll .ocx .lib"
+intermediate\t".aps .ncb .o .obj .opt .plg"
+other\t".scc"'
+complete -c tarnwick -l log-file -d 'Also write the log to a file (Cleaning Log.txt here)'
+# --log-file=PATH: any file for the optional PATH.
+complete -c tarnwick -n 'string match -q -- "--log-file=*" (commandline -ct)' -F
+complete -c tarnwick -s q -l quiet -d 'No per-file lines on standard output'
+complete -c tarnwick -s h -l help -d 'Show the help and exit'
+complete -c tarnwick -s V -l version -d 'Show the version and exit'
