@@ -1,0 +1,140 @@
+"""What the packaging tests share: the option table as the built program's
+--help shows it, running commands, and CTest's skip status."""
+
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+# CTest counts a test that exits with this status as skipped
+# (SKIP_RETURN_CODE in tests/packaging/CMakeLists.txt).
+SKIP_STATUS = 77
+
+CATEGORIES = ["compiling", "debugging", "linking", "output", "intermediate", "other"]
+
+_NAME = re.compile(r"-{1,2}[A-Za-z0-9][A-Za-z0-9-]*")
+
+
+class HelpOption:
+    """One option of the help: its names and how it takes an argument."""
+
+    def __init__(self, names, argument, optional):
+        self.names = names        # ["-n", "--dry-run"]
+        self.argument = argument  # "DURATION", "PATH" or None
+        self.optional = optional  # --log-file[=PATH]
+
+    def __repr__(self):
+        return "HelpOption(%r, %r, %r)" % (self.names, self.argument, self.optional)
+
+
+def parse_help(text):
+    """The options listed in a help text.
+
+    An option line begins with two spaces and a dash, its names and
+    argument ("  -n, --dry-run  text", "  --older-than DURATION  text",
+    "  --log-file[=PATH]  text") end at the first two spaces; the lines of
+    its text that follow begin with more spaces."""
+    options = []
+    for line in text.splitlines():
+        if not line.startswith("  -"):
+            continue
+        spec = line[2:].split("  ", 1)[0].strip()
+        names, argument, optional = [], None, False
+        for part in spec.split(", "):
+            match = _NAME.match(part)
+            if not match:
+                raise ValueError("cannot read the option line %r" % line)
+            names.append(match.group(0))
+            rest = part[match.end():]
+            if rest.startswith("[="):
+                argument, optional = rest[2:].rstrip("]"), True
+            elif rest.startswith((" ", "=")):
+                argument = rest[1:]
+            elif rest:
+                raise ValueError("cannot read the option line %r" % line)
+        options.append(HelpOption(names, argument, optional))
+    if not options:
+        raise ValueError("no option lines in the help:\n" + text)
+    return options
+
+
+def help_options(tarnwick):
+    """The options of the built program, read from its --help."""
+    result = subprocess.run([tarnwick, "--help"], capture_output=True, text=True, check=True)
+    return parse_help(result.stdout)
+
+
+def option_names(options):
+    return sorted(name for option in options for name in option.names)
+
+
+def run(args, **kwargs):
+    """Runs a command; its output as text, an exception if it fails."""
+    kwargs.setdefault("capture_output", True)
+    kwargs.setdefault("text", True)
+    result = subprocess.run(args, **kwargs)
+    if result.returncode != 0:
+        raise AssertionError("%s exited with %d\nstdout:\n%s\nstderr:\n%s"
+                             % (" ".join(args), result.returncode, result.stdout, result.stderr))
+    return result
+
+
+def setting(name):
+    """A path that tests/packaging/CMakeLists.txt hands the test in its
+    environment: TARNWICK (the built program), TARNWICK_BUILD_DIR,
+    TARNWICK_SOURCE_DIR."""
+    value = os.environ.get(name)
+    if not value:
+        raise RuntimeError(name + " is not set: run the test through ctest")
+    return value
+
+
+def run_tests(skip_reason=None):
+    """Runs the calling module's tests; exits with the skip status when all
+    were skipped for want of a program."""
+    if skip_reason:
+        print("skipped: " + skip_reason)
+        sys.exit(SKIP_STATUS)
+    program = unittest.main(argv=[sys.argv[0], "-v"], exit=False)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
+
+
+# What an install puts under its prefix: nothing more, nothing less.
+INSTALLED_FILES = [
+    "bin/tarnwick",
+    "share/bash-completion/completions/tarnwick",
+    "share/doc/tarnwick/README.md",
+    "share/doc/tarnwick/copyright",
+    "share/fish/vendor_completions.d/tarnwick.fish",
+    "share/man/man1/tarnwick.1",
+    "share/zsh/site-functions/_tarnwick",
+]
+
+
+def with_parents(paths):
+    """The paths and every folder above them, as a sorted list."""
+    every = set()
+    for path in paths:
+        parts = path.strip("/").split("/")
+        for end in range(1, len(parts) + 1):
+            every.add("/".join(parts[:end]))
+    return sorted(every)
+
+
+def listing(root):
+    """Every file and folder below root, relative to it, sorted."""
+    found = []
+    for folder, subfolders, files in os.walk(root):
+        for name in subfolders + files:
+            found.append(os.path.relpath(os.path.join(folder, name), root))
+    return sorted(found)
+
+
+def project_version(build_dir):
+    """The version in the top CMakeLists.txt's project(), as configured."""
+    with open(os.path.join(build_dir, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith("CMAKE_PROJECT_VERSION:"):
+                return line.split("=", 1)[1].strip()
+    raise RuntimeError("no CMAKE_PROJECT_VERSION in the cache")
