@@ -87,7 +87,9 @@ TEST_P(PreviewTest, ADryRunListsWhatTheRealRunDoesAndChangesNothing)
     EXPECT_EQ(SplitLines(done.out), expected);
     EXPECT_EQ(Snapshot(outside.root()), outsideBefore);
     // The figures of both runs agree too; only the heading differs.
-    if (!dry.err.empty()) EXPECT_EQ(dry.err.substr(dry.err.find('\n')), done.err.substr(done.err.find('\n')));
+    if (!dry.err.empty()) {
+        EXPECT_EQ(dry.err.substr(dry.err.find('\n')), done.err.substr(done.err.find('\n')));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, PreviewTest, ::testing::ValuesIn(kPreviewCases),

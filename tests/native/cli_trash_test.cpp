@@ -379,7 +379,9 @@ TEST_P(BrokenTrashTest, ATrashThatCannotBeWrittenDeletesNothing)
         EXPECT_NE(rest.find(broken.reason), std::string::npos) << rest;
     }
     EXPECT_NE(result.out.find("  Total                           0 files"), std::string::npos) << result.out;
-    if (data.exists("Trash/info")) EXPECT_TRUE(Names(data.path("Trash/info")).empty());
+    if (data.exists("Trash/info")) {
+        EXPECT_TRUE(Names(data.path("Trash/info")).empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenTrashTest, ::testing::ValuesIn(kBrokenTrashes),
