@@ -4,57 +4,57 @@
 
 _tarnwick()
 {
-    local cur=${COMP_WORDS[COMP_CWORD]}
-    local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local options='-n --dry-run --trash --older-than -s --summary --json
-        --no-release --no-debug --keep-empty --skip --log-file -q --quiet
-        -h --help -V --version'
-    local categories='compiling debugging linking output intermediate other'
-    local i
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  local prev=${COMP_WORDS[COMP_CWORD-1]}
+  local options='-n --dry-run --trash --older-than -s --summary --json
+    --no-release --no-debug --keep-empty --skip --log-file -q --quiet
+    -h --help -V --version'
+  local categories='compiling debugging linking output intermediate other'
+  local i
 
-    COMPREPLY=()
+  COMPREPLY=()
 
-    # bash splits "--log-file=PA" into "--log-file" "=" "PA" (the = is in
-    # COMP_WORDBREAKS): the value after an = of an option.
-    if [[ $cur == = && $prev == --* ]]; then
-        prev=$prev=
-        cur=
-    elif [[ $prev == = ]] && ((COMP_CWORD >= 2)); then
-        prev=${COMP_WORDS[COMP_CWORD-2]}=
-    fi
+  # bash splits "--log-file=PA" into "--log-file" "=" "PA" (the = is in
+  # COMP_WORDBREAKS): the value after an = of an option.
+  if [[ $cur == = && $prev == --* ]]; then
+    prev=$prev=
+    cur=
+  elif [[ $prev == = ]] && ((COMP_CWORD >= 2)); then
+    prev=${COMP_WORDS[COMP_CWORD-2]}=
+  fi
 
-    case $prev in
-    --skip)
-        mapfile -t COMPREPLY < <(compgen -W "$categories" -- "$cur")
-        return
-        ;;
-    --older-than | --older-than=)
-        # a whole number and h, d, w, m or y: nothing to offer
-        return
-        ;;
-    --log-file=)
-        compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-        return
-        ;;
-    esac
-
-    # After "--" every word is the DIRECTORY.
-    for ((i = 1; i < COMP_CWORD; i++)); do
-        if [[ ${COMP_WORDS[i]} == -- ]]; then
-            compopt -o filenames 2>/dev/null
-            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
-            return
-        fi
-    done
-
-    if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
-        return
-    fi
-
+  case $prev in
+  --skip)
+    mapfile -t COMPREPLY < <(compgen -W "$categories" -- "$cur")
+    return
+    ;;
+  --older-than | --older-than=)
+    # a whole number and h, d, w, m or y: nothing to offer
+    return
+    ;;
+  --log-file=)
     compopt -o filenames 2>/dev/null
-    mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    return
+    ;;
+  esac
+
+  # After "--" every word is the DIRECTORY.
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    if [[ ${COMP_WORDS[i]} == -- ]]; then
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+      return
+    fi
+  done
+
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+    return
+  fi
+
+  compopt -o filenames 2>/dev/null
+  mapfile -t COMPREPLY < <(compgen -d -- "$cur")
 }
 
 complete -F _tarnwick tarnwick
