@@ -24,7 +24,7 @@ _tarnwick()
   fi
 
   case $prev in
-  --skip)
+  --skip | --skip=)
     mapfile -t COMPREPLY < <(compgen -W "$categories" -- "$cur")
     return
     ;;

@@ -129,6 +129,9 @@ class CompletionTest(unittest.TestCase):
     def test_skip_offers_the_six_categories(self):
         self.assertEqual(self.complete("tarnwick", "--skip", ""), sorted(CATEGORIES))
         self.assertEqual(self.complete("tarnwick", "-n", "--skip", "o"), ["other", "output"])
+        # --skip=CATEGORY (fish offers the whole word, the others its value)
+        offered = [name.split("=", 1)[-1] for name in self.complete("tarnwick", "--skip=o")]
+        self.assertEqual(offered, ["other", "output"])
 
     def test_an_option_that_wants_a_value_gets_no_option_or_folder(self):
         for option in OPTIONS:

@@ -80,7 +80,14 @@ class ManPageTest(unittest.TestCase):
         text = run(["groff", "-man", "-Tascii", "-rHY=0", "-P-cbu", PAGE]).stdout
         known = set(option_names(OPTIONS))
         named = set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*[a-z]|-[A-Za-z])(?![\w])", text))
-        self.assertEqual(sorted(named - known), [])
+        # A long option shortened as getopt_long takes it, to a prefix of
+        # no other option, names that option.
+        def option_named(word):
+            if word in known or not word.startswith("--"):
+                return word
+            whole = [name for name in known if name.startswith(word)]
+            return whole[0] if len(whole) == 1 else word
+        self.assertEqual(sorted({option_named(word) for word in named} - known), [])
         # Every option of the help is in the page's text as well.
         self.assertEqual(sorted(known - named), [])
 
