@@ -33,7 +33,7 @@ got=$(/usr/bin/tarnwick --version)
 [ "$got" = "$expect" ] || { echo "/usr/bin/tarnwick --version: '$got', not '$expect'" >&2; exit 1; }
 [ "$(command -v tarnwick)" = /usr/bin/tarnwick ]
 # (A minimal image may tell dpkg to leave out every manual page.)
-if command -v man >/dev/null && ! grep -qs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
+if command -v man >/dev/null && ! grep -Eqs '^path-exclude[= ]+/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
   [ "$(man -w tarnwick)" = /usr/share/man/man1/tarnwick.1 ]
 fi
 
