@@ -1,14 +1,5 @@
 // The file system on Windows, separator '\', listed through CFileFind with
-// the ANSI calls.
-//
-// Three things the listing shows literally would lead a deletion out of
-// the tree (all seen under Wine): a folder link lists as a folder and is
-// walked or removed at its target; a link to a file lists as a plain file
-// and DeleteFileA deletes its target; and a name holding '\' or ':' reads
-// as a path, so folder + '\' + name can point above the folder, or a
-// device name as a device. Each is recognised here and left alone, and
-// every deletion and removal is checked, on the handle that performs it,
-// to act where the listing found the entry.
+// the ANSI calls and acted on through folder handles (win32_listing.h).
 #pragma once
 
 #include "platform_services.h"

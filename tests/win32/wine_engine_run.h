@@ -2,6 +2,8 @@
 // what a user would have seen: the log lines and the message boxes.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,11 @@ std::string Deleting(const std::string& path);
 std::string Removing(const std::string& path);
 // The walker's message for a folder it cannot list.
 std::string NotFound(const std::string& path);
+// Steps `listing` to the entry called `name`; false when it has none.
+bool FindEntry(FolderListing& listing, const std::string& name);
+// The system's text for a Win32 error code without its line end: the
+// reason the Win32 listing gives for a refusal.
+std::string SystemMessage(DWORD error);
 
 // Changes the process's current directory for the lifetime of the object.
 class InDirectory {
