@@ -143,19 +143,19 @@ bool AnyDriveRoot(Match match)
 
 }  // namespace
 
-std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path)
+std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const WineHost* host)
 {
     // Followed wherever it leads, as the user gave it.
     CString folder = FolderOfPattern(path);
     HANDLE handle = CreateFileA(folder, kListAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    auto listing = std::make_unique<Win32Listing>(handle);
+    auto listing = std::make_unique<Win32Listing>(handle, host);
     if (!listing->Open(path, FinalPathOf(handle))) return nullptr;
     return listing;
 }
 
-Win32Listing::Win32Listing(HANDLE folder) : m_folder(folder), m_host(WineHost::Linux())
+Win32Listing::Win32Listing(HANDLE folder, const WineHost* host) : m_folder(folder), m_host(host)
 {
     if (m_host) m_descriptor = m_host->Descriptor(m_folder);
 }
@@ -216,7 +216,7 @@ std::unique_ptr<FolderListing> Win32Listing::OpenSubfolder()
         CloseHandle(handle);
         return nullptr;
     }
-    auto listing = std::make_unique<Win32Listing>(handle);
+    auto listing = std::make_unique<Win32Listing>(handle, m_host);
     if (!listing->Open(GetFilePath(), EntryPlace())) {
         m_lastError = listing->LastError();
         return nullptr;
@@ -250,8 +250,11 @@ bool Win32Listing::IsEntryItself(HANDLE handle, bool folder)
                  m_host->EntryOf(handle, opened) == 0 && !listed.IsLink() && listed.SameAs(opened) &&
                  listed.IsFolder() == folder;
     } else {
+        // Under Wine the final path fails beyond MAX_PATH characters.
+        CString final = FinalPathOf(handle);
+        if (final.IsEmpty()) return Fail("the system cannot tell where it lies");
         BY_HANDLE_FILE_INFORMATION identity;
-        itself = SamePath(FinalPathOf(handle), EntryPlace()) && IdentityOf(handle, identity) &&
+        itself = SamePath(final, EntryPlace()) && IdentityOf(handle, identity) &&
                  !(folder && (identity.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
     }
     return itself || Fail(kNotInPlace);
@@ -277,9 +280,9 @@ bool Win32Listing::IsEntryInPlace()
     if (m_place.IsEmpty()) return false;
     HANDLE handle = OpenEntry(FILE_READ_ATTRIBUTES, false);
     if (handle == INVALID_HANDLE_VALUE) return true;
-    bool inPlace = SamePath(FinalPathOf(handle), EntryPlace());
+    CString final = FinalPathOf(handle);
     CloseHandle(handle);
-    return inPlace;
+    return final.IsEmpty() || SamePath(final, EntryPlace());
 }
 
 // Opened with DELETE relative to the folder, the entry meets the system's

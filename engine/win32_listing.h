@@ -29,11 +29,13 @@
 class Win32Listing : public FolderListing {
 public:
     // A listing of the folder `path` as the user gave it, a link
-    // included; null when it cannot be opened or listed.
-    static std::unique_ptr<Win32Listing> OpenTop(const CString& path);
+    // included; null when it cannot be opened or listed. `host` is the
+    // Linux side under Wine (win32_wine_host.h), or null to remove by the
+    // handles' close.
+    static std::unique_ptr<Win32Listing> OpenTop(const CString& path, const WineHost* host);
 
-    // Takes over `folder`, a handle of the folder that `path` names.
-    explicit Win32Listing(HANDLE folder);
+    // Takes over `folder`, a handle of the folder to be listed.
+    Win32Listing(HANDLE folder, const WineHost* host);
     ~Win32Listing() override;
     Win32Listing(const Win32Listing&) = delete;
     Win32Listing& operator=(const Win32Listing&) = delete;

@@ -35,7 +35,12 @@ bool IsValidWindowsName(const char* name)
     return last != '.' && last != ' ' && !IsDeviceName(name);
 }
 
+Win32FileSystem::Win32FileSystem(Removal removal)
+    : m_host(removal == Removal::AsThePlatformAllows ? WineHost::Linux() : nullptr)
+{
+}
+
 std::unique_ptr<FolderListing> Win32FileSystem::OpenFolder(const CString& path)
 {
-    return Win32Listing::OpenTop(path);
+    return Win32Listing::OpenTop(path, m_host);
 }

@@ -4,11 +4,23 @@
 
 #include "platform_services.h"
 
+class WineHost;
+
 class Win32FileSystem : public FileSystem {
 public:
+    // How entries are removed: under Wine on Linux through the folders'
+    // Linux descriptors (win32_wine_host.h), elsewhere by the close of
+    // their handles; or by the close of their handles everywhere, as on
+    // Windows itself (for testing that way under Wine).
+    enum class Removal { AsThePlatformAllows, ByHandleClose };
+    explicit Win32FileSystem(Removal removal = Removal::AsThePlatformAllows);
+
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
     char Separator() const override { return '\\'; }
     bool NamesIgnoreCase() const override { return true; }
+
+private:
+    const WineHost* m_host;
 };
 
 // False for a name Windows cannot hold: one with \ / : * ? " < > | or a

@@ -36,6 +36,7 @@ std::string Line(std::string text)
 
 TEST(RootListingTest, DriveRootsAndTheLinuxRootAreRootsByAnySpellingOrLink)
 {
+    ASSERT_NE(WineHost::Linux(), nullptr) << "these tests run under Wine on Linux";
     ShellTree tree;
     const std::string driveC = Line(RunShell("cd " + Quoted(UnixPath("C:\\")) + " && pwd -P"));
     tree.shell("mkdir -p plain/sub mnt && ln -s / rootlink && ln -s " + Quoted(driveC) + " clink");
@@ -55,10 +56,14 @@ TEST(RootListingTest, DriveRootsAndTheLinuxRootAreRootsByAnySpellingOrLink)
     for (char& c : cases[10].folder)
         if (c == '/') c = '\\';
     if (mounted) cases.push_back({tree.path("mnt"), false});  // a file system mounted on a folder is cleaned
-    for (const Case& c : cases) {
-        std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(c.folder.c_str());
-        ASSERT_NE(listing, nullptr) << c.folder;
-        EXPECT_EQ(listing->IsFileSystemRoot(), c.root) << c.folder;
+    // Under Wine on Linux by device and inode; as on Windows itself by the
+    // handle's final path and its identity against the drives' roots.
+    for (const WineHost* host : {WineHost::Linux(), static_cast<const WineHost*>(nullptr)}) {
+        for (const Case& c : cases) {
+            std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(c.folder.c_str(), host);
+            ASSERT_NE(listing, nullptr) << c.folder;
+            EXPECT_EQ(listing->IsFileSystemRoot(), c.root) << c.folder << (host ? "" : " (by handle)");
+        }
     }
     if (mounted) tree.shell("umount -l mnt");
 }
@@ -74,7 +79,7 @@ TEST(RootListingTest, ALinkSwappedBetweenARootAndAFolderIsJudgedByWhatWasOpened)
     {
         FolderSwapper swapper(tree, {{"top", "spare"}});
         for (int i = 0; i < 200 && !::testing::Test::HasFailure(); ++i) {
-            std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(tree.path("top").c_str());
+            std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(tree.path("top").c_str(), WineHost::Linux());
             if (!listing) continue;  // a folder that changed under the listing's start
             const bool opened = SameFile(listing->Handle(), root);
             EXPECT_EQ(listing->IsFileSystemRoot(), opened) << "open " << i;

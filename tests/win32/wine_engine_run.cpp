@@ -6,6 +6,16 @@
 
 #include <mbctype.h>
 
+#include <cstdlib>
+#include <cstring>
+
+Win32FileSystem::Removal TestedRemoval()
+{
+    const char* removal = std::getenv("TARNWICK_TEST_REMOVAL");
+    return removal != nullptr && std::strcmp(removal, "by-handle-close") == 0 ? Win32FileSystem::Removal::ByHandleClose
+                                                                              : Win32FileSystem::Removal::AsThePlatformAllows;
+}
+
 WineRun::WineRun(const std::string& directory)
 {
     // The program selects the ANSI code page for the run time's multibyte

@@ -26,6 +26,11 @@ public:
     int waitDepth = 0;
 };
 
+// How the tests' runs remove entries: as the platform allows, or with
+// TARNWICK_TEST_REMOVAL=by-handle-close in the environment by the close of
+// their handles, as on Windows itself.
+Win32FileSystem::Removal TestedRemoval();
+
 // One press of "Start Cleaning" on `directory`, with the dialog's defaults
 // until a test changes the options.
 class WineRun {
@@ -38,7 +43,7 @@ public:
     CleaningOptions options;
     RecordingHost host;
     MemoryLog log;
-    Win32FileSystem files;
+    Win32FileSystem files{TestedRemoval()};
 };
 
 // The lines of a default run on `directory`; fails the test on any message.
