@@ -150,12 +150,13 @@ std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const W
     HANDLE handle = CreateFileA(folder, kListAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    auto listing = std::make_unique<Win32Listing>(handle, host);
+    auto listing = std::make_unique<Win32Listing>(handle, host, std::make_shared<Win32WalkState>());
     if (!listing->Open(path, FinalPathOf(handle))) return nullptr;
     return listing;
 }
 
-Win32Listing::Win32Listing(HANDLE folder, const WineHost* host) : m_folder(folder), m_host(host)
+Win32Listing::Win32Listing(HANDLE folder, const WineHost* host, std::shared_ptr<Win32WalkState> walk)
+    : m_folder(folder), m_host(host), m_walk(std::move(walk))
 {
     if (m_host) m_descriptor = m_host->Descriptor(m_folder);
 }
@@ -216,7 +217,7 @@ std::unique_ptr<FolderListing> Win32Listing::OpenSubfolder()
         CloseHandle(handle);
         return nullptr;
     }
-    auto listing = std::make_unique<Win32Listing>(handle, m_host);
+    auto listing = std::make_unique<Win32Listing>(handle, m_host, m_walk);
     if (!listing->Open(GetFilePath(), EntryPlace())) {
         m_lastError = listing->LastError();
         return nullptr;
@@ -352,8 +353,17 @@ bool Win32Listing::ReadEntryInfo(EntryInfo& info)
     return true;
 }
 
+// The shell moves whatever the path names when it gets to it: under Wine
+// its trash code turns the path into a Linux path and renames that
+// (dlls/shell32/trash.c), so a folder of the path swapped for a link at
+// that moment sends what the link leads to into the trash. No program can
+// prevent that through the shell; the entry is shown to be where its path
+// leads right before, is looked for after, and once a path of the walk has
+// led elsewhere nothing more of the walk is handed to the shell.
 bool Win32Listing::TrashEntry()
 {
+    if (m_walk->pathLedElsewhere)
+        return Fail("a path of this run has led elsewhere, so nothing more goes to the Recycle Bin by its path");
     HostEntry entry;
     if (m_host ? !IsTrashablePath(entry) : !IsTrashableInPlace()) return false;
     RecycleResult result = MoveToRecycleBin(GetFilePath());
@@ -364,15 +374,15 @@ bool Win32Listing::TrashEntry()
     // The shell reports what its path led to; the entry itself must have gone.
     std::string name;
     HostEntry now;
-    if (m_host && LinuxName(name) && m_host->EntryAt(m_descriptor, name, now) == 0 && now.SameAs(entry))
+    if (m_host && LinuxName(name) && m_host->EntryAt(m_descriptor, name, now) == 0 && now.SameAs(entry)) {
+        PathLedElsewhere();
         return Fail("it is still where it was");
+    }
     return true;
 }
 
-// The shell moves whatever the path names when it gets to it, and under
-// Wine it resolves the path again then (its trash code renames by Linux
-// path). Right before, the path must lead to the entry itself, as Linux
-// sees it relative to the folder: a real file or folder, no link.
+// Right before, the path must lead to the entry itself, as Linux sees it
+// relative to the folder: a real file or folder, no link.
 bool Win32Listing::IsTrashablePath(HostEntry& entry)
 {
     std::string name;
@@ -385,7 +395,7 @@ bool Win32Listing::IsTrashablePath(HostEntry& entry)
     HostEntry byPath;
     bool same = m_host->EntryOf(handle, byPath) == 0 && byPath.SameAs(entry);
     CloseHandle(handle);
-    return same || Fail(kNotInPlace);
+    return same || PathLedElsewhere();
 }
 
 // Elsewhere: the entry, opened relative to the folder, is the entry
@@ -406,7 +416,7 @@ bool Win32Listing::IsTrashableInPlace()
     if (handle == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
     bool same = IdentityOf(handle, byPath) && SameIdentity(identity, byPath);
     CloseHandle(handle);
-    return same || Fail(kNotInPlace);
+    return same || PathLedElsewhere();
 }
 
 // Decided on what the handle has open, never on a path given or resolved
@@ -432,6 +442,13 @@ bool Win32Listing::IsFileSystemRoot() const
         BY_HANDLE_FILE_INFORMATION root;
         return IdentityOf(drive, root) && SameIdentity(root, folder);
     });
+}
+
+// The entry's path leads to another entry than the entry itself.
+bool Win32Listing::PathLedElsewhere()
+{
+    m_walk->pathLedElsewhere = true;
+    return Fail(kNotInPlace);
 }
 
 bool Win32Listing::Fail(const CString& reason)

@@ -20,11 +20,19 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "file_find.h"
 #include "platform_services.h"
 #include "win32_wine_host.h"
+
+// What the listings of one walk learn together: once a path of the walk
+// has been seen to lead elsewhere than to the entry it names, nothing more
+// of the walk is handed to the Recycle Bin, which moves by path.
+struct Win32WalkState {
+    bool pathLedElsewhere = false;
+};
 
 class Win32Listing : public FolderListing {
 public:
@@ -34,8 +42,9 @@ public:
     // handles' close.
     static std::unique_ptr<Win32Listing> OpenTop(const CString& path, const WineHost* host);
 
-    // Takes over `folder`, a handle of the folder to be listed.
-    Win32Listing(HANDLE folder, const WineHost* host);
+    // Takes over `folder`, a handle of the folder to be listed, one of
+    // the walk that `walk` belongs to.
+    Win32Listing(HANDLE folder, const WineHost* host, std::shared_ptr<Win32WalkState> walk);
     ~Win32Listing() override;
     Win32Listing(const Win32Listing&) = delete;
     Win32Listing& operator=(const Win32Listing&) = delete;
@@ -74,11 +83,13 @@ private:
     bool IsGoneFromFolder(const BY_HANDLE_FILE_INFORMATION& identity);
     bool IsTrashablePath(HostEntry& entry);
     bool IsTrashableInPlace();
+    bool PathLedElsewhere();
     bool Fail(const CString& reason);
     bool FailWith(DWORD error);
 
     HANDLE m_folder;
     const WineHost* m_host;
+    std::shared_ptr<Win32WalkState> m_walk;
     int m_descriptor = -1;  // the folder's Linux descriptor, under Wine on Linux
     CFileFind m_find;
     bool m_more = false;

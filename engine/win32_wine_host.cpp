@@ -115,17 +115,17 @@ void WineHost::Close(int descriptor) const
 bool WineHost::NameIn(HANDLE folder, const CString& name, std::string& linuxName) const
 {
     // With a RootDirectory, ntdll looks the name up with fstatat() on the
-    // folder's descriptor and answers "./" and the name as it is on disk.
+    // folder's descriptor and answers "./" and the name as it is on disk
+    // (Wine 8); whatever comes before the last '/' is not used.
     RelativeName relative(folder, name);
     std::string buffer(4096, '\0');
     ULONG size = static_cast<ULONG>(buffer.size());
     const UINT kFileOpen = 1;  // FILE_OPEN: the entry must exist
     if (m_ntToUnixName(relative.Attributes(), &buffer[0], &size, kFileOpen) != 0) return false;
     buffer.resize(std::strlen(buffer.c_str()));
-    if (buffer.compare(0, 2, "./") != 0 || buffer.size() == 2 || buffer.find('/', 2) != std::string::npos)
-        return false;
-    linuxName = buffer.substr(2);
-    return true;
+    std::size_t slash = buffer.rfind('/');
+    linuxName = slash == std::string::npos ? buffer : buffer.substr(slash + 1);
+    return !linuxName.empty() && linuxName != "." && linuxName != "..";
 }
 
 int WineHost::EntryAt(int folder, const std::string& name, HostEntry& entry) const

@@ -109,14 +109,16 @@ protected:
     // Deleting never touches an outside file. The Recycle Bin is reached
     // through the shell by path, which under Wine is resolved again when
     // the shell moves: an outside entry can go to the trash then (README,
-    // "On Windows"). It is never lost, and the run names a failure.
-    void ExpectOutsideKept(const RaceTrees& trees, const CliResult& result, const std::string& run) const
+    // "On Windows"). It is never lost, the run names a failure, and nothing
+    // more of the run goes to the trash.
+    // Returns how many outside files went to the trash.
+    int ExpectOutsideKept(const RaceTrees& trees, const CliResult& result, const std::string& run) const
     {
         const int all = trees.OutsideFiles();
         if (GetParam().cleaner != Cleaner::CommandLineTrash) {
             EXPECT_EQ(trees.outside.listing(), trees.outsideBefore) << run << ": something outside the tree changed";
             EXPECT_EQ(PreciousFiles(trees.outside), all) << run << ": an outside file changed";
-            return;
+            return 0;
         }
         const int outside = PreciousFiles(trees.outside);
         EXPECT_EQ(outside + PreciousFiles(trees.home), all) << run << ": an outside file was lost";
@@ -126,6 +128,7 @@ protected:
             std::cout << run << ": " << all - outside << " outside files went to the trash, named as failed"
                       << std::endl;
         }
+        return all - outside;
     }
 };
 
@@ -150,9 +153,9 @@ TEST_P(SwapRaceTest, NothingOutsideIsTouchedWhileAFolderIsSwappedForALink)
             EXPECT_GT(swaps, 0u);
         }
         const std::string name = std::string(race.name) + " run " + std::to_string(run);
-        ExpectOutsideKept(trees, result, name);
+        const int trashed = ExpectOutsideKept(trees, result, name);
         const int gone = before - trees.FilesInTree();
-        if (gone > 0) ++raced;
+        if (gone > 0 || trashed > 0) ++raced;
         std::cout << name << ": " << swaps << " exchanges, " << gone << " of " << before << " files gone from the tree"
                   << std::endl;
     }

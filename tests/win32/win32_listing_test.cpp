@@ -131,3 +131,26 @@ TEST(WindowsNameTest, NamesWindowsCannotHoldOrReadsAsDevices)
           "lpt1.obj", "LPT9", "lpt0", "com\xb9", "lpt\xb2.obj", "com\xb3", "conin$", "CONOUT$.obj"})
         EXPECT_FALSE(IsValidWindowsName(name)) << name;
 }
+
+// The Recycle Bin moves by path. An entry whose path leads elsewhere than
+// to the entry itself is not handed to it, and neither is anything else of
+// the same walk afterwards: its paths can no longer be trusted.
+TEST_F(SwappedEntryTest, OnceAPathLedElsewhereNothingMoreGoesToTheRecycleBin)
+{
+    tree.file("sub\\a.obj");
+    tree.file("z.obj");
+    auto top = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*top, "sub"));
+    auto sub = top->OpenSubfolder();
+    ASSERT_NE(sub, nullptr);
+    SwapForLink("sub", "");  // the outside folder, which holds an a.obj too
+    ASSERT_TRUE(FindEntry(*sub, "a.obj"));
+    EXPECT_FALSE(sub->TrashEntry());
+    EXPECT_EQ(sub->LastError().str(), "it is no longer where the listing found it");
+    ASSERT_TRUE(FindEntry(*top, "z.obj"));
+    EXPECT_FALSE(top->TrashEntry());
+    EXPECT_EQ(top->LastError().str(),
+              "a path of this run has led elsewhere, so nothing more goes to the Recycle Bin by its path");
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"sub -> " + outside.unix(""), "sub.moved/", "sub.moved/a.obj",
+                                                        "z.obj"}));
+}
