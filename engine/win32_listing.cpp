@@ -367,18 +367,27 @@ bool Win32Listing::TrashEntry()
     HostEntry entry;
     if (m_host ? !IsTrashablePath(entry) : !IsTrashableInPlace()) return false;
     RecycleResult result = MoveToRecycleBin(GetFilePath());
+    if (result.reportedMoved && m_host && ShellMovedAnother(entry)) {
+        PathLedElsewhere();
+        return Fail("it is still where it was");
+    }
     if (!result.moved) {
         m_lastError = result.reason.IsEmpty() ? SystemMessage(result.systemError) : result.reason;
         return false;
     }
-    // The shell reports what its path led to; the entry itself must have gone.
-    std::string name;
-    HostEntry now;
-    if (m_host && LinuxName(name) && m_host->EntryAt(m_descriptor, name, now) == 0 && now.SameAs(entry)) {
-        PathLedElsewhere();
-        return Fail("it is still where it was");
-    }
     return true;
+}
+
+// The shell reports what its path led to, and the entry itself is still
+// there: unless Linux would not let it move (it or its folder immutable
+// or append-only, or the folder not writable, which Wine's trash may
+// report moved), the path led to another entry when the shell moved.
+bool Win32Listing::ShellMovedAnother(const HostEntry& entry)
+{
+    std::string name;
+    HostEntry now, folder;
+    if (!LinuxName(name) || m_host->EntryAt(m_descriptor, name, now) != 0 || !now.SameAs(entry)) return false;
+    return !now.unchangeable && m_host->EntryOf(m_folder, folder) == 0 && !folder.unchangeable && folder.IsWritable();
 }
 
 // Right before, the path must lead to the entry itself, as Linux sees it

@@ -82,6 +82,7 @@ private:
     bool RemoveAtClose(HANDLE handle);
     bool IsGoneFromFolder(const BY_HANDLE_FILE_INFORMATION& identity);
     bool IsTrashablePath(HostEntry& entry);
+    bool ShellMovedAnother(const HostEntry& entry);
     bool IsTrashableInPlace();
     bool PathLedElsewhere();
     bool Fail(const CString& reason);

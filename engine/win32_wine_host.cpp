@@ -48,6 +48,8 @@ int Statx(long folder, const char* name, long flags, HostEntry& entry)
     entry.device = (static_cast<std::uint64_t>(buffer.devMajor) << 32) | buffer.devMinor;
     entry.inode = buffer.inode;
     entry.mode = buffer.mode;
+    const std::uint64_t kImmutableOrAppend = 0x10 | 0x20;  // STATX_ATTR_IMMUTABLE, STATX_ATTR_APPEND
+    entry.unchangeable = (buffer.attributes & buffer.attributesMask & kImmutableOrAppend) != 0;
     return 0;
 #else
     (void)folder, (void)name, (void)flags, (void)entry;
