@@ -90,7 +90,7 @@ race() {
     read -r status lines failures kept moved gone cleaned <<< "$(one_run "$trash")"
     printf '%s run %d: exit %s, %s lines, %s failures named, outside: %s kept, %s in the trash, %s lost; %s tree files went\n' \
       "$label" "$run" "$status" "$lines" "$failures" "$kept" "$moved" "$gone" "$cleaned"
-    [ "$cleaned" -gt 0 ] && entered=$((entered + 1))
+    [ "$cleaned" -gt 0 ] || [ "$moved" -gt 0 ] && entered=$((entered + 1))
     lost=$((lost + gone)); trashed=$((trashed + moved))
   done
   printf '%s: %d runs, %d got into a swapped folder; outside files lost: %d, moved to the trash: %d\n' \
