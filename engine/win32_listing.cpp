@@ -124,14 +124,18 @@ bool IsRootFinalPath(const CString& final)
 }
 
 // The handles of the drives' roots, one at a time, for `match` to compare.
+// A network drive is left out unless `remoteToo`: on Windows opening its
+// root can wait long for a server, and its handles' final paths already
+// name the share.
 template <typename Match>
-bool AnyDriveRoot(Match match)
+bool AnyDriveRoot(bool remoteToo, Match match)
 {
     DWORD drives = GetLogicalDrives();
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         if (!(drives & (1u << (letter - 'A')))) continue;
         const char root[] = {letter, ':', '\\', '\0'};
-        if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) continue;
+        const UINT type = GetDriveTypeA(root);
+        if (type == DRIVE_NO_ROOT_DIR || (type == DRIVE_REMOTE && !remoteToo)) continue;
         HANDLE handle = OpenByPath(root, FILE_READ_ATTRIBUTES);
         if (handle == INVALID_HANDLE_VALUE) continue;
         bool matched = match(handle);
@@ -439,7 +443,7 @@ bool Win32Listing::IsFileSystemRoot() const
         HostEntry folder, root;
         if (m_host->EntryOf(m_folder, folder) != 0) return false;
         if (m_host->Root(root) == 0 && root.SameAs(folder)) return true;
-        return AnyDriveRoot([&](HANDLE drive) {
+        return AnyDriveRoot(true, [&](HANDLE drive) {
             HostEntry entry;
             return m_host->EntryOf(drive, entry) == 0 && entry.SameAs(folder);
         });
@@ -447,7 +451,7 @@ bool Win32Listing::IsFileSystemRoot() const
     if (IsRootFinalPath(FinalPathOf(m_folder))) return true;
     BY_HANDLE_FILE_INFORMATION folder;
     if (!IdentityOf(m_folder, folder)) return false;
-    return AnyDriveRoot([&](HANDLE drive) {
+    return AnyDriveRoot(false, [&](HANDLE drive) {
         BY_HANDLE_FILE_INFORMATION root;
         return IdentityOf(drive, root) && SameIdentity(root, folder);
     });
