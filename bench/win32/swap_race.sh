@@ -5,9 +5,11 @@
 #
 # Each run builds tree/sub1..sub4, each holding NAMES files x1.obj... and a
 # Debug/ folder with the same names, tree/sublink1..4 links to outside/,
-# which holds the same names (and Debug/) with "precious" in each; starts
-# tests/win32/exchange_loop.c exchanging every subN with its sublinkN as
-# fast as it can; cleans tree with tarnwick-cli.exe (plain, or --trash
+# which holds the same names (and Debug/) with "precious" in each, and
+# tree/deep/Debug with the same names beside tree/deep/Debuglink, a link
+# to outside/Debug; starts tests/win32/exchange_loop.c exchanging every
+# subN with its sublinkN, and deep/Debug with deep/Debuglink, as fast as
+# it can; cleans tree with tarnwick-cli.exe (plain, or --trash
 # into a trash of the run's own); stops the exchanges; and counts the
 # outside files: still there and untouched, moved to the trash, or lost.
 # One line per run, a summary at the end. Exit status 1 when any outside
@@ -65,6 +67,9 @@ one_run() {
     (cd "$work/tree/sub$i" && while read -r n; do : > "$n"; : > "Debug/$n"; done < "$work/names")
     pairs="$pairs sub$i sublink$i"
   done
+  mkdir -p "$work/tree/deep/Debug"; ln -s "$work/outside/Debug" "$work/tree/deep/Debuglink"
+  (cd "$work/tree/deep/Debug" && while read -r n; do : > "$n"; done < "$work/names")
+  pairs="$pairs deep/Debug deep/Debuglink"
   local before; before=$(find "$work/tree" -type f | wc -l)
   # shellcheck disable=SC2086
   "$out/exchange_loop" "$work/tree" "$work/stop" "$work/done" $pairs &

@@ -6,8 +6,10 @@
  * tree in turn.
  *
  * usage: exchange_loop DIRECTORY STOPFILE DONEFILE NAME1 NAME2 [NAME1 NAME2]...
- * It ends with every pair as it began and writes the number of exchanges
- * to DONEFILE, or "error: ..." when an exchange fails. */
+ * A pair one of whose entries has gone (the cleaner removed it) is left
+ * from then on. It ends with every other pair as it began and writes the
+ * number of exchanges to DONEFILE, or "error: ..." when an exchange fails
+ * otherwise. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -45,11 +47,17 @@ int main(int argc, char **argv)
         return 2;
     }
     /* Each pair is exchanged twice a round, so a round ends as it began. */
+    char gone[256] = {0};
     while (access(argv[2], F_OK) != 0) {
         for (int round = 0; round < 100; ++round) {
             for (int twice = 0; twice < 2; ++twice) {
-                for (int pair = 4; pair + 1 < argc; pair += 2, ++count) {
-                    if (exchange(argv[pair], argv[pair + 1]) != 0) {
+                for (int pair = 4; pair + 1 < argc && pair < 256; pair += 2) {
+                    if (gone[pair]) continue;
+                    if (exchange(argv[pair], argv[pair + 1]) == 0) {
+                        ++count;
+                    } else if (errno == ENOENT) {
+                        gone[pair] = 1;
+                    } else {
                         snprintf(text, sizeof text, "error: %s\n", strerror(errno));
                         finish(argv[3], text);
                         return 1;

@@ -36,7 +36,9 @@ struct RaceCase {
 const int kSwapped = 4;
 
 // tree/subN/x1.obj ... and tree/subN/Debug/x1.obj ..., tree/sublinkN a
-// link to outside/, which holds the same names with "precious" in each.
+// link to outside/, which holds the same names with "precious" in each;
+// and one level down a build output folder tree/deep/Debug/x1.obj ...,
+// swapped with tree/deep/Debuglink, a link to outside/Debug/.
 class RaceTrees {
 public:
     explicit RaceTrees(int names) : m_names(names)
@@ -48,7 +50,8 @@ public:
         tree.shell(list + "for i in $(seq 1 " + std::to_string(kSwapped) + "); do\n"
                    "  mkdir -p sub$i/Debug && ln -s " + Quoted(outside.unix()) + " sublink$i\n"
                    "  while read n; do : > \"sub$i/$n\"; : > \"sub$i/Debug/$n\"; done < ../names.$$\n"
-                   "done\nrm ../names.$$");
+                   "done\nmkdir -p deep/Debug && ln -s " + Quoted(outside.unix("Debug")) + " deep/Debuglink\n"
+                   "while read n; do : > \"deep/Debug/$n\"; done < ../names.$$\nrm ../names.$$");
         outsideBefore = outside.listing();
         EXPECT_EQ(outsideBefore.size(), 2u * names + 1);
     }
@@ -58,6 +61,7 @@ public:
         FolderSwapper::Pairs pairs;
         for (int i = 1; i <= kSwapped; ++i)
             pairs.emplace_back("sub" + std::to_string(i), "sublink" + std::to_string(i));
+        pairs.emplace_back("deep/Debug", "deep/Debuglink");
         return pairs;
     }
 
