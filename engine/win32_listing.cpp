@@ -1,52 +1,17 @@
 #include "win32_listing.h"
 
 #include <cstdint>
-#include <mbstring.h>
-#include <vector>
 
+#include "win32_handle_facts.h"
 #include "win32_nt_calls.h"
 #include "win32_recycle_bin.h"
+#include "win32_root_check.h"
 #include "win32_services.h"
 
 namespace {
 
 const ACCESS_MASK kListAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
 const char kNotInPlace[] = "it is no longer where the listing found it";
-
-// The path the system resolves an open handle to, however long, in the
-// code page of the ANSI file calls; empty on failure. Under Wine it is
-// the name the server's open_fd() got from realpath() when the handle was
-// opened, so it shows a link that the open followed. Asked in its wide
-// form: the ANSI form asks it twice under Wine (once for the length).
-CString FinalPathOf(HANDLE handle)
-{
-    const DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    wchar_t first[MAX_PATH];
-    std::vector<wchar_t> longer;
-    const wchar_t* wide = first;
-    DWORD length = GetFinalPathNameByHandleW(handle, first, MAX_PATH, kFlags);
-    while (length >= MAX_PATH && length >= longer.size()) {
-        longer.resize(length + 1);
-        length = GetFinalPathNameByHandleW(handle, longer.data(), static_cast<DWORD>(longer.size()), kFlags);
-        wide = longer.data();
-    }
-    if (length == 0) return CString();
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    const int count = static_cast<int>(length);
-    const int bytes = WideCharToMultiByte(codePage, 0, wide, count, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return CString();
-    std::string narrow(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(codePage, 0, wide, count, &narrow[0], bytes, nullptr, nullptr);
-    return CString(narrow.data(), narrow.size());
-}
-
-// Two known paths that name the same place; an unknown one matches nothing.
-bool SamePath(const CString& a, const CString& b)
-{
-    return !a.IsEmpty() && !b.IsEmpty() &&
-           _mbsicmp(reinterpret_cast<const unsigned char*>(static_cast<const char*>(a)),
-                    reinterpret_cast<const unsigned char*>(static_cast<const char*>(b))) == 0;
-}
 
 // Marks (or unmarks) what `handle` has open for deletion at its close.
 // Marking is refused, as DeleteFileA and RemoveDirectoryA would refuse,
@@ -55,35 +20,6 @@ bool SetDeleteOnClose(HANDLE handle, bool remove)
 {
     FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove ? TRUE : FALSE)};
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-}
-
-bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity)
-{
-    return GetFileInformationByHandle(handle, &identity) != FALSE;
-}
-
-bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
-{
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// The system's own text for an error code, without its line end.
-CString SystemMessage(DWORD error)
-{
-    char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    CString message;
-    if (length == 0 || text == nullptr) {
-        message.Format("error %lu", static_cast<unsigned long>(error));
-    } else {
-        while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
-            --length;
-        message = CString(text, length);
-    }
-    if (text != nullptr) LocalFree(text);
-    return message;
 }
 
 // FILETIME counts 100 ns steps since 1601; the engine counts seconds since 1970.
@@ -99,50 +35,6 @@ std::int64_t UnixSeconds(const FILETIME& time)
 CString FolderOfPattern(const CString& folder)
 {
     return folder.Right(1) == "\\" ? folder : folder + "\\";
-}
-
-// Opens `path` by its path, following a link in the last place (under
-// Wine every open does), sharing everything.
-HANDLE OpenByPath(const CString& path, DWORD access)
-{
-    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
-// "\\?\C:\" or "\\?\UNC\server\share\": the final path of a drive's or a
-// share's root.
-bool IsRootFinalPath(const CString& final)
-{
-    std::string path = final.str();
-    if (path.compare(0, 4, "\\\\?\\") != 0) return false;
-    path = path.substr(4);
-    if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return true;
-    if (_strnicmp(path.c_str(), "UNC\\", 4) != 0) return false;
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    std::size_t server = path.find('\\', 4);
-    return server != std::string::npos && path.find('\\', server + 1) == std::string::npos;
-}
-
-// The handles of the drives' roots, one at a time, for `match` to compare.
-// A network drive is left out unless `remoteToo`: on Windows opening its
-// root can wait long for a server, and its handles' final paths already
-// name the share.
-template <typename Match>
-bool AnyDriveRoot(bool remoteToo, Match match)
-{
-    DWORD drives = GetLogicalDrives();
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!(drives & (1u << (letter - 'A')))) continue;
-        const char root[] = {letter, ':', '\\', '\0'};
-        const UINT type = GetDriveTypeA(root);
-        if (type == DRIVE_NO_ROOT_DIR || (type == DRIVE_REMOTE && !remoteToo)) continue;
-        HANDLE handle = OpenByPath(root, FILE_READ_ATTRIBUTES);
-        if (handle == INVALID_HANDLE_VALUE) continue;
-        bool matched = match(handle);
-        CloseHandle(handle);
-        if (matched) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -432,30 +324,7 @@ bool Win32Listing::IsTrashableInPlace()
     return same || PathLedElsewhere();
 }
 
-// Decided on what the handle has open, never on a path given or resolved
-// again: under Wine on Linux by device and inode, against "/" (Z:\) and
-// each drive's root; elsewhere by the handle's own final path (the name
-// Windows keeps for the open file) or by its volume and file index
-// against each drive's root.
-bool Win32Listing::IsFileSystemRoot() const
-{
-    if (m_host) {
-        HostEntry folder, root;
-        if (m_host->EntryOf(m_folder, folder) != 0) return false;
-        if (m_host->Root(root) == 0 && root.SameAs(folder)) return true;
-        return AnyDriveRoot(true, [&](HANDLE drive) {
-            HostEntry entry;
-            return m_host->EntryOf(drive, entry) == 0 && entry.SameAs(folder);
-        });
-    }
-    if (IsRootFinalPath(FinalPathOf(m_folder))) return true;
-    BY_HANDLE_FILE_INFORMATION folder;
-    if (!IdentityOf(m_folder, folder)) return false;
-    return AnyDriveRoot(false, [&](HANDLE drive) {
-        BY_HANDLE_FILE_INFORMATION root;
-        return IdentityOf(drive, root) && SameIdentity(root, folder);
-    });
-}
+bool Win32Listing::IsFileSystemRoot() const { return IsFileSystemRootFolder(m_folder, m_host); }
 
 // The entry's path leads to another entry than the entry itself.
 bool Win32Listing::PathLedElsewhere()
