@@ -96,9 +96,10 @@ RecycleResult MoveToRecycleBin(const CString& path)
         result.reason = "the Recycle Bin cannot take it, so it stays where it is";
     } else if (!IsGone(path)) {
         // Under Wine an immutable Linux file is reported moved and stays.
+        result.reportedMoved = true;
         result.reason = "it is still where it was";
     } else {
-        result.moved = true;
+        result.reportedMoved = result.moved = true;
     }
     return result;
 }

@@ -8,6 +8,8 @@
 
 struct RecycleResult {
     bool moved = false;
+    // The shell said it moved it, whatever the disk shows after.
+    bool reportedMoved = false;
     // When it was not moved: the system's error code if there is one...
     unsigned long systemError = 0;
     // ...otherwise why it stays.

@@ -1,23 +1,26 @@
 // The file system on Windows, separator '\', listed through CFileFind with
-// the ANSI calls.
-//
-// Three things the listing shows literally would lead a deletion out of
-// the tree (all seen under Wine): a folder link lists as a folder and is
-// walked or removed at its target; a link to a file lists as a plain file
-// and DeleteFileA deletes its target; and a name holding '\' or ':' reads
-// as a path, so folder + '\' + name can point above the folder, or a
-// device name as a device. Each is recognised here and left alone, and
-// every deletion and removal is checked, on the handle that performs it,
-// to act where the listing found the entry.
+// the ANSI calls and acted on through folder handles (win32_listing.h).
 #pragma once
 
 #include "platform_services.h"
 
+class WineHost;
+
 class Win32FileSystem : public FileSystem {
 public:
+    // How entries are removed: under Wine on Linux through the folders'
+    // Linux descriptors (win32_wine_host.h), elsewhere by the close of
+    // their handles; or by the close of their handles everywhere, as on
+    // Windows itself (for testing that way under Wine).
+    enum class Removal { AsThePlatformAllows, ByHandleClose };
+    explicit Win32FileSystem(Removal removal = Removal::AsThePlatformAllows);
+
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
     char Separator() const override { return '\\'; }
     bool NamesIgnoreCase() const override { return true; }
+
+private:
+    const WineHost* m_host;
 };
 
 // False for a name Windows cannot hold: one with \ / : * ? " < > | or a

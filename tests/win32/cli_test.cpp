@@ -236,6 +236,44 @@ TEST(CliTest, AFileThatCannotBeDeletedIsNamedWithTheSystemsReasonAfterItsLine)
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/locked.pdb"}));
 }
 
+// Linux refuses to remove an immutable file, anything in an immutable
+// folder, and an immutable empty folder, also to root. Wine itself would
+// report such a deletion done (its unlink at the close fails in silence):
+// each is named as failed with the system's reason and counted.
+TEST(CliTest, ADeletionLinuxRefusesIsNamedWithItsReasonAndCounted)
+{
+    ShellTree tree;
+    tree.file("Debug\\imm.pdb", "kept");
+    tree.file("Debug\\other.txt");
+    tree.file("imm.obj", "kept");
+    tree.file("Release\\sub\\x.txt", "kept");
+    tree.folder("Release\\frozen");
+    if (!tree.immutable("imm.obj")) GTEST_SKIP() << "the file system here has no immutable flag";
+    for (const char* entry : {"Debug/imm.pdb", "Release/sub", "Release/frozen"}) ASSERT_TRUE(tree.immutable(entry));
+    CliResult result = Cli({"--summary"}, tree.root());
+    tree.shell("chattr -R -i .");
+    const std::string denied = SystemMessage(ERROR_ACCESS_DENIED), notEmpty = SystemMessage(ERROR_DIR_NOT_EMPTY);
+    EXPECT_EQ(result.status, 1u);
+    EXPECT_EQ(CrLfLines(result.out),
+              (std::vector<std::string>{Deleting(tree.path("Debug\\imm.pdb")), Deleting(tree.path("Debug\\other.txt")),
+                                        Removing(tree.path("Debug")), Deleting(tree.path("imm.obj")),
+                                        Deleting(tree.path("Release\\sub\\x.txt")), Removing(tree.path("Release"))}));
+    std::vector<std::string> errors = CrLfLines(result.err);
+    const std::vector<std::string> failures = {
+        "cannot delete file " + tree.path("Debug\\imm.pdb") + ": " + denied,
+        "cannot remove directory " + tree.path("Debug") + ": " + notEmpty,
+        "cannot delete file " + tree.path("imm.obj") + ": " + denied,
+        "cannot delete file " + tree.path("Release\\sub\\x.txt") + ": " + denied,
+        "cannot remove directory " + tree.path("Release") + ": " + notEmpty};
+    ASSERT_GE(errors.size(), failures.size()) << result.err;
+    for (std::size_t i = 0; i < failures.size(); ++i) EXPECT_EQ(errors[i], "tarnwick: " + failures[i]);
+    EXPECT_NE(result.err.find("Failed                          5\r\n"), std::string::npos) << result.err;
+    for (const std::string& failure : failures)
+        EXPECT_NE(result.err.find("    " + failure + "\r\n"), std::string::npos) << failure;
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/imm.pdb", "Release/", "Release/frozen/",
+                                                        "Release/sub/", "Release/sub/x.txt", "imm.obj"}));
+}
+
 // Without the run time's expansion of * and ?, "pro*" names no folder: had
 // it been expanded, proj would have been cleaned.
 TEST(CliTest, WildcardsInTheDirectoryAreNotExpanded)

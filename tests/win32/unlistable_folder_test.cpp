@@ -99,3 +99,32 @@ TEST_F(UnlistableFolderTest, FilesInAFolderThatCannotBeWrittenStayWithTheirLines
     // Inside the writable subfolder the purge went on.
     EXPECT_EQ(tree.listing(), (Lines{"Debug/", "Debug/a.txt", "Debug/sub/", "src/", "src/c.obj"}));
 }
+
+// What a user who cannot write a folder asks of it is refused by Linux:
+// the refusal comes back as a failure with the system's reason, for the
+// command line to name and count, and the entries stay. A folder the user
+// cannot open cannot be listed, and says why.
+TEST_F(UnlistableFolderTest, WhatTheFolderRefusesFailsWithTheSystemsReason)
+{
+    tree.file("src\\c.obj", "kept");
+    tree.folder("src\\empty");
+    tree.folder("locked");
+    tree.shell("chmod 555 src && chmod 000 locked");
+    Win32FileSystem files;
+    auto top = files.OpenFolder(tree.root().c_str());
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(FindEntry(*top, "locked"));
+    EXPECT_EQ(top->OpenSubfolder(), nullptr);
+    EXPECT_EQ(top->LastError().str(), SystemMessage(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(FindEntry(*top, "src"));
+    auto src = top->OpenSubfolder();
+    ASSERT_NE(src, nullptr);
+    ASSERT_TRUE(FindEntry(*src, "c.obj"));
+    EXPECT_FALSE(src->DeleteEntryFile());
+    EXPECT_EQ(src->LastError().str(), SystemMessage(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(FindEntry(*src, "empty"));
+    EXPECT_FALSE(src->RemoveEntryFolder());
+    EXPECT_EQ(src->LastError().str(), SystemMessage(ERROR_ACCESS_DENIED));
+    tree.shell("chmod 755 src locked");
+    EXPECT_EQ(tree.listing(), (Lines{"locked/", "src/", "src/c.obj", "src/empty/"}));
+}

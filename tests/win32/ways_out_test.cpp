@@ -227,10 +227,12 @@ std::string LinuxRelative(std::string windows)
 }
 }  // namespace
 
-// From 261 characters on every ANSI call fails. Such a path must fail like
-// any refused call: cut to 259 or 260 characters it would name the shorter
-// sibling (keep.txt, with Wine stripping the trailing dot) or the folders
-// Deb and Debu.
+// From 261 characters on every ANSI call fails. Cut to 259 or 260
+// characters such a path would name the shorter sibling (keep.txt, with
+// Wine stripping the trailing dot) or the folders Deb and Debu. Entries
+// are acted on by their names relative to their folder, so the long one
+// goes and no sibling is named; a folder whose pattern is too long to
+// list is reported, or in a build output folder stays.
 TEST_F(WaysOutTest, APathTooLongForTheAnsiCallsFailsWithoutNamingASibling)
 {
     const std::string files = FolderOfLength(tree, 250);
@@ -247,5 +249,12 @@ TEST_F(WaysOutTest, APathTooLongForTheAnsiCallsFailsWithoutNamingASibling)
     EXPECT_EQ(run.Messages(), (Lines{NotFound(tree.path(folders + "\\Deb")), NotFound(tree.path(folders + "\\Debu"))}));
     EXPECT_EQ(run.Lines(), (Lines{Deleting(tree.path(files + "\\keep.txt.obj")),
                                   Removing(tree.path(folders + "\\Debug"))}));
-    EXPECT_EQ(tree.listing(), before);
+    // Where every removal is the close of a handle, the entry must first be
+    // shown where the listing found it, and Wine gives no final path
+    // beyond MAX_PATH characters: the long one is then refused too.
+    if (TestedRemoval() == Win32FileSystem::Removal::ByHandleClose)
+        EXPECT_EQ(tree.listing(), before);
+    else
+        EXPECT_EQ(tree.listing(), Without(before, {LinuxRelative(files) + "/keep.txt.obj"}));
+    EXPECT_EQ(tree.read(files + "\\keep.txt"), "kept\n");
 }

@@ -44,17 +44,6 @@ protected:
     Win32FileSystem files;
 };
 
-// Steps `listing` to the entry called `name`.
-bool FindEntry(FolderListing& listing, const std::string& name)
-{
-    while (listing.FindNextEntry()) {
-        std::string path = listing.GetFilePath().str();
-        std::size_t at = path.size() - name.size() - 1;
-        if (path.size() > name.size() && path.compare(at, std::string::npos, "\\" + name) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 TEST_F(SwappedEntryTest, AFolderSwappedAfterItWasListedIsNeitherOpenedNorRemoved)
@@ -74,11 +63,11 @@ TEST_F(SwappedEntryTest, AFolderSwappedAfterItWasListedIsNeitherOpenedNorRemoved
     EXPECT_FALSE(again->RemoveEntryFolder());
 }
 
-TEST_F(SwappedEntryTest, AFolderSwappedWhileItIsListedLeadsNoDeletionOut)
+TEST_F(SwappedEntryTest, AFolderMovedWhileItIsListedIsStillTheOneActedOn)
 {
-    // The listing is a snapshot of the real folder; the paths it gives now
-    // lead through the link. Its entries are acted on only where the
-    // listing found them.
+    // The listing holds the real folder; its paths now lead through the
+    // link. Its entries are acted on in the folder it holds, moved aside
+    // within the tree, and never through the link.
     tree.file("Debug\\a.obj");
     tree.folder("Debug\\empty");
     auto top = Open(tree.root());
@@ -87,11 +76,14 @@ TEST_F(SwappedEntryTest, AFolderSwappedWhileItIsListedLeadsNoDeletionOut)
     ASSERT_NE(debug, nullptr);
     SwapForLink("Debug", "sub");
     ASSERT_TRUE(FindEntry(*debug, "a.obj"));
-    EXPECT_FALSE(debug->IsEntryInPlace());
-    EXPECT_FALSE(debug->DeleteEntryFile());
+    EXPECT_TRUE(debug->IsEntryInPlace());
+    EXPECT_TRUE(debug->DeleteEntryFile()) << debug->LastError().str();
     ASSERT_TRUE(FindEntry(*debug, "empty"));
-    EXPECT_EQ(debug->OpenSubfolder(), nullptr);
-    EXPECT_FALSE(debug->RemoveEntryFolder());
+    auto empty = debug->OpenSubfolder();
+    EXPECT_NE(empty, nullptr);
+    empty.reset();
+    EXPECT_TRUE(debug->RemoveEntryFolder()) << debug->LastError().str();
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug -> " + outside.unix("sub"), "Debug.moved/"}));
 }
 
 TEST_F(SwappedEntryTest, AFileSwappedAfterItsCheckIsNotDeletedThroughTheLink)
@@ -111,13 +103,21 @@ TEST_F(SwappedEntryTest, AFileSwappedAfterItsCheckIsNotDeletedThroughTheLink)
 TEST_F(SwappedEntryTest, AnEntryThatWentSinceTheListingIsStillLoggedAndFailsToGo)
 {
     // Listed, then deleted by someone else: classified by its name, logged,
-    // and its deletion fails like any other.
+    // and its deletion fails like any other, with the system's reason; a
+    // folder that went cannot be listed, and says why.
     tree.file("gone.obj");
+    tree.folder("went");
     auto top = Open(tree.root());
     ASSERT_TRUE(FindEntry(*top, "gone.obj"));
-    tree.shell("rm gone.obj");
+    tree.shell("rm gone.obj && rmdir went");
     EXPECT_TRUE(top->IsEntryInPlace());
     EXPECT_FALSE(top->DeleteEntryFile());
+    EXPECT_EQ(top->LastError().str(), SystemMessage(ERROR_FILE_NOT_FOUND));
+    ASSERT_TRUE(FindEntry(*top, "went"));
+    EXPECT_EQ(top->OpenSubfolder(), nullptr);
+    EXPECT_EQ(top->LastError().str(), SystemMessage(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(top->FindNextEntry());
+    EXPECT_FALSE(top->ListingBroken()) << "the end of a listing is no failure";
 }
 
 TEST(WindowsNameTest, NamesWindowsCannotHoldOrReadsAsDevices)
@@ -130,4 +130,27 @@ TEST(WindowsNameTest, NamesWindowsCannotHoldOrReadsAsDevices)
           "con", "CON", "prn.txt", "aux.obj", "Nul", "nul.tar.gz", "nul .obj", "nul  ", "com1", "COM9.pdb", "com0",
           "lpt1.obj", "LPT9", "lpt0", "com\xb9", "lpt\xb2.obj", "com\xb3", "conin$", "CONOUT$.obj"})
         EXPECT_FALSE(IsValidWindowsName(name)) << name;
+}
+
+// The Recycle Bin moves by path. An entry whose path leads elsewhere than
+// to the entry itself is not handed to it, and neither is anything else of
+// the same walk afterwards: its paths can no longer be trusted.
+TEST_F(SwappedEntryTest, OnceAPathLedElsewhereNothingMoreGoesToTheRecycleBin)
+{
+    tree.file("sub\\a.obj");
+    tree.file("z.obj");
+    auto top = Open(tree.root());
+    ASSERT_TRUE(FindEntry(*top, "sub"));
+    auto sub = top->OpenSubfolder();
+    ASSERT_NE(sub, nullptr);
+    SwapForLink("sub", "");  // the outside folder, which holds an a.obj too
+    ASSERT_TRUE(FindEntry(*sub, "a.obj"));
+    EXPECT_FALSE(sub->TrashEntry());
+    EXPECT_EQ(sub->LastError().str(), "it is no longer where the listing found it");
+    ASSERT_TRUE(FindEntry(*top, "z.obj"));
+    EXPECT_FALSE(top->TrashEntry());
+    EXPECT_EQ(top->LastError().str(),
+              "a path of this run has led elsewhere, so nothing more goes to the Recycle Bin by its path");
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"sub -> " + outside.unix(""), "sub.moved/", "sub.moved/a.obj",
+                                                        "z.obj"}));
 }

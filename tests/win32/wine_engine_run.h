@@ -2,6 +2,8 @@
 // what a user would have seen: the log lines and the message boxes.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ public:
     int waitDepth = 0;
 };
 
+// How the tests' runs remove entries: as the platform allows, or with
+// TARNWICK_TEST_REMOVAL=by-handle-close in the environment by the close of
+// their handles, as on Windows itself.
+Win32FileSystem::Removal TestedRemoval();
+
 // One press of "Start Cleaning" on `directory`, with the dialog's defaults
 // until a test changes the options.
 class WineRun {
@@ -36,7 +43,7 @@ public:
     CleaningOptions options;
     RecordingHost host;
     MemoryLog log;
-    Win32FileSystem files;
+    Win32FileSystem files{TestedRemoval()};
 };
 
 // The lines of a default run on `directory`; fails the test on any message.
@@ -46,6 +53,11 @@ std::string Deleting(const std::string& path);
 std::string Removing(const std::string& path);
 // The walker's message for a folder it cannot list.
 std::string NotFound(const std::string& path);
+// Steps `listing` to the entry called `name`; false when it has none.
+bool FindEntry(FolderListing& listing, const std::string& name);
+// The system's text for a Win32 error code without its line end: the
+// reason the Win32 listing gives for a refusal.
+std::string SystemMessage(DWORD error);
 
 // Changes the process's current directory for the lifetime of the object.
 class InDirectory {

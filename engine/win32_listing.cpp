@@ -1,0 +1,342 @@
+#include "win32_listing.h"
+
+#include <cstdint>
+
+#include "win32_handle_facts.h"
+#include "win32_nt_calls.h"
+#include "win32_recycle_bin.h"
+#include "win32_root_check.h"
+#include "win32_services.h"
+
+namespace {
+
+const ACCESS_MASK kListAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+const char kNotInPlace[] = "it is no longer where the listing found it";
+
+// Marks (or unmarks) what `handle` has open for deletion at its close.
+// Marking is refused, as DeleteFileA and RemoveDirectoryA would refuse,
+// for a read-only file or a folder that is not empty.
+bool SetDeleteOnClose(HANDLE handle, bool remove)
+{
+    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove ? TRUE : FALSE)};
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+// FILETIME counts 100 ns steps since 1601; the engine counts seconds since 1970.
+std::int64_t UnixSeconds(const FILETIME& time)
+{
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const std::int64_t kFrom1601To1970 = 11644473600LL;
+    return static_cast<std::int64_t>(ticks / 10000000ULL) - kFrom1601To1970;
+}
+
+// `folder` with one '\' added unless it ends in one: the folder that its
+// "*.*" pattern lists, so "C:" is the root of C: as the listing sees it.
+CString FolderOfPattern(const CString& folder)
+{
+    return folder.Right(1) == "\\" ? folder : folder + "\\";
+}
+
+}  // namespace
+
+std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const WineHost* host)
+{
+    // Followed wherever it leads, as the user gave it.
+    CString folder = FolderOfPattern(path);
+    HANDLE handle = CreateFileA(folder, kListAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    auto listing = std::make_unique<Win32Listing>(handle, host, std::make_shared<Win32WalkState>());
+    if (!listing->Open(path, FinalPathOf(handle))) return nullptr;
+    return listing;
+}
+
+Win32Listing::Win32Listing(HANDLE folder, const WineHost* host, std::shared_ptr<Win32WalkState> walk)
+    : m_folder(folder), m_host(host), m_walk(std::move(walk))
+{
+    if (m_host) m_descriptor = m_host->Descriptor(m_folder);
+}
+
+Win32Listing::~Win32Listing()
+{
+    m_find.Close();
+    if (m_host) m_host->Close(m_descriptor);
+    CloseHandle(m_folder);
+}
+
+bool Win32Listing::Open(const CString& path, const CString& place)
+{
+    m_place = place;
+    if (!m_place.IsEmpty() && m_place.Right(1) != "\\") m_place += '\\';
+    if (m_host && m_descriptor < 0) return Fail("Wine gives no descriptor of it");
+    m_more = m_find.FindFile(FolderOfPattern(path) + "*.*") != FALSE;
+    if (!m_more) return FailWith(GetLastError());
+    return true;
+}
+
+bool Win32Listing::FindNextEntry()
+{
+    if (!m_more) {
+        m_broken = m_endError != ERROR_NO_MORE_FILES;
+        if (m_broken) m_lastError = SystemMessage(m_endError);
+        return false;
+    }
+    // CFileFind reads one entry ahead; when that read fails, the error is
+    // still the one FindNextFileA left, and tells an end from a failure.
+    m_more = m_find.FindNextFileA() != FALSE;
+    if (!m_more) m_endError = GetLastError();
+    m_kind = CurrentKind();
+    m_linuxNameKnown = false;
+    return true;
+}
+
+EntryKind Win32Listing::CurrentKind() const
+{
+    if (m_find.IsDots()) return EntryKind::Dots;
+    if (!IsValidWindowsName(m_find.GetFileName())) return EntryKind::Ignored;
+    if (!m_find.IsDirectory()) return EntryKind::File;
+    // A junction or any other folder reparse point is no folder of the tree.
+    return m_find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Link : EntryKind::Folder;
+}
+
+// Where the current entry must really lie.
+CString Win32Listing::EntryPlace() const
+{
+    return m_place.IsEmpty() ? CString() : m_place + m_find.GetFileName();
+}
+
+std::unique_ptr<FolderListing> Win32Listing::OpenSubfolder()
+{
+    HANDLE handle = OpenEntry(kListAccess, true);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (!IsEntryItself(handle, true)) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    auto listing = std::make_unique<Win32Listing>(handle, m_host, m_walk);
+    if (!listing->Open(GetFilePath(), EntryPlace())) {
+        m_lastError = listing->LastError();
+        return nullptr;
+    }
+    return listing;
+}
+
+// The current entry, opened relative to the folder's handle.
+HANDLE Win32Listing::OpenEntry(ACCESS_MASK access, bool folder)
+{
+    DWORD error = 0;
+    const ULONG kind = folder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE;
+    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), access, kind | FILE_OPEN_REPARSE_POINT, error);
+    if (handle == INVALID_HANDLE_VALUE) FailWith(error);
+    return handle;
+}
+
+// Whether `handle`, opened relative to the folder, has the current entry
+// itself open: not a link's target elsewhere, and not a link or junction
+// opened itself where a folder is wanted. Under Wine on Linux, Linux
+// tells: the entry, its link not followed, must be what the handle has
+// open. Elsewhere the handle's final path must be the entry's place; on
+// Windows a link opened with FILE_OPEN_REPARSE_POINT is at its own place.
+bool Win32Listing::IsEntryItself(HANDLE handle, bool folder)
+{
+    bool itself = false;
+    if (m_host) {
+        std::string name;
+        HostEntry listed, opened;
+        itself = LinuxName(name) && m_host->EntryAt(m_descriptor, name, listed) == 0 &&
+                 m_host->EntryOf(handle, opened) == 0 && !listed.IsLink() && listed.SameAs(opened) &&
+                 listed.IsFolder() == folder;
+    } else {
+        // Under Wine the final path fails beyond MAX_PATH characters.
+        CString final = FinalPathOf(handle);
+        if (final.IsEmpty()) return Fail("the system cannot tell where it lies");
+        BY_HANDLE_FILE_INFORMATION identity;
+        itself = SamePath(final, EntryPlace()) && IdentityOf(handle, identity) &&
+                 !(folder && (identity.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+    }
+    return itself || Fail(kNotInPlace);
+}
+
+// The current entry's Linux name in the folder, looked up relative to it.
+bool Win32Listing::LinuxName(std::string& name)
+{
+    if (!m_linuxNameKnown) m_linuxNameKnown = m_host->NameIn(m_folder, m_find.GetFileName(), m_linuxName);
+    name = m_linuxName;
+    return m_linuxNameKnown;
+}
+
+bool Win32Listing::IsEntryInPlace()
+{
+    // An entry that cannot be looked at cannot be deleted either: it is
+    // logged and fails like a file that went since the listing.
+    if (m_host) {
+        std::string name;
+        HostEntry entry;
+        return !LinuxName(name) || m_host->EntryAt(m_descriptor, name, entry) != 0 || !entry.IsLink();
+    }
+    if (m_place.IsEmpty()) return false;
+    HANDLE handle = OpenEntry(FILE_READ_ATTRIBUTES, false);
+    if (handle == INVALID_HANDLE_VALUE) return true;
+    CString final = FinalPathOf(handle);
+    CloseHandle(handle);
+    return final.IsEmpty() || SamePath(final, EntryPlace());
+}
+
+// Opened with DELETE relative to the folder, the entry meets the system's
+// own refusals: a file held without sharing deletion (sharing violation),
+// a read-only file, a folder that is not empty (both at marking it for
+// deletion). Checked again on that handle to be the entry itself: it may
+// have been swapped for a link since IsEntryInPlace, while its line was
+// logged.
+bool Win32Listing::DeleteEntry(bool folder)
+{
+    HANDLE handle = OpenEntry(DELETE | FILE_READ_ATTRIBUTES, folder);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (!IsEntryItself(handle, folder) || !(SetDeleteOnClose(handle, true) || FailWith(GetLastError()))) {
+        CloseHandle(handle);
+        return false;
+    }
+    if (!m_host) return RemoveAtClose(handle);
+    bool removed = RemoveThroughHost(handle, folder);
+    CloseHandle(handle);
+    return removed;
+}
+
+// Under Wine on Linux the mark is taken back, since Wine would unlink by
+// a path at the close (unlink_closed_fd), and the entry is removed with
+// unlinkat() on the folder's descriptor. A refusal of Linux (an
+// immutable file, a folder the user cannot write) comes back from it.
+bool Win32Listing::RemoveThroughHost(HANDLE handle, bool folder)
+{
+    if (!SetDeleteOnClose(handle, false)) return FailWith(GetLastError());
+    std::string name;
+    if (!LinuxName(name)) return Fail(kNotInPlace);
+    int error = m_host->RemoveAt(m_descriptor, name, folder);
+    return error == 0 || FailWith(WineHost::Win32Error(error));
+}
+
+// Elsewhere the handle's close deletes. Wine drops a refusal of Linux at
+// that close without a word (the set-information call and CloseHandle
+// both succeed), so the entry is looked for again in the folder: if it is
+// still there, the deletion was refused. Closes `handle`.
+bool Win32Listing::RemoveAtClose(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION identity;
+    bool known = IdentityOf(handle, identity);
+    CloseHandle(handle);
+    return !known || IsGoneFromFolder(identity) || FailWith(ERROR_ACCESS_DENIED);
+}
+
+bool Win32Listing::IsGoneFromFolder(const BY_HANDLE_FILE_INFORMATION& identity)
+{
+    DWORD error = 0;
+    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), FILE_READ_ATTRIBUTES, FILE_OPEN_REPARSE_POINT,
+                                          error);
+    if (handle == INVALID_HANDLE_VALUE) return true;
+    BY_HANDLE_FILE_INFORMATION now;
+    bool same = IdentityOf(handle, now) && SameIdentity(now, identity);
+    CloseHandle(handle);
+    return !same;
+}
+
+// From the listing itself: no call is made for them.
+bool Win32Listing::ReadEntryInfo(EntryInfo& info)
+{
+    FILETIME written;
+    m_find.GetLastWriteTime(&written);
+    info.bytes = m_find.GetLength();
+    info.modified = UnixSeconds(written);
+    return true;
+}
+
+// The shell moves whatever the path names when it gets to it: under Wine
+// its trash code turns the path into a Linux path and renames that
+// (dlls/shell32/trash.c), so a folder of the path swapped for a link at
+// that moment sends what the link leads to into the trash. No program can
+// prevent that through the shell; the entry is shown to be where its path
+// leads right before, is looked for after, and once a path of the walk has
+// led elsewhere nothing more of the walk is handed to the shell.
+bool Win32Listing::TrashEntry()
+{
+    if (m_walk->pathLedElsewhere)
+        return Fail("a path of this run has led elsewhere, so nothing more goes to the Recycle Bin by its path");
+    HostEntry entry;
+    if (m_host ? !IsTrashablePath(entry) : !IsTrashableInPlace()) return false;
+    RecycleResult result = MoveToRecycleBin(GetFilePath());
+    if (result.reportedMoved && m_host && ShellMovedAnother(entry)) {
+        PathLedElsewhere();
+        return Fail("it is still where it was");
+    }
+    if (!result.moved) {
+        m_lastError = result.reason.IsEmpty() ? SystemMessage(result.systemError) : result.reason;
+        return false;
+    }
+    return true;
+}
+
+// The shell reports what its path led to, and the entry itself is still
+// there: unless Linux would not let it move (it or its folder immutable
+// or append-only, or the folder not writable, which Wine's trash may
+// report moved), the path led to another entry when the shell moved.
+bool Win32Listing::ShellMovedAnother(const HostEntry& entry)
+{
+    std::string name;
+    HostEntry now, folder;
+    if (!LinuxName(name) || m_host->EntryAt(m_descriptor, name, now) != 0 || !now.SameAs(entry)) return false;
+    return !now.unchangeable && m_host->EntryOf(m_folder, folder) == 0 && !folder.unchangeable && folder.IsWritable();
+}
+
+// Right before, the path must lead to the entry itself, as Linux sees it
+// relative to the folder: a real file or folder, no link.
+bool Win32Listing::IsTrashablePath(HostEntry& entry)
+{
+    std::string name;
+    if (!LinuxName(name)) return Fail(kNotInPlace);
+    int error = m_host->EntryAt(m_descriptor, name, entry);
+    if (error != 0) return FailWith(WineHost::Win32Error(error));
+    if (entry.IsLink() || entry.IsFolder() != (m_kind == EntryKind::Folder)) return Fail(kNotInPlace);
+    HANDLE handle = OpenByPath(GetFilePath(), FILE_READ_ATTRIBUTES);
+    if (handle == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
+    HostEntry byPath;
+    bool same = m_host->EntryOf(handle, byPath) == 0 && byPath.SameAs(entry);
+    CloseHandle(handle);
+    return same || PathLedElsewhere();
+}
+
+// Elsewhere: the entry, opened relative to the folder, is the entry
+// itself (under Wine a link to a file resolves to its target, and is left
+// alone), and its path leads to it.
+bool Win32Listing::IsTrashableInPlace()
+{
+    if (m_place.IsEmpty()) return Fail(kNotInPlace);
+    const bool folder = m_kind == EntryKind::Folder;
+    HANDLE handle = OpenEntry(FILE_READ_ATTRIBUTES, folder);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool itself = IsEntryItself(handle, folder);
+    BY_HANDLE_FILE_INFORMATION identity, byPath;
+    itself = itself && IdentityOf(handle, identity);
+    CloseHandle(handle);
+    if (!itself) return false;
+    handle = OpenByPath(GetFilePath(), FILE_READ_ATTRIBUTES);
+    if (handle == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
+    bool same = IdentityOf(handle, byPath) && SameIdentity(identity, byPath);
+    CloseHandle(handle);
+    return same || PathLedElsewhere();
+}
+
+bool Win32Listing::IsFileSystemRoot() const { return IsFileSystemRootFolder(m_folder, m_host); }
+
+// The entry's path leads to another entry than the entry itself.
+bool Win32Listing::PathLedElsewhere()
+{
+    m_walk->pathLedElsewhere = true;
+    return Fail(kNotInPlace);
+}
+
+bool Win32Listing::Fail(const CString& reason)
+{
+    m_lastError = reason;
+    return false;
+}
+
+bool Win32Listing::FailWith(DWORD error) { return Fail(SystemMessage(error)); }
