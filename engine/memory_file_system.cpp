@@ -217,6 +217,7 @@ std::shared_ptr<MemoryNode> MemoryFileSystem::MakeParents(const std::string& pat
     return node;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a size and a date, as EntryInfo holds them
 void MemoryFileSystem::MakeFile(const std::string& path, std::uint64_t bytes, std::int64_t modified)
 {
     std::string name;

@@ -28,6 +28,7 @@ public:
 
     // Shaping the tree; absolute paths, or relative to the current folder.
     // Missing parent folders are made.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a size and a date, as EntryInfo holds them
     void MakeFile(const std::string& path, std::uint64_t bytes = 1, std::int64_t modified = 0);
     void MakeFolder(const std::string& path);
     void MakeFolderLink(const std::string& path);

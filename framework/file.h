@@ -13,6 +13,8 @@ class CFileException {
 public:
     enum Cause { none = 0, generic = 1, fileNotFound = 2, accessDenied = 5, diskFull = 14 };
 
+    // The class's own members, in the order they are declared.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     CFileException(int cause, long osError, const CString& fileName, const CString& reason)
         : m_cause(cause), m_lOsError(osError), m_strFileName(fileName), m_strReason(reason) {}
 
