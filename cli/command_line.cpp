@@ -199,6 +199,7 @@ bool Apply(CommandLine& line, int id, const char* value)
 
 }  // namespace
 
+// clang-format off
 const std::string kHelp =
     std::string("usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY\n"
                 "Deletes the build by-products of a Visual Studio tree, listing each deletion.\n"
@@ -208,6 +209,7 @@ const std::string kHelp =
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
     "Exit status: 0 done; 1 a deletion, listing or write failed; 2 bad usage;\n"
     "128 + N stopped by signal N (130 Ctrl+C).\n";
+// clang-format on
 
 std::string ShownArgument(const char* argument)
 {

@@ -16,10 +16,12 @@ std::size_t Utf8Length(const unsigned char* s, std::size_t left)
     unsigned min;
     unsigned value;
     if (c < 0x80) return 1;
+    // clang-format off
     if (c >= 0xC2 && c <= 0xDF) { length = 2; min = 0x80; value = c & 0x1F; }
     else if (c >= 0xE0 && c <= 0xEF) { length = 3; min = 0x800; value = c & 0x0F; }
     else if (c >= 0xF0 && c <= 0xF4) { length = 4; min = 0x10000; value = c & 0x07; }
     else return 0;
+    // clang-format on
     if (left < length) return 0;
     for (std::size_t i = 1; i < length; ++i) {
         if ((s[i] & 0xC0) != 0x80) return 0;

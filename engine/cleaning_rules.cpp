@@ -7,7 +7,9 @@ namespace {
 const char* const kVersionControlFolders[] = {".git", ".hg", ".svn", ".bzr", "_darcs", ".jj", "CVS"};
 
 // Symmetric in `a` and `b`: swapping them cannot change the answer.
+// clang-format off
 bool SameName(const char* a, const char* b, std::size_t length, bool ignoreCase)  // NOLINT(bugprone-easily-swappable-parameters)
+// clang-format on
 {
     for (std::size_t i = 0; i < length; ++i) {
         char x = a[i], y = b[i];

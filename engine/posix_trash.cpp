@@ -317,8 +317,10 @@ PosixTrash::Bin* PosixTrash::BinFor(dev_t device, const std::string& folder, CSt
 }
 
 // `error` is the one output; the inputs are an entry and the path it is listed under.
+// clang-format off
 bool PosixTrash::MoveToTrash(int dirfd, const char* name, const CString& folderPath,  // NOLINT(bugprone-easily-swappable-parameters)
                              CString& error)
+// clang-format on
 {
     struct stat entry, folder;
     if (::fstatat(dirfd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(dirfd, &folder) != 0) {

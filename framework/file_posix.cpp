@@ -10,9 +10,11 @@ namespace {
 int CauseOf(int error)
 {
     switch (error) {
+    // clang-format off
     case ENOENT: case ENOTDIR: return CFileException::fileNotFound;
     case EACCES: case EPERM: case EISDIR: case EROFS: return CFileException::accessDenied;
     case ENOSPC: case EDQUOT: return CFileException::diskFull;
+    // clang-format on
     default: return CFileException::generic;
     }
 }

@@ -8,9 +8,11 @@ namespace {
 int CauseOf(DWORD error)
 {
     switch (error) {
+    // clang-format off
     case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: return CFileException::fileNotFound;
     case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: return CFileException::accessDenied;
     case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return CFileException::diskFull;
+    // clang-format on
     default: return CFileException::generic;
     }
 }

@@ -55,6 +55,7 @@ void CTarnwickDlg::OnBrowse()
     char buffer[MAX_PATH];
     BROWSEINFOA info{};
     info.hwndOwner = GetSafeHwnd();
+    // clang-format off
     info.pidlRoot = nullptr;        // the desktop
     info.pszDisplayName = buffer;   // the display name, not used
     info.lpszTitle = "Select Path For Output Files";
@@ -65,6 +66,7 @@ void CTarnwickDlg::OnBrowse()
     PickedFolder picked(allocator, ::SHBrowseForFolderA(&info));
     if (picked.Get() == nullptr) return;  // cancelled or closed
     if (!::SHGetPathFromIDListA(picked.Get(), buffer)) return;  // no file-system path
+    // clang-format on
     m_strDirectory = buffer;
     // Writing the box does not run OnChangeDirectory: no notification
     // reaches a handler while the exchange runs.

@@ -13,6 +13,7 @@ namespace {
 bool ReturnsResultDirectly(UINT message)
 {
     switch (message) {
+    // clang-format off
     case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
     case WM_COMPAREITEM: case WM_VKEYTOITEM: case WM_CHARTOITEM: case WM_QUERYDRAGICON:
@@ -20,6 +21,7 @@ bool ReturnsResultDirectly(UINT message)
         return true;
     default:
         return false;
+    // clang-format on
     }
 }
 

@@ -105,6 +105,7 @@ protected:                                            \
     const MessageMap* GetMessageMap() const override;
 
 // In the source file: BEGIN_MESSAGE_MAP(CMyDlg, CDialog) ON_...(...) END_MESSAGE_MAP()
+// clang-format off
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
     const MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
     const MessageMap* theClass::GetThisMessageMap()                                    \
@@ -118,6 +119,7 @@ protected:                                            \
         static constexpr MessageMap map = {&TheBaseClass::GetThisMessageMap, entries}; \
         return &map;                                                              \
     }
+// clang-format on
 
 #define ON_COMMAND(id, memberFxn) ::afx_map::Command<&ThisClass::memberFxn>(0, (id)),
 #define ON_BN_CLICKED(id, memberFxn) ::afx_map::Command<&ThisClass::memberFxn>(BN_CLICKED, (id)),

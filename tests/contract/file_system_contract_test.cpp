@@ -81,11 +81,13 @@ TEST_F(FileSystemContract, AListingGivesEveryEntryOnceWithItsKind)
     auto listing = Open(root);
     ASSERT_NE(listing, nullptr);
     const std::string r = root + sep;
+    // clang-format off
     EXPECT_EQ(Entries(*listing), (std::map<std::string, std::string>{
                                      {r + ".", "dots"}, {r + "..", "dots"}, {r + "a.obj", "file"},
                                      {r + "notes.txt", "file"}, {r + "name with blanks.txt", "file"},
                                      {r + ".profile", "file"}, {r + "x", "file"}, {r + "Debug", "folder"},
                                      {r + "empty", "folder"}, {r + "sub", "folder"}}));
+    // clang-format on
 }
 
 TEST_F(FileSystemContract, FullPathsAreAbsoluteWithOneSeparator)

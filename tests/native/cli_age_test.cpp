@@ -43,6 +43,7 @@ void MakeAged(const TempTree& tree, const std::vector<AgedEntry>& entries)
 TEST(AgeLimitTest, RecentFilesAndFoldersWithAnythingRecentInsideStay)
 {
     TempTree tree;
+    // clang-format off
     MakeAged(tree, {
                        {"old.obj", 40},
                        {"new.obj", 1},
@@ -64,6 +65,7 @@ TEST(AgeLimitTest, RecentFilesAndFoldersWithAnythingRecentInsideStay)
                        {"d/Release/sub/", 5},
                        {"d/Release/sub/x.txt", 60},
                    });
+    // clang-format on
     ProcessResult result = RunTarnwick({"--older-than", "30d", tree.root()});
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> lines = SplitLines(result.out);
@@ -85,6 +87,7 @@ TEST(AgeLimitTest, TheLimitCountsFromNowInEachUnit)
     TempTree tree;
     MakeAged(tree, {{"h3.obj", 0}, {"d10.obj", 10}, {"d20.obj", 20}, {"d100.obj", 100}, {"d800.obj", 800}});
     SetModified(tree.path("h3.obj"), std::time(nullptr) - 3 * 3600);
+    // clang-format off
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"1y", {"d800.obj"}},
         {"2m", {"d100.obj"}},
@@ -92,6 +95,7 @@ TEST(AgeLimitTest, TheLimitCountsFromNowInEachUnit)
         {"5d", {"d10.obj"}},
         {"2h", {"h3.obj"}},
     };
+    // clang-format on
     for (const auto& [limit, goes] : cases) {
         ProcessResult result = RunTarnwick({"--older-than", limit, tree.root()});
         ASSERT_EQ(result.status, 0) << limit << ": " << result.err;

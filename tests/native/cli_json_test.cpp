@@ -75,7 +75,9 @@ std::vector<std::string> ReadBack(const std::string& json, const TempTree& scrat
 TEST(JsonLinesTest, EveryObjectReadsBackWithItsBytes)
 {
     TempTree tree, scratch;
+    // clang-format off
     const std::string odd = "bad\xff" "caf\xc3\xa9 \"q\\\nx.obj";
+    // clang-format on
     tree.file(odd, "12345");
     tree.file("Debug/x.txt", "abc");
     tree.file("locked/y.obj", "yy");

@@ -32,10 +32,12 @@ std::string ReadBackPath(const std::string& shown)
             continue;
         }
         char e = shown[++i];
+        // clang-format off
         if (e == 'n') path += '\n';
         else if (e == 't') path += '\t';
         else if (e == 'r') path += '\r';
         else if (e == '"' || e == '\\') path += e;
+        // clang-format on
         else if (e >= '0' && e <= '3' && i + 2 < shown.size()) {
             path += static_cast<char>((e - '0') * 64 + (shown[i + 1] - '0') * 8 + (shown[i + 2] - '0'));
             i += 2;

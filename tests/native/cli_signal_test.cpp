@@ -57,6 +57,7 @@ struct SignalCase {
 
 void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
+// clang-format off
 const SignalCase kCases[] = {
     {"IntToAPipe", SIGINT, Output::Pipe, false, 0},
     {"IntToAFile", SIGINT, Output::File, false, 0},
@@ -67,6 +68,7 @@ const SignalCase kCases[] = {
     {"JsonToAPipe", SIGTERM, Output::Pipe, true, 0},
     {"IntThenTerm", SIGINT, Output::Pipe, false, SIGTERM},
 };
+// clang-format on
 
 const char* SignalName(int signal)
 {

@@ -129,8 +129,10 @@ TEST(SystemCallTest, SizesAreReadOnlyWhenSomethingShowsThem)
             tree.file("f" + std::to_string(i) + ".obj");
             tree.file("Debug/g" + std::to_string(i));
         }
+        // clang-format off
         std::vector<std::string> argv = {"strace", "-f", "-qq", "-e", "trace=%stat,%lstat,%fstat", "-e", "signal=none",
                                          "-o", scratch.path("trace"), TarnwickPath()};
+        // clang-format on
         argv.insert(argv.end(), flags.begin(), flags.end());
         argv.push_back(tree.root());
         ProcessResult result = RunProcess(argv);

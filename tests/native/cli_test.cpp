@@ -83,6 +83,7 @@ struct FlagCase {
 
 void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
 
+// clang-format off
 const FlagCase kFlags[] = {
     {"Defaults", {}, {"keep.cpp"}},
     {"NoRelease", {"--no-release"}, {"Release/", "Release/y.txt", "keep.cpp"}},
@@ -105,6 +106,7 @@ const FlagCase kFlags[] = {
      {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp"}},
     {"Quiet", {"--quiet", "--keep-empty"}, {"Debug/", "Release/", "keep.cpp"}},
 };
+// clang-format on
 
 class CliFlagTest : public ::testing::TestWithParam<FlagCase> {};
 
@@ -214,11 +216,13 @@ TEST(CliTest, HelpAndVersion)
     ProcessResult help = Tarnwick({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(kUsageLine, 0), 0u) << help.out;
+    // clang-format off
     for (const char* word : {"-n, --dry-run", "--trash", "--older-than DURATION", "--summary", "--json",
                              "--no-release", "--no-debug", "--keep-empty", "--skip CATEGORY", "--log-file",
                              "--help", "--version", "compiling", "debugging", "linking", "output", "intermediate",
                              "other", "Cleaning Log.txt", "30d", "12h", "2w", "6m", "1y", "example: tarnwick "})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    // clang-format on
     EXPECT_EQ(help.err, "");
     // One screen of a terminal.
     std::vector<std::string> lines = SplitLines(help.out);

@@ -25,6 +25,7 @@ struct NameCase {
 };
 
 // File names as they lie in a folder; every one is also a valid file name.
+// clang-format off
 const NameCase kNames[] = {
     // every literal, in its category
     {"a.bsc", kCompiling}, {"a.idb", kCompiling}, {"a.sbr", kCompiling},
@@ -50,6 +51,7 @@ const NameCase kNames[] = {
     {"x.sccx", std::nullopt}, {"app.exe.manifest", std::nullopt}, {"xobj", std::nullopt},
     {"a.lib ", std::nullopt}, {"main.cpp", std::nullopt}, {"res.rc", std::nullopt},
 };
+// clang-format on
 
 Category Classify(const char* path)
 {

@@ -11,12 +11,14 @@ namespace {
 // One tree that tells every folder rule apart: a Debug inside a Release and
 // a Release inside a Debug, build output folders below an ordinary folder,
 // and files that only the classifier or only a purge would delete.
+// clang-format off
 const char* const kTreeFiles[] = {
     "a.obj", "a.cpp",
     "Release/r.cpp", "Release/inner/i.obj", "Release/Debug/z.txt",
     "Debug/d.cpp", "Debug/Release/x.txt",
     "Other/o.obj", "Other/Debug/y.txt",
 };
+// clang-format on
 
 struct TableCase {
     const char* name;
@@ -26,6 +28,7 @@ struct TableCase {
     std::vector<std::string> left;
 };
 
+// clang-format off
 const TableCase kTables[] = {
     {"BothOn", 1, 1, 0,
      {"a.obj", "Release/r.cpp", "Release/inner/i.obj", "Release/Debug/z.txt", "Release/",
@@ -67,6 +70,7 @@ const TableCase kTables[] = {
       "Other/Debug/y.txt", "Release/", "Release/Debug/", "Release/Debug/z.txt", "Release/inner/",
       "Release/r.cpp", "a.cpp"}},
 };
+// clang-format on
 
 void PrintTo(const TableCase& c, std::ostream* out) { *out << c.name; }
 

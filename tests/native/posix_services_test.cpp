@@ -75,6 +75,7 @@ TEST(PosixListingTest, EveryEntryOnceWithItsKind)
     auto listing = Open(tree.root());
     ASSERT_NE(listing, nullptr);
     const std::string r = tree.root() + "/";
+    // clang-format off
     EXPECT_EQ(Entries(*listing), (std::map<std::string, std::string>{
                                      {r + ".", "dots"}, {r + "..", "dots"}, {r + "plain.obj", "file"},
                                      {r + ".hidden", "file"}, {r + "...", "file"}, {r + "..x", "file"},
@@ -82,6 +83,7 @@ TEST(PosixListingTest, EveryEntryOnceWithItsKind)
                                      {r + "..d", "folder"}, {r + "to-file", "file"},
                                      {r + "to-folder", "link"}, {r + "dangling", "file"},
                                      {r + "loop", "file"}, {r + "here", "link"}, {r + "pipe", "file"}}));
+    // clang-format on
 }
 
 TEST(PosixListingTest, FullPathsHaveOneSeparatorAndAreAbsolute)

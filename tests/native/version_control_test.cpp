@@ -105,8 +105,10 @@ TEST(VersionControlTest, RecordsAreNeverEnteredAnywhere)
         tree.file(std::string("top/Debug/") + name + "/z.pdb");
     }
     tree.file("top/Debug/other.obj");
+    // clang-format off
     tree.file("top/sub/.git", "gitdir: ../.git/worktrees/sub\n");  // a worktree's pointer: an ordinary file
     tree.file("top/.GIT/a.obj");  // not the name on Linux, where case counts
+    // clang-format on
     std::vector<std::string> lines = CleanLines(tree.path("top"));
     for (const char* name : records) {
         EXPECT_TRUE(tree.exists(std::string("top/") + name + "/store/data/debug/x.obj")) << name;

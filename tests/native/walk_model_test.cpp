@@ -16,12 +16,14 @@ enum class Node { File, Folder, FileLink, FolderLink, DanglingLink };
 
 using Tree = std::map<std::string, Node>;  // relative path -> what lies there
 
+// clang-format off
 const char* const kFileNames[] = {
     "main.cpp", "a.obj", "B.OBJ", "x.o", "y.O", "z.oo", "p.pdb", "q.PCH", "r.exe", "lib.dll", "m.map",
     "n.ilk", "s.scc", "t.sbr", "u.bsc", "v.idb", "w.aps", "k.ncb", "o.opt", "g.plg", "c.ocx", "l.lib",
     "notes.txt", "file.obj.bak", ".ncb", "app.exe.manifest", "Makefile", "o", "ab.o1", "x.sccx"};
 const char* const kFolderNames[] = {"Debug", "debug", "DEBUG", "Release", "release", "ReLeAsE", "src", "res",
                                     "Releases", "Debug2", "Debug.bak", "OldRelease", "x", "lib", ".vs", "..x"};
+// clang-format on
 
 template <std::size_t N>
 const char* Pick(std::mt19937& random, const char* const (&names)[N])

@@ -51,7 +51,9 @@ TEST(ArchiveFileTest, BytesArriveUnchanged)
     std::string path = tree.path("bytes.txt");
     // A bare LF, a bare CR, Ctrl-Z, bytes above 0x7F: nothing is translated,
     // and no terminator follows a string.
+    // clang-format off
     const std::string lines[] = {"a\nb", "c\rd", "e\x1A" "f", "caf\xE9 \xFF", ""};
+    // clang-format on
     std::string expected;
     {
         CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);

@@ -30,11 +30,13 @@ std::string Refusal(const std::string& directory)
 TEST(RootTest, EverySpellingOfADriveOrShareRootIsRefused)
 {
     // Under Wine Z:\ is the Linux root; C:\ is the prefix's drive.
+    // clang-format off
     const char* const spellings[] = {
         "Z:\\",         "Z:",          "z:/",        "\\",           "/",           "Z:\\.",       "Z:\\tmp\\..",
         "Z:\\tmp\\..\\", "\\\\?\\Z:\\", "\\\\.\\Z:\\", "//?/z:/",     "C:\\",        "C:",
         "c:\\windows\\..", "\\\\server\\share", "\\\\server\\share\\", "\\\\server", "\\\\?\\UNC\\server\\share\\",
     };
+    // clang-format on
     for (const char* spelling : spellings) {
         CliResult result = CleanNothingIn(spelling);
         EXPECT_EQ(result.status, 2u) << spelling;

@@ -33,11 +33,13 @@ TEST(CliSignalTest, CtrlCStopsTheRunAndEveryDeletionKeepsItsLine)
     // The Linux process of the program: the one whose command line names
     // this tree's folder (the shell that looks runs a script from a file).
     options.onFirstOutput = [&] {
+        // clang-format off
         tree.shell("for p in /proc/[0-9]*; do\n"
                    "  if tr '\\000' ' ' <\"$p/cmdline\" 2>/dev/null | grep -F tarnwick-cli | grep -qF " +
                    Quoted(big) + "; then kill -INT \"${p#/proc/}\"; found=1; fi\n"
                    "done\n"
                    "test -n \"$found\"");
+        // clang-format on
     };
     CliResult result = RunCli({"--log-file", "--summary", big}, options);
 

@@ -357,11 +357,13 @@ TEST(CliTest, NothingOutsideTheTreeIsTouchedThroughLinks)
         outside.file("file.obj");
         ShellTree tree;
         tree.file("proj\\Debug\\own.obj");
+        // clang-format off
         tree.shell("mkdir -p proj/Release && "
                    "ln -s " + Quoted(outside.unix("dir")) + " proj/Debug/dirlink && "
                    "ln -s " + Quoted(outside.unix("file.obj")) + " proj/Debug/filelink.obj && "
                    "ln -s " + Quoted(outside.unix("file.obj")) + " proj/link.obj && "
                    "ln -s " + Quoted(outside.unix("dir")) + " proj/Release/Debug");
+        // clang-format on
         // Wine's trash takes no XDG_DATA_HOME with ".." in it: the real path.
         std::string trash = outside.shell("mkdir trash && cd trash && pwd -P");
         trash.pop_back();

@@ -112,8 +112,10 @@ TEST_F(RecycleBinTest, FilesAndWholeFoldersLandThereWithTheirInfoAndRestoreWhere
     m_tree.file("proj\\Debug\\x\\b.pdb", "bb");
     m_tree.file("proj\\Debug\\c.ilk", "ccc");
     m_tree.file("proj\\sub\\Release\\r.obj", "rrrr");
+    // clang-format off
     m_tree.shell("mkdir 'proj/my dir' && printf e > 'proj/my dir/caf\xc3\xa9 one.obj' && "
                  "ln -s " + Quoted(outside.unix()) + " proj/Debug/outside");
+    // clang-format on
     const std::vector<std::string> before = m_tree.listing();
     const std::string proj = m_tree.path("proj");
 
@@ -250,6 +252,7 @@ TEST_F(RecycleBinTest, WhatTheBinCannotTakeStaysAndNoWindowAsks)
         CliResult result = RunCli({"--trash", tree.path("proj")}, options);
         EXPECT_EQ(result.status, 1u) << c.name;
         EXPECT_EQ(tree.listing(), before) << c.name << ": nothing deleted";
+        // clang-format off
         EXPECT_EQ(CrLfLines(result.err),
                   (std::vector<std::string>{
                       "tarnwick: cannot move " + tree.path("proj\\a.obj") +
@@ -257,6 +260,7 @@ TEST_F(RecycleBinTest, WhatTheBinCannotTakeStaysAndNoWindowAsks)
                       "tarnwick: cannot move " + tree.path("proj\\Debug") +
                           " to the trash: the Recycle Bin cannot take it, so it stays where it is"}))
             << c.name;
+        // clang-format on
         home.shell("chattr -i Trash/files 2>/dev/null || true");
     }
 }

@@ -31,9 +31,11 @@ unsigned long FolderSwapper::Stop()
 {
     if (!m_running) return m_count;
     m_running = false;
+    // clang-format off
     std::string done = RunShell("touch " + Quoted(m_stop) + "\n"
                                 "i=0; while [ ! -e " + Quoted(m_done) + " ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
                                 "cat " + Quoted(m_done) + "; rm -f " + Quoted(m_done) + " " + Quoted(m_stop));
+    // clang-format on
     m_count = std::strtoul(done.c_str(), nullptr, 10);
     if (m_count == 0) ADD_FAILURE() << "the exchanging process failed: " << done;
     return m_count;

@@ -71,9 +71,11 @@ std::string RunShell(const std::string& script)
     const std::string out = scratch + ".out", err = scratch + ".err", status = scratch + ".status";
     {
         std::ofstream wrapper(scratch, std::ios::binary | std::ios::trunc);
+        // clang-format off
         wrapper << "( set -e\n" << script << "\n) >" << Quoted(UnixPath(out)) << " 2>" << Quoted(UnixPath(err)) << "\n"
                 << "echo $? >" << Quoted(UnixPath(status) + ".part") << "\n"
                 << "mv " << Quoted(UnixPath(status) + ".part") << " " << Quoted(UnixPath(status)) << "\n";
+        // clang-format on
     }
     std::string command = "/bin/sh \"" + UnixPath(scratch) + "\"";
     STARTUPINFOA startup{};
@@ -110,9 +112,11 @@ ShellTree::~ShellTree()
     // Flags and permissions a test took away go back first, so that
     // everything can be removed; nothing here follows a link.
     const std::string root = Quoted(unix());
+    // clang-format off
     RunShell("chattr -R -i " + root + " 2>/dev/null || true\n"
              "chmod -R u+rwX " + root + " 2>/dev/null || true\n"
              "rm -rf " + root);
+    // clang-format on
 }
 
 std::string ShellTree::unix(const std::string& relative) const

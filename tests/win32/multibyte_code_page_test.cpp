@@ -105,6 +105,7 @@ TEST(MultibyteCodePageTest, EqualityIsByteForByte)
 
 TEST(MultibyteCodePageTest, ExtensionsWithBytesAboveAsciiAreNoByProducts)
 {
+    // clang-format off
     struct Case {
         const char* path;
         const char* category;  // null: not a by-product
@@ -116,6 +117,7 @@ TEST(MultibyteCodePageTest, ExtensionsWithBytesAboveAsciiAreNoByProducts)
         {"Z:\\p\\main.\xB5" "ap", nullptr},    // micro sign is no m
         {"Z:\\p\\main.\xCC" "LK", nullptr},    // I-grave is no i
     };
+    // clang-format on
     for (const Case& c : cases) {
         const FileCategoryInfo* info = ClassifyPath(CString(c.path));
         if (c.category == nullptr) {

@@ -46,6 +46,7 @@ TEST(RootListingTest, DriveRootsAndTheLinuxRootAreRootsByAnySpellingOrLink)
         std::string folder;
         bool root;
     };
+    // clang-format off
     std::vector<Case> cases = {
         {"Z:\\", true},          {"Z:", true},        {"z:/", true},       {"\\", true},
         {"Z:\\tmp\\..", true},   {"C:\\", true},      {"C:", true},        {"c:\\windows\\..", true},
@@ -53,6 +54,7 @@ TEST(RootListingTest, DriveRootsAndTheLinuxRootAreRootsByAnySpellingOrLink)
         {tree.root(), false},    {tree.path("plain"), false},   {"Z:\\tmp", false},   {"C:\\windows", false},
         {tree.path("plain\\sub\\.."), false},
     };
+    // clang-format on
     for (char& c : cases[10].folder)
         if (c == '/') c = '\\';
     if (mounted) cases.push_back({tree.path("mnt"), false});  // a file system mounted on a folder is cleaned

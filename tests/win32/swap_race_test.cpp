@@ -47,11 +47,13 @@ public:
         outside.shell("mkdir Debug\n" + list +
                       "while read n; do echo precious > \"$n\"; echo precious > \"Debug/$n\"; done < ../names.$$\n"
                       "rm ../names.$$");
+        // clang-format off
         tree.shell(list + "for i in $(seq 1 " + std::to_string(kSwapped) + "); do\n"
                    "  mkdir -p sub$i/Debug && ln -s " + Quoted(outside.unix()) + " sublink$i\n"
                    "  while read n; do : > \"sub$i/$n\"; : > \"sub$i/Debug/$n\"; done < ../names.$$\n"
                    "done\nmkdir -p deep/Debug && ln -s " + Quoted(outside.unix("Debug")) + " deep/Debuglink\n"
                    "while read n; do : > \"deep/Debug/$n\"; done < ../names.$$\nrm ../names.$$");
+        // clang-format on
         outsideBefore = outside.listing();
         EXPECT_EQ(outsideBefore.size(), 2u * names + 1);
     }

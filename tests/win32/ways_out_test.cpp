@@ -119,6 +119,7 @@ TEST_F(WaysOutTest, NamesWindowsCannotHoldAreLeftAloneWithoutALine)
         "'x.obj ' \"$(printf 'tab\\t.obj')\" \"$(printf 'c\\001.obj')\"";
     tree.file("walked\\keep.txt", "kept");
     tree.file("Debug\\valid.txt");
+    // clang-format off
     tree.shell("for name in " + names + "; do\n"
                "  touch \"walked/$name\" \"Debug/$name\"\n"
                "  mkdir \"walked/dir-$name\" && touch \"walked/dir-$name/a.obj\"\n"
@@ -129,6 +130,7 @@ TEST_F(WaysOutTest, NamesWindowsCannotHoldAreLeftAloneWithoutALine)
                "ln -s " + Quoted(Out("notes.txt")) + " Debug/link.txt\n"
                "touch 'Debug/link.txt.' 'Debug/link.txt  '\n"
                "ln -s " + Quoted(Out("Debug")) + " walked/lib\n");
+    // clang-format on
     Lines before = tree.listing();
     WineRun run(tree.root());
     EXPECT_TRUE(run.Start());
@@ -146,6 +148,7 @@ TEST_F(WaysOutTest, NamesWindowsCannotHoldAreLeftAloneWithoutALine)
 TEST_F(WaysOutTest, NamesTheCodePageCannotHoldLeadNowhereElse)
 {
     tree.file("Debug\\valid.txt");
+    // clang-format off
     tree.shell("mkdir w\n"
                "touch \"w/x$(printf '\\357\\274\\216')obj\" \"Debug/$(printf '\\304\\201').txt\"\n"
                "touch \"w/$(printf '\\357\\275\\203\\357\\275\\217\\357\\275\\216').obj\" "
@@ -154,6 +157,7 @@ TEST_F(WaysOutTest, NamesTheCodePageCannotHoldLeadNowhereElse)
                "ln -s " + Quoted(Out("a.obj")) + " w/x.obj\n"
                "ln -s " + Quoted(Out("notes.txt")) + " Debug/a.txt\n"
                "ln -s " + Quoted(Out("Debug")) + " w/Debug");
+    // clang-format on
     Lines before = tree.listing();
     WineRun run(tree.root());
     EXPECT_TRUE(run.Start());
@@ -237,9 +241,11 @@ TEST_F(WaysOutTest, APathTooLongForTheAnsiCallsFailsWithoutNamingASibling)
 {
     const std::string files = FolderOfLength(tree, 250);
     const std::string folders = FolderOfLength(tree, 255);
+    // clang-format off
     tree.shell("mkdir -p " + Quoted(LinuxRelative(files)) + " " + Quoted(LinuxRelative(folders)) + "\n"
                "(cd " + Quoted(LinuxRelative(files)) + " && echo kept > keep.txt && echo kept > keep.txt.obj)\n"
                "(cd " + Quoted(LinuxRelative(folders)) + " && mkdir Deb Debu Debug && touch Debug/x.obj)");
+    // clang-format on
     ASSERT_EQ(tree.path(files + "\\keep.txt").size(), 259u);
     ASSERT_EQ(tree.path(folders + "\\Debug").size(), 261u);
     Lines before = tree.listing();
