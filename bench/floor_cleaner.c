@@ -81,9 +81,8 @@ static int ends_with_folded(const char* name, size_t length, const char* suffix,
 
 static int is_by_product(const char* name)
 {
-    static const char* const extensions[] = {".bsc", ".idb", ".sbr", ".pch", ".pdb", ".ilk",
-                                             ".map", ".exe", ".dll", ".ocx", ".lib", ".aps",
-                                             ".ncb", ".obj", ".opt", ".plg", ".scc"};
+    static const char* const extensions[] = {".bsc", ".idb", ".sbr", ".pch", ".pdb", ".ilk", ".map", ".exe", ".dll",
+                                             ".ocx", ".lib", ".aps", ".ncb", ".obj", ".opt", ".plg", ".scc"};
     size_t length = strlen(name);
     for (size_t i = 0; i < sizeof extensions / sizeof extensions[0]; ++i)
         if (ends_with_folded(name, length, extensions[i], 4)) return 1;
@@ -103,18 +102,14 @@ static enum kind kind_of(int fd, const struct linux_dirent64* entry)
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return kSkip;
     struct stat info;
     switch (entry->d_type) {
-    case DT_DIR:
-        return kFolder;
-    case DT_LNK:
-        return fstatat(fd, name, &info, 0) == 0 && S_ISDIR(info.st_mode) ? kSkip : kFile;
+    case DT_DIR: return kFolder;
+    case DT_LNK: return fstatat(fd, name, &info, 0) == 0 && S_ISDIR(info.st_mode) ? kSkip : kFile;
     case DT_UNKNOWN:
         if (fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return kFile;
         if (S_ISDIR(info.st_mode)) return kFolder;
-        if (S_ISLNK(info.st_mode))
-            return fstatat(fd, name, &info, 0) == 0 && S_ISDIR(info.st_mode) ? kSkip : kFile;
+        if (S_ISLNK(info.st_mode)) return fstatat(fd, name, &info, 0) == 0 && S_ISDIR(info.st_mode) ? kSkip : kFile;
         return kFile;
-    default:
-        return kFile;
+    default: return kFile;
     }
 }
 

@@ -56,8 +56,7 @@ const OptionSpec kOptions[] = {
     {kSkip, "skip", required_argument, "CATEGORY",
      "keep one kind of file; may be repeated: compiling (.bsc\n.idb .sbr), debugging (.pch .pdb), linking (.ilk .map),\n"
      "output (.exe .dll .ocx .lib), intermediate (.aps .ncb .o\n.obj .opt .plg), other (.scc)"},
-    {kLogFile, "log-file", optional_argument, "PATH",
-     "also write the log to PATH (default: \"Cleaning Log.txt\")"},
+    {kLogFile, "log-file", optional_argument, "PATH", "also write the log to PATH (default: \"Cleaning Log.txt\")"},
     {kHelpOption, "help", no_argument, nullptr, "show this help and exit"},
     {kVersionOption, "version", no_argument, nullptr, "show the version and exit"},
 };
@@ -188,9 +187,7 @@ bool Apply(CommandLine& line, int id, const char* value)
         options.m_bLogToFile = 1;
         line.logFile = value != nullptr ? value : "";
         break;
-    case kOlderThan:
-        line.limitAge = true;
-        return ParseDuration(value, line.olderThan);
+    case kOlderThan: line.limitAge = true; return ParseDuration(value, line.olderThan);
     case kSkip: return SkipCategory(options, value);
     default: break;
     }

@@ -16,14 +16,14 @@ struct CommandLine {
     bool haveDirectory = false;  // an empty DIRECTORY counts as given
     CString error;               // for UsageError: what was wrong, one line
 
-    bool dryRun = false;      // -n, --dry-run
-    bool trash = false;       // --trash
-    bool limitAge = false;    // --older-than DURATION
+    bool dryRun = false;    // -n, --dry-run
+    bool trash = false;     // --trash
+    bool limitAge = false;  // --older-than DURATION
     Duration olderThan;
-    bool summary = false;     // -s, --summary
-    bool json = false;        // --json
-    bool quiet = false;       // -q, --quiet: no line per deletion on standard output
-    CString logFile;          // --log-file=PATH; empty: "Cleaning Log.txt" here
+    bool summary = false;  // -s, --summary
+    bool json = false;     // --json
+    bool quiet = false;    // -q, --quiet: no line per deletion on standard output
+    CString logFile;       // --log-file=PATH; empty: "Cleaning Log.txt" here
 };
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);

@@ -16,8 +16,14 @@
 class ConsoleLog : public CleaningLog {
 public:
     ConsoleLog(OutputStream* out, bool keepLines, ProgressLine* progress = nullptr)
-        : m_out(out), m_keepLines(keepLines), m_progress(progress) {}
-    void Clear() override { m_lines.Clear(); m_count = 0; }
+        : m_out(out), m_keepLines(keepLines), m_progress(progress)
+    {
+    }
+    void Clear() override
+    {
+        m_lines.Clear();
+        m_count = 0;
+    }
     void Append(const CString& line) override;
     int Count() const override { return m_count; }
     CString Line(int index) const override { return m_lines.Line(index); }
@@ -33,7 +39,9 @@ private:
 class ConsoleHost : public CleaningHost {
 public:
     ConsoleHost(OutputStream& out, std::FILE* err, ProgressLine* progress = nullptr)
-        : m_out(out), m_err(err), m_progress(progress) {}
+        : m_out(out), m_err(err), m_progress(progress)
+    {
+    }
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
     void ReadOptions() override {}

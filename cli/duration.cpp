@@ -39,8 +39,7 @@ bool ParseDuration(const char* text, Duration& duration)
 {
     std::size_t digits = std::strspn(text, "0123456789");
     if (digits == 0 || digits > 6 || text[0] == '0') return false;
-    if (text[digits] == '\0' || text[digits + 1] != '\0' || std::strchr("hdwmy", text[digits]) == nullptr)
-        return false;
+    if (text[digits] == '\0' || text[digits + 1] != '\0' || std::strchr("hdwmy", text[digits]) == nullptr) return false;
     std::int64_t count = 0;
     for (std::size_t i = 0; i < digits; ++i) count = count * 10 + (text[i] - '0');
     if (count > kMostOfAUnit) return false;

@@ -81,7 +81,9 @@ std::string JsonString(const std::string& text)
 void JsonLines::Action(const ActionReport& report)
 {
     const bool file = report.action == CleaningAction::DeleteFile;
-    std::string object = file ? "{\"action\":\"delete\"" : report.buildOutputFolder ? "{\"action\":\"remove\"" : "{\"action\":\"move\"";
+    std::string object = file                       ? "{\"action\":\"delete\""
+                         : report.buildOutputFolder ? "{\"action\":\"remove\""
+                                                    : "{\"action\":\"move\"";
     object += Field("path", JsonString(report.path.str()));
     if (file)
         object += Field("category", JsonString(report.category ? report.category->name : "build-output"));
@@ -98,8 +100,8 @@ void JsonLines::Action(const ActionReport& report)
 
 void JsonLines::Unlistable(const CString& path, const CString& message)
 {
-    Write("{\"action\":\"error\"" + Field("path", JsonString(path.str())) + Field("message", JsonString(message.str())) +
-          "}");
+    Write("{\"action\":\"error\"" + Field("path", JsonString(path.str())) +
+          Field("message", JsonString(message.str())) + "}");
 }
 
 void JsonLines::Error(const std::string& message)
@@ -117,13 +119,10 @@ void JsonLines::Summary(const RunSummary& summary, int status)
     const std::vector<std::string> described = summary.Failures();
     for (const std::string& failure : described) failures += (failures.empty() ? "" : ",") + JsonString(failure);
     Write("{\"action\":\"summary\"" + Field("dry_run", summary.DryRun() ? "true" : "false") +
-          Field("trash", summary.Trash() && !summary.DryRun() ? "true" : "false") + Field("files", TallyObject(summary.Files())) +
-          Field("folders", Number(summary.Folders())) + Field("categories", "{" + categories + "}") +
-          Field("failed", Number(described.size())) + Field("failures", "[" + failures + "]") +
-          Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
+          Field("trash", summary.Trash() && !summary.DryRun() ? "true" : "false") +
+          Field("files", TallyObject(summary.Files())) + Field("folders", Number(summary.Folders())) +
+          Field("categories", "{" + categories + "}") + Field("failed", Number(described.size())) +
+          Field("failures", "[" + failures + "]") + Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }
 
-void JsonLines::Write(const std::string& object)
-{
-    m_out.WriteLine(object.data(), object.size());
-}
+void JsonLines::Write(const std::string& object) { m_out.WriteLine(object.data(), object.size()); }

@@ -52,17 +52,14 @@ int RefuseRoot(const CString& directory)
 // The log file is written after the walk: say what became of the run.
 std::string LogFileFailure(const CFileException& error, const CommandLine& line)
 {
-    const char* done = line.dryRun                ? "nothing was changed"
-                       : StopSignals::Caught()    ? "the cleaning was done up to the stop"
-                                                  : "the cleaning was done";
+    const char* done = line.dryRun             ? "nothing was changed"
+                       : StopSignals::Caught() ? "the cleaning was done up to the stop"
+                                               : "the cleaning was done";
     return std::string("cannot write the log file ") + error.GetErrorMessage().str() + " (" + done + ")";
 }
 
 // The run's own end, when a signal stopped it.
-std::string StopMessage()
-{
-    return std::string("stopped by ") + StopSignals::Name();
-}
+std::string StopMessage() { return std::string("stopped by ") + StopSignals::Name(); }
 
 // The run itself: kExitUsage when the engine refused an empty DIRECTORY,
 // kExitFailures when the log file could not be written.
@@ -157,18 +154,13 @@ int main(int argc, char* argv[])
     PrepareProcess();
     CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
-    case CommandLine::Action::Help:
-        std::fputs(kHelp.c_str(), stdout);
-        return kExitDone;
-    case CommandLine::Action::Version:
-        std::printf("tarnwick %s\n", TARNWICK_VERSION_STRING);
-        return kExitDone;
+    case CommandLine::Action::Help: std::fputs(kHelp.c_str(), stdout); return kExitDone;
+    case CommandLine::Action::Version: std::printf("tarnwick %s\n", TARNWICK_VERSION_STRING); return kExitDone;
     case CommandLine::Action::UsageError:
         std::fprintf(stderr, "tarnwick: %s (try '" TARNWICK_COMMAND " --help')\n",
                      static_cast<const char*>(line.error));
         return kExitUsage;
-    case CommandLine::Action::Clean:
-        break;
+    case CommandLine::Action::Clean: break;
     }
     // Every spelling of a root, before anything is opened; the open top
     // folder is checked again (Clean), which a swapped link cannot pass.

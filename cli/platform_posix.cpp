@@ -55,20 +55,11 @@ bool IsInVersionControlRecords(const char* path)
     return inside;
 }
 
-bool IsTerminal(std::FILE* stream)
-{
-    return ::isatty(::fileno(stream)) != 0;
-}
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
-int LastWriteError()
-{
-    return errno != 0 ? errno : EIO;
-}
+int LastWriteError() { return errno != 0 ? errno : EIO; }
 
-std::string SystemTextAsUtf8(const std::string& text)
-{
-    return text;
-}
+std::string SystemTextAsUtf8(const std::string& text) { return text; }
 
 std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash)
 {

@@ -181,7 +181,8 @@ std::string SystemTextAsUtf8(const std::string& text)
     if (text.empty()) return text;
     // A byte the code page does not define stays as it is, and is escaped
     // as a byte in the JSON.
-    int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr,
+                                   0);
     if (wide <= 0) return text;
     std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
     MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), &utf16[0], wide);
@@ -198,7 +199,9 @@ namespace {
 // expect a single-threaded apartment on the thread that calls them.
 class RecyclingFileSystem : public Win32FileSystem {
 public:
-    RecyclingFileSystem() : m_com(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    RecyclingFileSystem() : m_com(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    {
+    }
     ~RecyclingFileSystem() override
     {
         if (m_com) CoUninitialize();

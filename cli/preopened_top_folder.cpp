@@ -1,7 +1,6 @@
 #include "preopened_top_folder.h"
 
-PreopenedTopFolder::PreopenedTopFolder(FileSystem& files, const CString& top)
-    : m_files(files), m_path(top)
+PreopenedTopFolder::PreopenedTopFolder(FileSystem& files, const CString& top) : m_files(files), m_path(top)
 {
     // An empty DIRECTORY is refused by the run before it opens anything.
     if (!top.IsEmpty()) m_top = files.OpenFolder(top);

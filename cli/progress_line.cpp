@@ -45,9 +45,8 @@ void ProgressLine::Draw()
         bytes = ", " + HumanSize(m_bytes.load(std::memory_order_relaxed)) + (m_dryRun ? " to free" : " freed");
     // \r to the line's start, the text, then erase whatever a longer
     // earlier text left to the right.
-    std::fprintf(m_terminal, "\r%llu folders scanned, %llu files %s%s\033[K",
-                 static_cast<unsigned long long>(folders), static_cast<unsigned long long>(files),
-                 m_dryRun ? "to delete" : "deleted", bytes.c_str());
+    std::fprintf(m_terminal, "\r%llu folders scanned, %llu files %s%s\033[K", static_cast<unsigned long long>(folders),
+                 static_cast<unsigned long long>(files), m_dryRun ? "to delete" : "deleted", bytes.c_str());
     std::fflush(m_terminal);
     m_shown = true;
 }

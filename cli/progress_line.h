@@ -16,7 +16,9 @@
 class ProgressLine {
 public:
     ProgressLine(std::FILE* terminal, bool dryRun, bool showBytes)
-        : m_terminal(terminal), m_dryRun(dryRun), m_showBytes(showBytes) {}
+        : m_terminal(terminal), m_dryRun(dryRun), m_showBytes(showBytes)
+    {
+    }
     ~ProgressLine() { Stop(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;

@@ -15,10 +15,7 @@ void RunReporter::OnAction(const ActionReport& report)
     std::fflush(m_err);
 }
 
-bool RunReporter::StopRequested() const
-{
-    return m_out.Failed() || StopSignals::Caught();
-}
+bool RunReporter::StopRequested() const { return m_out.Failed() || StopSignals::Caught(); }
 
 void RunReporter::OnFolderListed()
 {

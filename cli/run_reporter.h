@@ -16,7 +16,9 @@ class RunReporter : public CleaningObserver {
 public:
     // `json` and `progress` may be null.
     RunReporter(OutputStream& out, std::FILE* err, RunSummary& summary, JsonLines* json, ProgressLine* progress)
-        : m_out(out), m_err(err), m_summary(summary), m_json(json), m_progress(progress) {}
+        : m_out(out), m_err(err), m_summary(summary), m_json(json), m_progress(progress)
+    {
+    }
 
     void OnAction(const ActionReport& report) override;
     void OnFolderListed() override;

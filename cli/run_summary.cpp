@@ -5,8 +5,8 @@
 
 namespace {
 
-const char* const kCategoryTitles[6] = {"Compiling files",    "Debugging files", "Linking files",
-                                        "Output files",       "Intermediate files", "Other files"};
+const char* const kCategoryTitles[6] = {"Compiling files", "Debugging files",    "Linking files",
+                                        "Output files",    "Intermediate files", "Other files"};
 
 void PrintRow(std::FILE* out, const char* title, const Tally& tally)
 {
@@ -51,7 +51,7 @@ Tally RunSummary::Files() const
 
 void RunSummary::Print(std::FILE* out) const
 {
-    const char* what = m_dryRun ? "Would delete (dry run, nothing was changed):"
+    const char* what = m_dryRun  ? "Would delete (dry run, nothing was changed):"
                        : m_trash ? "Moved to the trash:"
                                  : "Deleted:";
     std::fprintf(out, "%s\n", what);

@@ -20,8 +20,7 @@ private:
 };
 }  // namespace
 
-CleaningEngine::CleaningEngine(CleaningOptions& options, CleaningLog& log, CleaningHost& host,
-                               FileSystem& files)
+CleaningEngine::CleaningEngine(CleaningOptions& options, CleaningLog& log, CleaningHost& host, FileSystem& files)
     : m_options(options), m_log(log), m_host(host), m_files(files)
 {
 }

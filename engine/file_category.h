@@ -8,9 +8,9 @@ enum class FileCategory { Compiling, Debugging, Linking, Output, Intermediate, O
 
 struct FileCategoryInfo {
     FileCategory category;
-    const char* name;                     // lower case, as the command line spells it
-    BOOL CleaningOptions::*option;        // the switch that selects it
-    const char* const* extensions;        // four-character literals, null-terminated
+    const char* name;               // lower case, as the command line spells it
+    BOOL CleaningOptions::*option;  // the switch that selects it
+    const char* const* extensions;  // four-character literals, null-terminated
 };
 
 // In the order the classifier tests them.

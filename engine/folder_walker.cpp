@@ -24,16 +24,13 @@ void CleaningEngine::CleanListing(FolderListing& folder)
     NoteFolderListed();
     while (!Stopping() && folder.FindNextEntry()) {
         switch (folder.Kind()) {
-        case EntryKind::File:
-            CleanFile(folder, folder.GetFilePath());
-            break;
+        case EntryKind::File: CleanFile(folder, folder.GetFilePath()); break;
         case EntryKind::Folder:
             if (!IsGuardedFolder(folder)) CleanSubfolder(folder);
             break;
         case EntryKind::Dots:
         case EntryKind::Link:
-        case EntryKind::Ignored:
-            break;
+        case EntryKind::Ignored: break;
         }
     }
 }
@@ -73,8 +70,7 @@ bool CleaningEngine::IsBuildOutputFolder(const CString& path) const
     CString upper = path;
     upper.MakeUpper();
     const char separator[2] = {m_files.Separator(), '\0'};
-    if (m_options.m_bCleanRelease && upper.Right(8) == CString(separator) + "RELEASE")
-        return true;
+    if (m_options.m_bCleanRelease && upper.Right(8) == CString(separator) + "RELEASE") return true;
     return m_options.m_bCleanDebug && upper.Right(6) == CString(separator) + "DEBUG";
 }
 
@@ -128,8 +124,7 @@ void CleaningEngine::PurgeListing(FolderListing& folder)
             break;
         case EntryKind::Dots:
         case EntryKind::Link:
-        case EntryKind::Ignored:
-            break;
+        case EntryKind::Ignored: break;
         }
     }
 }

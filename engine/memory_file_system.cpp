@@ -167,7 +167,10 @@ private:
     std::string m_lastError;
 };
 
-MemoryFileSystem::MemoryFileSystem() : m_root(std::make_shared<MemoryNode>()) { m_root->type = MemoryNode::Type::Folder; }
+MemoryFileSystem::MemoryFileSystem() : m_root(std::make_shared<MemoryNode>())
+{
+    m_root->type = MemoryNode::Type::Folder;
+}
 
 MemoryFileSystem::~MemoryFileSystem() = default;
 

@@ -32,8 +32,8 @@ enum class EntryKind {
 // What the listing knows of an entry, read only when asked: a run that
 // needs neither sizes nor dates makes no call for them.
 struct EntryInfo {
-    std::uint64_t bytes = 0;     // a file's length as the platform reports it
-    std::int64_t modified = 0;   // last modification, seconds since 1970 (UTC)
+    std::uint64_t bytes = 0;    // a file's length as the platform reports it
+    std::int64_t modified = 0;  // last modification, seconds since 1970 (UTC)
 };
 
 class FolderListing {

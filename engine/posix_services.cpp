@@ -40,7 +40,9 @@ public:
     // `path` ends in the folder's absolute path and one '/'; `trash`, where
     // entries go in trash mode, may be null.
     PosixListing(DIR* dir, std::shared_ptr<WalkPath> path, PosixTrash* trash)
-        : m_dir(dir), m_path(std::move(path)), m_prefixLength(m_path->text.size()), m_trash(trash) {}
+        : m_dir(dir), m_path(std::move(path)), m_prefixLength(m_path->text.size()), m_trash(trash)
+    {
+    }
     ~PosixListing() override { ::closedir(m_dir); }
     PosixListing(const PosixListing&) = delete;
     PosixListing& operator=(const PosixListing&) = delete;
@@ -144,8 +146,7 @@ private:
     EntryKind KindOf(unsigned char type) const
     {
         const char* name = m_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            return EntryKind::Dots;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return EntryKind::Dots;
         if (type == DT_DIR) return EntryKind::Folder;
         if (type == DT_LNK) return LinkKind();
         if (type != DT_UNKNOWN) return EntryKind::File;
@@ -163,8 +164,7 @@ private:
     EntryKind LinkKind() const
     {
         struct stat target;
-        if (::fstatat(::dirfd(m_dir), m_name, &target, 0) == 0 && S_ISDIR(target.st_mode))
-            return EntryKind::Link;
+        if (::fstatat(::dirfd(m_dir), m_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) return EntryKind::Link;
         return EntryKind::File;
     }
 

@@ -17,10 +17,7 @@ namespace {
 
 const char kInfoSuffix[] = ".trashinfo";
 
-CString Reason(const std::string& what, int error)
-{
-    return CString(what + ": " + std::strerror(error));
-}
+CString Reason(const std::string& what, int error) { return CString(what + ": " + std::strerror(error)); }
 
 // Opens the folder `name` of `dirfd`, making it (mode 0700) if it is
 // missing. Never through a link: a trash directory that is a link could
@@ -34,7 +31,7 @@ int OpenOrMakeFolder(int dirfd, const char* name)
 // Makes `path` and every missing folder above it, as `mkdir -p` does.
 bool MakeFolders(const std::string& path)
 {
-    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string prefix = path.substr(0, slash);
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (slash == std::string::npos) return true;
@@ -71,8 +68,8 @@ std::string RealFolderPath(int dirfd, const CString& listed)
         }
         std::string path(buffer.data(), static_cast<std::size_t>(length));
         const std::string deleted = " (deleted)";
-        if (path[0] == '/' && (path.size() < deleted.size() ||
-                               path.compare(path.size() - deleted.size(), deleted.size(), deleted) != 0))
+        if (path[0] == '/' &&
+            (path.size() < deleted.size() || path.compare(path.size() - deleted.size(), deleted.size(), deleted) != 0))
             return path;
         break;
     }
@@ -108,8 +105,7 @@ std::string TrashName(const std::string& name, int n)
     }
     std::string number = n > 1 ? "." + std::to_string(n) : "";
     const std::size_t room = NAME_MAX - (sizeof kInfoSuffix - 1);
-    if (stem.size() + number.size() + extension.size() > room)
-        stem.resize(room - number.size() - extension.size());
+    if (stem.size() + number.size() + extension.size() > room) stem.resize(room - number.size() - extension.size());
     return stem + number + extension;
 }
 
@@ -219,10 +215,7 @@ std::string PosixTrash::HomeTrashPath()
     return base + "/.local/share/Trash";
 }
 
-void PosixTrash::Remember(const Bin& bin)
-{
-    m_binRoots.emplace_back(bin.device, bin.rootIno);
-}
+void PosixTrash::Remember(const Bin& bin) { m_binRoots.emplace_back(bin.device, bin.rootIno); }
 
 PosixTrash::Bin* PosixTrash::HomeBin(CString& error)
 {
@@ -346,8 +339,8 @@ bool PosixTrash::MoveToTrash(int dirfd, const char* name, const CString& folderP
         std::string prefix = bin->top == "/" ? "/" : bin->top + "/";
         if (original.compare(0, prefix.size(), prefix) == 0) original = original.substr(prefix.size());
     }
-    const std::string content =
-        "[Trash Info]\nPath=" + PercentEncodePath(original) + "\nDeletionDate=" + DeletionDate() + "\n";
+    const std::string content = "[Trash Info]\nPath=" + PercentEncodePath(original) +
+                                "\nDeletionDate=" + DeletionDate() + "\n";
 
     // The .trashinfo is written first, with O_EXCL: it reserves the name,
     // and an entry never sits in files/ without its original path.

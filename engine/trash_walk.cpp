@@ -90,8 +90,7 @@ CString CleaningEngine::LogSubtree(FolderListing& folder, FolderListing& parent,
         case EntryKind::Ignored:
             unmovable = "it holds a name that cannot be logged safely, so it stays where it is";
             break;
-        case EntryKind::Dots:
-            break;
+        case EntryKind::Dots: break;
         }
     }
     if (folder.ListingBroken()) {

@@ -32,10 +32,7 @@ std::int64_t UnixSeconds(const FILETIME& time)
 
 // `folder` with one '\' added unless it ends in one: the folder that its
 // "*.*" pattern lists, so "C:" is the root of C: as the listing sees it.
-CString FolderOfPattern(const CString& folder)
-{
-    return folder.Right(1) == "\\" ? folder : folder + "\\";
-}
+CString FolderOfPattern(const CString& folder) { return folder.Right(1) == "\\" ? folder : folder + "\\"; }
 
 }  // namespace
 
@@ -100,10 +97,7 @@ EntryKind Win32Listing::CurrentKind() const
 }
 
 // Where the current entry must really lie.
-CString Win32Listing::EntryPlace() const
-{
-    return m_place.IsEmpty() ? CString() : m_place + m_find.GetFileName();
-}
+CString Win32Listing::EntryPlace() const { return m_place.IsEmpty() ? CString() : m_place + m_find.GetFileName(); }
 
 std::unique_ptr<FolderListing> Win32Listing::OpenSubfolder()
 {
@@ -126,7 +120,8 @@ HANDLE Win32Listing::OpenEntry(ACCESS_MASK access, bool folder)
 {
     DWORD error = 0;
     const ULONG kind = folder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE;
-    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), access, kind | FILE_OPEN_REPARSE_POINT, error);
+    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), access, kind | FILE_OPEN_REPARSE_POINT,
+                                          error);
     if (handle == INVALID_HANDLE_VALUE) FailWith(error);
     return handle;
 }

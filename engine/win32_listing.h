@@ -97,7 +97,7 @@ private:
     bool m_broken = false;
     DWORD m_endError = ERROR_NO_MORE_FILES;
     EntryKind m_kind = EntryKind::Dots;
-    CString m_place;  // the folder's final path with a trailing '\'
+    CString m_place;          // the folder's final path with a trailing '\'
     std::string m_linuxName;  // the current entry's, once asked
     bool m_linuxNameKnown = false;
     CString m_lastError;

@@ -39,6 +39,5 @@ public:
     // error. On Windows FILE_OPEN_REPARSE_POINT opens a link itself; under
     // Wine 8 the server's open() follows a link in the last place all the
     // same (server/fd.c, open_fd), so the caller checks what it got.
-    static HANDLE OpenRelative(HANDLE folder, const CString& name, ACCESS_MASK access, ULONG options,
-                               DWORD& error);
+    static HANDLE OpenRelative(HANDLE folder, const CString& name, ACCESS_MASK access, ULONG options, DWORD& error);
 };

@@ -35,7 +35,9 @@ LRESULT CALLBACK RefuseShownWindows(int code, WPARAM wParam, LPARAM lParam)
 
 class NoShownWindowsOnThisThread {
 public:
-    NoShownWindowsOnThisThread() : m_hook(SetWindowsHookExA(WH_CBT, RefuseShownWindows, nullptr, GetCurrentThreadId())) {}
+    NoShownWindowsOnThisThread() : m_hook(SetWindowsHookExA(WH_CBT, RefuseShownWindows, nullptr, GetCurrentThreadId()))
+    {
+    }
     ~NoShownWindowsOnThisThread()
     {
         if (m_hook != nullptr) UnhookWindowsHookEx(m_hook);

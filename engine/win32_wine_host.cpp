@@ -13,10 +13,7 @@ namespace {
 long LinuxCall(long number, long a, long b = 0, long c = 0, long d = 0, long e = 0)
 {
     long result;
-    __asm__ volatile("int $0x80"
-                     : "=a"(result)
-                     : "a"(number), "b"(a), "c"(b), "d"(c), "S"(d), "D"(e)
-                     : "memory");
+    __asm__ volatile("int $0x80" : "=a"(result) : "a"(number), "b"(a), "c"(b), "d"(c), "S"(d), "D"(e) : "memory");
     return result;
 }
 const long kClose = 6, kUnlinkAt = 301, kStatx = 383;
@@ -61,7 +58,8 @@ int Statx(long folder, const char* name, long flags, HostEntry& entry)
 bool HostIsLinux(HMODULE ntdll)
 {
     using HostVersion = void(CDECL*)(const char**, const char**);
-    auto version = reinterpret_cast<HostVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_host_version")));
+    auto version = reinterpret_cast<HostVersion>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_host_version")));
     if (version == nullptr) return false;
     const char* system = nullptr;
     const char* release = nullptr;
@@ -160,13 +158,13 @@ int WineHost::RemoveAt(int folder, const std::string& name, bool isFolder) const
 DWORD WineHost::Win32Error(int error)
 {
     switch (error) {
-    case 2: return ERROR_FILE_NOT_FOUND;     // ENOENT
-    case 16: return ERROR_SHARING_VIOLATION; // EBUSY
-    case 20: return ERROR_PATH_NOT_FOUND;    // ENOTDIR
-    case 21: return ERROR_ACCESS_DENIED;     // EISDIR
-    case 30: return ERROR_WRITE_PROTECT;     // EROFS
+    case 2: return ERROR_FILE_NOT_FOUND;         // ENOENT
+    case 16: return ERROR_SHARING_VIOLATION;     // EBUSY
+    case 20: return ERROR_PATH_NOT_FOUND;        // ENOTDIR
+    case 21: return ERROR_ACCESS_DENIED;         // EISDIR
+    case 30: return ERROR_WRITE_PROTECT;         // EROFS
     case 36: return ERROR_FILENAME_EXCED_RANGE;  // ENAMETOOLONG
-    case 39: return ERROR_DIR_NOT_EMPTY;     // ENOTEMPTY
-    default: return ERROR_ACCESS_DENIED;     // EPERM, EACCES and the rest
+    case 39: return ERROR_DIR_NOT_EMPTY;         // ENOTEMPTY
+    default: return ERROR_ACCESS_DENIED;         // EPERM, EACCES and the rest
     }
 }

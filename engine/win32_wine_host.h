@@ -40,7 +40,7 @@
 struct HostEntry {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    unsigned mode = 0;  // st_mode: type and permission bits
+    unsigned mode = 0;          // st_mode: type and permission bits
     bool unchangeable = false;  // immutable or append-only (chattr +i, +a)
 
     bool IsLink() const { return (mode & 0170000) == 0120000; }

@@ -7,10 +7,7 @@ CArchive::CArchive(CFile* file, UINT /*mode*/, int bufferSize)
 {
 }
 
-void CArchive::WriteString(const char* text)
-{
-    Write(text, static_cast<UINT>(std::strlen(text)));
-}
+void CArchive::WriteString(const char* text) { Write(text, static_cast<UINT>(std::strlen(text))); }
 
 void CArchive::Write(const void* data, UINT count)
 {

@@ -40,8 +40,7 @@ void CString::MakeLower()
 
 bool MbsEqual(const char* a, const char* b)
 {
-    return _mbscmp(reinterpret_cast<const unsigned char*>(a),
-                   reinterpret_cast<const unsigned char*>(b)) == 0;
+    return _mbscmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b)) == 0;
 }
 #else
 // Without a code-page-aware run time only A to Z are folded; bytes above

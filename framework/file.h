@@ -16,12 +16,14 @@ public:
     // The class's own members, in the order they are declared.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     CFileException(int cause, long osError, const CString& fileName, const CString& reason)
-        : m_cause(cause), m_lOsError(osError), m_strFileName(fileName), m_strReason(reason) {}
+        : m_cause(cause), m_lOsError(osError), m_strFileName(fileName), m_strReason(reason)
+    {
+    }
 
     int m_cause;
-    long m_lOsError;        // errno, or GetLastError() on Windows
+    long m_lOsError;  // errno, or GetLastError() on Windows
     CString m_strFileName;
-    CString m_strReason;    // the system's own description of m_lOsError
+    CString m_strReason;  // the system's own description of m_lOsError
 
     // "<file>: <reason>", the form both front ends report.
     CString GetErrorMessage() const;

@@ -81,8 +81,9 @@ const char* PlaceRefusal(HANDLE file, const char* fileName)
     std::size_t slash = full.find_last_of('\\');
     if (slash == std::string::npos) return unknown;
     std::string folder = full.substr(0, slash + 1);
-    HANDLE handle = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return unknown;
     std::string finalFolder = FinalPathOf(handle).str();
     CloseHandle(handle);

@@ -77,10 +77,7 @@ void CTarnwickDlg::OnSysCommand(UINT nID, LPARAM lParam)
     }
 }
 
-int CTarnwickDlg::MinimizedIconOffset(int clientExtent, int iconExtent)
-{
-    return (clientExtent - iconExtent + 1) / 2;
-}
+int CTarnwickDlg::MinimizedIconOffset(int clientExtent, int iconExtent) { return (clientExtent - iconExtent + 1) / 2; }
 
 void CTarnwickDlg::OnPaint()
 {

@@ -80,8 +80,7 @@ static void list_folder(void)
 {
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA(folder_pattern, &data);
-    while (FindNextFileA(find, &data)) {
-    }
+    while (FindNextFileA(find, &data)) {}
     FindClose(find);
 }
 
@@ -103,10 +102,7 @@ static void create_delete_on_handle(void)
 
 /* The creating part of the two rows below on its own: the sibling is
  * opened again and again (truncated), never deleted. */
-static void create_only(void)
-{
-    CloseHandle(CreateFileA(sibling, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
-}
+static void create_only(void) { CloseHandle(CreateFileA(sibling, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL)); }
 
 static double mean_us(void (*call)(void), int count)
 {
@@ -144,11 +140,13 @@ int main(int argc, char** argv)
     printf("%-52s %8.1f us\n", "GetFileInformationByHandle (volume, file index)", mean_us(identity, count));
     printf("%-52s %8.1f us\n", "GetFinalPathNameByHandleA, VOLUME_NAME_NT", mean_us(final_path_nt, count));
     printf("%-52s %8.1f us\n", "GetFileAttributesA", mean_us(attributes, count));
-    printf("%-52s %8.1f us\n", "listing the file's folder (FindFirst/Next/Close)", mean_us(list_folder, count / 10 + 1));
+    printf("%-52s %8.1f us\n", "listing the file's folder (FindFirst/Next/Close)",
+           mean_us(list_folder, count / 10 + 1));
     printf("%-52s %8.1f us\n", "create (CREATE_ALWAYS of an existing file) + close", mean_us(create_only, count));
     DeleteFileA(sibling);
     printf("%-52s %8.1f us\n", "create + DeleteFileA", mean_us(create_delete_plain, count));
-    printf("%-52s %8.1f us\n", "create + open, SetFileInformationByHandle, close", mean_us(create_delete_on_handle, count));
+    printf("%-52s %8.1f us\n", "create + open, SetFileInformationByHandle, close",
+           mean_us(create_delete_on_handle, count));
     CloseHandle(held);
     return 0;
 }

@@ -52,7 +52,7 @@ static void fail(const char* what)
 /* --- finding the program's windows -------------------------------------------- */
 
 struct DialogQuery {
-    HWND main;  /* the main dialog, once found; skipped when looking for others */
+    HWND main; /* the main dialog, once found; skipped when looking for others */
     HWND found;
 };
 
@@ -144,7 +144,8 @@ int main(int argc, char** argv)
     CloseHandle(program.hThread);
     started = GetTickCount();
     while (!(dialog = program_dialog(NULL))) {
-        if (WaitForSingleObject(program.hProcess, 20) == WAIT_OBJECT_0) fail("the program ended before its dialog opened");
+        if (WaitForSingleObject(program.hProcess, 20) == WAIT_OBJECT_0)
+            fail("the program ended before its dialog opened");
         if (GetTickCount() - started > kStartTimeoutMs) fail("the main dialog did not open");
     }
     settle(dialog, kStartTimeoutMs);
@@ -174,7 +175,8 @@ int main(int argc, char** argv)
         HWND other;
         DWORD last_look = GetTickCount();
         while (!click_done && GetTickCount() - last_look < 100) {
-            if (log_to_file && log_seen < 0 && GetFileAttributesA(log_path) != INVALID_FILE_ATTRIBUTES) log_seen = now();
+            if (log_to_file && log_seen < 0 && GetFileAttributesA(log_path) != INVALID_FILE_ATTRIBUTES)
+                log_seen = now();
             Sleep(1);
         }
         if (click_done) break;
@@ -205,7 +207,8 @@ int main(int argc, char** argv)
 
     closing = now();
     PostMessageA(dialog, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(program.hProcess, kStartTimeoutMs) != WAIT_OBJECT_0) fail("the program did not end on close");
+    if (WaitForSingleObject(program.hProcess, kStartTimeoutMs) != WAIT_OBJECT_0)
+        fail("the program did not end on close");
     closed = now();
 
     if (log_to_file && log_seen < 0) fail("no \"Cleaning Log.txt\" appeared");

@@ -23,7 +23,8 @@
 
 static void line_text(char* text, size_t size, int row)
 {
-    snprintf(text, size, "Deleting file Z:\\work\\main\\bench\\out\\win32\\work\\run\\Group%02d\\Project%03d\\Debug\\view%03d.obj",
+    snprintf(text, size,
+             "Deleting file Z:\\work\\main\\bench\\out\\win32\\work\\run\\Group%02d\\Project%03d\\Debug\\view%03d.obj",
              row / 10000, row / 40 % 25, row % 1000);
 }
 

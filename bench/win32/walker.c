@@ -77,9 +77,8 @@ static void log_line(const char* what, const char* path)
  * extensions in the classifier's order; ".o" after Intermediate's five. */
 static int is_by_product(const char* path, size_t length)
 {
-    static const char* const literals[] = {".bsc", ".idb", ".sbr", ".pch", ".pdb", ".ilk", ".map",
-                                           ".exe", ".dll", ".ocx", ".lib", ".aps", ".ncb", ".obj",
-                                           ".opt", ".plg", ".scc"};
+    static const char* const literals[] = {".bsc", ".idb", ".sbr", ".pch", ".pdb", ".ilk", ".map", ".exe", ".dll",
+                                           ".ocx", ".lib", ".aps", ".ncb", ".obj", ".opt", ".plg", ".scc"};
     char tail[5] = "";
     size_t n = length < 4 ? length : 4, i;
     for (i = 0; i < n; ++i) {
@@ -108,8 +107,8 @@ static int ends_with_folder_name(const char* path, size_t length, const char* up
 
 static HANDLE open_entry(const char* path, DWORD access, DWORD flags)
 {
-    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | flags, NULL);
+    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT | flags, NULL);
 }
 
 /* The handle's final path in the ANSI code page, asked in the wide form

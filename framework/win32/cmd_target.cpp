@@ -13,8 +13,7 @@ const MessageMap* CCmdTarget::GetMessageMap() const { return GetThisMessageMap()
 
 const MessageMapEntry* CCmdTarget::FindMessageEntry(UINT message, UINT code, UINT id) const
 {
-    for (const MessageMap* map = GetMessageMap(); map != nullptr;
-         map = map->base != nullptr ? map->base() : nullptr) {
+    for (const MessageMap* map = GetMessageMap(); map != nullptr; map = map->base != nullptr ? map->base() : nullptr) {
         for (const MessageMapEntry* entry = map->entries; entry->invoke != nullptr; ++entry) {
             if (entry->message != message) continue;
             if (message == WM_COMMAND && (entry->code != code || entry->id != id)) continue;

@@ -9,8 +9,7 @@
 HWND CDataExchange::PrepareCtrl(int id) const
 {
     HWND control = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), id);
-    if (control == nullptr)
-        throw std::logic_error("the dialog has no control with id " + std::to_string(id));
+    if (control == nullptr) throw std::logic_error("the dialog has no control with id " + std::to_string(id));
     return control;
 }
 

@@ -21,7 +21,7 @@ bool ReturnsResultDirectly(UINT message)
         return true;
     default:
         return false;
-    // clang-format on
+        // clang-format on
     }
 }
 

@@ -44,8 +44,7 @@ constexpr void CheckSignature()
 {
     static_assert(std::is_base_of_v<CCmdTarget, HandlerClass<Handler>>,
                   "a message handler must be a member of a command target");
-    static_assert(std::is_same_v<decltype(Handler), Expected>,
-                  "this message handler has the wrong signature");
+    static_assert(std::is_same_v<decltype(Handler), Expected>, "this message handler has the wrong signature");
 }
 
 // WM_COMMAND with one notification code from one control (or a command id):
@@ -99,9 +98,9 @@ constexpr MessageMapEntry QueryDragIcon()
 }  // namespace afx_map
 
 // In the class body.
-#define DECLARE_MESSAGE_MAP()                         \
-protected:                                            \
-    static const MessageMap* GetThisMessageMap();     \
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
+    static const MessageMap* GetThisMessageMap(); \
     const MessageMap* GetMessageMap() const override;
 
 // In the source file: BEGIN_MESSAGE_MAP(CMyDlg, CDialog) ON_...(...) END_MESSAGE_MAP()

@@ -73,8 +73,7 @@ protected:
 
 TEST_F(FileSystemContract, AListingGivesEveryEntryOnceWithItsKind)
 {
-    for (const char* file : {"a.obj", "notes.txt", "name with blanks.txt", ".profile", "x"})
-        platform->MakeFile(file);
+    for (const char* file : {"a.obj", "notes.txt", "name with blanks.txt", ".profile", "x"}) platform->MakeFile(file);
     platform->MakeFolder("Debug");
     platform->MakeFolder("empty");
     platform->MakeFile(Rel({"sub", "inner.obj"}));  // a listing does not descend

@@ -62,7 +62,8 @@ protected:
     void ExpectFreshAboutBox(HWND box)
     {
         EXPECT_EQ(gui::Text(box), "About Tarnwick");
-        const std::string copyright = gui::QueryVersionString(gui::BuiltProgram(), "\\StringFileInfo\\040904b0\\LegalCopyright");
+        const std::string copyright = gui::QueryVersionString(gui::BuiltProgram(),
+                                                              "\\StringFileInfo\\040904b0\\LegalCopyright");
         EXPECT_EQ(StaticTexts(box), (std::vector<std::string>{"Tarnwick Version 1.3", copyright}));
         HWND icon = IconControl(box);
         ASSERT_NE(icon, nullptr);

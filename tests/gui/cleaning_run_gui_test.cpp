@@ -41,11 +41,10 @@ protected:
 TEST_F(CleaningRunTest, DefaultsCleanTheTreeAndListEachStep)
 {
     ASSERT_TRUE(dialog->StartCleaning());
-    EXPECT_EQ(dialog->Log(), (Lines{Deleting(tree, "a.obj"), Deleting(tree, "Caf\xE9.ncb"),
-                                           Deleting(tree, "Debug\\sub\\notes.txt"), Deleting(tree, "Debug\\x.pdb"),
-                                           Removing(tree, "Debug"), Deleting(tree, "lib\\Old.LIB"),
-                                           Deleting(tree, "Release\\app.exe"), Removing(tree, "Release"),
-                                           Deleting(tree, "res\\app.aps")}));
+    EXPECT_EQ(dialog->Log(),
+              (Lines{Deleting(tree, "a.obj"), Deleting(tree, "Caf\xE9.ncb"), Deleting(tree, "Debug\\sub\\notes.txt"),
+                     Deleting(tree, "Debug\\x.pdb"), Removing(tree, "Debug"), Deleting(tree, "lib\\Old.LIB"),
+                     Deleting(tree, "Release\\app.exe"), Removing(tree, "Release"), Deleting(tree, "res\\app.aps")}));
     EXPECT_TRUE(OnlyTheMainDialogIsOpen());
     for (const char* gone : {"a.obj", "Caf\xE9.ncb", "Debug", "Release", "lib\\Old.LIB", "res\\app.aps"})
         EXPECT_FALSE(tree.exists(gone)) << gone;
@@ -60,7 +59,7 @@ TEST_F(CleaningRunTest, CheckBoxesChangedJustBeforeThePressTakeEffect)
     dialog->Click(IDC_INTERMEDIATE_FILES);  // off: .obj, .ncb and .aps stay
     ASSERT_TRUE(dialog->StartCleaning());
     EXPECT_EQ(dialog->Log(), (Lines{Deleting(tree, "Debug\\x.pdb"), Deleting(tree, "lib\\Old.LIB"),
-                                           Deleting(tree, "Release\\app.exe")}));
+                                    Deleting(tree, "Release\\app.exe")}));
     for (const char* kept : {"a.obj", "Caf\xE9.ncb", "Debug\\sub\\notes.txt", "Release", "res\\app.aps"})
         EXPECT_TRUE(tree.exists(kept)) << kept;
     EXPECT_FALSE(tree.exists("Release\\app.exe"));
@@ -94,15 +93,14 @@ TEST_P(WaysToStartTest, RunTheCleaningAndKeepTheDialogOpen)
     EXPECT_TRUE(OnlyTheMainDialogIsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, WaysToStartTest,
-    ::testing::Values(StartWay{"Click", [](gui::MainDialog& d) { d.Click(IDC_START_CLEANING); }},
-                      StartWay{"EnterOnTheButton",
-                               [](gui::MainDialog& d) {
-                                   ASSERT_TRUE(d.FocusOn(IDC_START_CLEANING));
-                                   d.PressKey(VK_RETURN);
-                               }},
-                      StartWay{"AltC", [](gui::MainDialog& d) { d.PressKey('C', true); }}),
-    [](const ::testing::TestParamInfo<StartWay>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, WaysToStartTest,
+                         ::testing::Values(StartWay{"Click", [](gui::MainDialog& d) { d.Click(IDC_START_CLEANING); }},
+                                           StartWay{"EnterOnTheButton",
+                                                    [](gui::MainDialog& d) {
+                                                        ASSERT_TRUE(d.FocusOn(IDC_START_CLEANING));
+                                                        d.PressKey(VK_RETURN);
+                                                    }},
+                                           StartWay{"AltC", [](gui::MainDialog& d) { d.PressKey('C', true); }}),
+                         [](const ::testing::TestParamInfo<StartWay>& info) { return std::string(info.param.name); });
 
 }  // namespace

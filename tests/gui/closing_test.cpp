@@ -40,15 +40,15 @@ TEST_P(ClosingTest, EndsTheProgramWithoutARun)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingTest,
-    ::testing::Values(
-        CloseWay{"EscOnTheBrowseButton", KeyOn(IDC_BROWSE, VK_ESCAPE)},
-        CloseWay{"EscInTheDirectoryBox", KeyOn(IDC_DIRECTORY, VK_ESCAPE)},
-        CloseWay{"EnterInTheDirectoryBox", KeyOn(IDC_DIRECTORY, VK_RETURN)},
-        CloseWay{"EnterOnACheckBox", KeyOn(IDC_KEEP_EMPTY, VK_RETURN)},
-        CloseWay{"EnterInTheLogList", KeyOn(IDC_LOG_LIST, VK_RETURN)},
-        CloseWay{"AltF4", [](gui::MainDialog& d) { d.PressKey(VK_F4, true); }},
-        CloseWay{"CloseBox", [](gui::MainDialog& d) { PostMessageA(d.window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
-        CloseWay{"CloseMessage", [](gui::MainDialog& d) { PostMessageA(d.window(), WM_CLOSE, 0, 0); }}),
+    ::testing::Values(CloseWay{"EscOnTheBrowseButton", KeyOn(IDC_BROWSE, VK_ESCAPE)},
+                      CloseWay{"EscInTheDirectoryBox", KeyOn(IDC_DIRECTORY, VK_ESCAPE)},
+                      CloseWay{"EnterInTheDirectoryBox", KeyOn(IDC_DIRECTORY, VK_RETURN)},
+                      CloseWay{"EnterOnACheckBox", KeyOn(IDC_KEEP_EMPTY, VK_RETURN)},
+                      CloseWay{"EnterInTheLogList", KeyOn(IDC_LOG_LIST, VK_RETURN)},
+                      CloseWay{"AltF4", [](gui::MainDialog& d) { d.PressKey(VK_F4, true); }},
+                      CloseWay{"CloseBox",
+                               [](gui::MainDialog& d) { PostMessageA(d.window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+                      CloseWay{"CloseMessage", [](gui::MainDialog& d) { PostMessageA(d.window(), WM_CLOSE, 0, 0); }}),
     [](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
 }  // namespace

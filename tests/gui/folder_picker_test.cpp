@@ -93,8 +93,8 @@ TEST_F(FolderPickerTest, EnterOnTheBrowseButtonOpensIt)
     dialog->PressKey(VK_RETURN);
     HWND window = WaitForOtherDialog();
     ASSERT_NE(window, nullptr) << "the folder picker did not open; program ended: " << process->HasExited()
-                               << ", focus " << dialog->Focus() << ", browse " << dialog->item(IDC_BROWSE)
-                               << ", style " << std::hex << GetWindowLongA(dialog->item(IDC_BROWSE), GWL_STYLE);
+                               << ", focus " << dialog->Focus() << ", browse " << dialog->item(IDC_BROWSE) << ", style "
+                               << std::hex << GetWindowLongA(dialog->item(IDC_BROWSE), GWL_STYLE);
     EXPECT_EQ(gui::FolderPicker(window).Title(), "Select Path For Output Files");
     ASSERT_TRUE(gui::PressAndWaitGone(window, IDCANCEL));
     EXPECT_FALSE(process->HasExited());

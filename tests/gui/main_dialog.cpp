@@ -15,8 +15,8 @@ bool IsInsideTempFolder(const std::string& path)
     if (length < 4 || length >= MAX_PATH) return false;
     if (path.size() <= length) return false;
     if (path.find("..") != std::string::npos) return false;
-    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(length),
-                          temp, static_cast<int>(length)) == CSTR_EQUAL;
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(length), temp,
+                          static_cast<int>(length)) == CSTR_EQUAL;
 }
 
 std::string MainDialog::Directory() const { return Text(item(IDC_DIRECTORY)); }
@@ -27,8 +27,8 @@ bool MainDialog::TypeDirectory(const std::string& text)
     SendMessageA(box, EM_SETSEL, 0, -1);
     SendMessageA(box, WM_CLEAR, 0, 0);
     std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                                             &wide[0], static_cast<int>(wide.size()))));
     for (wchar_t c : wide) SendMessageW(box, WM_CHAR, c, 1);
     return Directory() == text;
 }

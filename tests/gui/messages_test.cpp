@@ -102,15 +102,14 @@ TEST_P(LogToFileNoticeTest, IsShownWhenTheBoxIsTickedAndWhenItIsCleared)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, LogToFileNoticeTest,
-    ::testing::Values(ClickWay{"Mouse", [](gui::MainDialog& d) { d.Click(IDC_LOG_TO_FILE); }},
-                      ClickWay{"SpaceBar",
-                               [](gui::MainDialog& d) {
-                                   ASSERT_TRUE(d.FocusOn(IDC_LOG_TO_FILE));
-                                   d.PressKey(VK_SPACE);
-                               }},
-                      ClickWay{"AltL", [](gui::MainDialog& d) { d.PressKey('L', true); }}),
-    [](const ::testing::TestParamInfo<ClickWay>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, LogToFileNoticeTest,
+                         ::testing::Values(ClickWay{"Mouse", [](gui::MainDialog& d) { d.Click(IDC_LOG_TO_FILE); }},
+                                           ClickWay{"SpaceBar",
+                                                    [](gui::MainDialog& d) {
+                                                        ASSERT_TRUE(d.FocusOn(IDC_LOG_TO_FILE));
+                                                        d.PressKey(VK_SPACE);
+                                                    }},
+                                           ClickWay{"AltL", [](gui::MainDialog& d) { d.PressKey('L', true); }}),
+                         [](const ::testing::TestParamInfo<ClickWay>& info) { return std::string(info.param.name); });
 
 }  // namespace

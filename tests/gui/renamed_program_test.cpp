@@ -37,8 +37,9 @@ TEST_F(RenamedProgramTest, EveryMessageCarriesTheNewName)
     dialog->Click(IDC_LOG_TO_FILE);
     box = DismissMessageBox();
     EXPECT_EQ(box.caption, "Sweeper");
-    EXPECT_EQ(box.text,
-              "After cleaning, please check the file\n\n\tCleaning Log.txt\n\nin the folder where Sweeper.exe resides.");
+    EXPECT_EQ(
+        box.text,
+        "After cleaning, please check the file\n\n\tCleaning Log.txt\n\nin the folder where Sweeper.exe resides.");
 
     // A folder in the log file's place: the framework's error box.
     work.folder("Cleaning Log.txt");

@@ -105,22 +105,25 @@ StandardIcon MessageBoxIcon(HWND box)
         {StandardIcon::Question, IDI_QUESTION},
     };
     StandardIcon seen = StandardIcon::None;
-    WaitUntil([&] {
-        Settle(box);
-        RECT area;
-        GetWindowRect(icon, &area);
-        const Pixels shown = CaptureScreen(area);
-        if (shown.colors.empty()) return false;
-        const COLORREF background = shown.colors[0];
-        for (const auto& candidate : candidates) {
-            const Pixels drawn = DrawIcon(LoadIconA(nullptr, candidate.second), shown.width, shown.height, background);
-            if (Difference(shown, drawn) < 0.02) {
-                seen = candidate.first;
-                return true;
+    WaitUntil(
+        [&] {
+            Settle(box);
+            RECT area;
+            GetWindowRect(icon, &area);
+            const Pixels shown = CaptureScreen(area);
+            if (shown.colors.empty()) return false;
+            const COLORREF background = shown.colors[0];
+            for (const auto& candidate : candidates) {
+                const Pixels drawn = DrawIcon(LoadIconA(nullptr, candidate.second), shown.width, shown.height,
+                                              background);
+                if (Difference(shown, drawn) < 0.02) {
+                    seen = candidate.first;
+                    return true;
+                }
             }
-        }
-        return false;
-    }, 5000);
+            return false;
+        },
+        5000);
     return seen;
 }
 
@@ -138,24 +141,26 @@ bool IconIsShown(const RECT& area, HICON icon, int width, int height, DWORD time
     // its picture); what falls inside must match, and that must be at least half.
     const int marginX = width / 4;
     const int marginY = height / 4;
-    return WaitUntil([&] {
-        const Pixels shown = CaptureScreen(area);
-        for (int top = -marginY; top + height <= shown.height + marginY; ++top) {
-            for (int left = -marginX; left + width <= shown.width + marginX; ++left) {
-                std::size_t compared = 0;
-                std::size_t differing = 0;
-                for (const auto& pixel : opaque) {
-                    const int x = left + static_cast<int>(pixel.first % width);
-                    const int y = top + static_cast<int>(pixel.first / width);
-                    if (x < 0 || y < 0 || x >= shown.width || y >= shown.height) continue;
-                    ++compared;
-                    if (shown.colors[static_cast<std::size_t>(y) * shown.width + x] != pixel.second) ++differing;
+    return WaitUntil(
+        [&] {
+            const Pixels shown = CaptureScreen(area);
+            for (int top = -marginY; top + height <= shown.height + marginY; ++top) {
+                for (int left = -marginX; left + width <= shown.width + marginX; ++left) {
+                    std::size_t compared = 0;
+                    std::size_t differing = 0;
+                    for (const auto& pixel : opaque) {
+                        const int x = left + static_cast<int>(pixel.first % width);
+                        const int y = top + static_cast<int>(pixel.first / width);
+                        if (x < 0 || y < 0 || x >= shown.width || y >= shown.height) continue;
+                        ++compared;
+                        if (shown.colors[static_cast<std::size_t>(y) * shown.width + x] != pixel.second) ++differing;
+                    }
+                    if (compared * 2 >= opaque.size() && differing * 50 <= compared) return true;
                 }
-                if (compared * 2 >= opaque.size() && differing * 50 <= compared) return true;
             }
-        }
-        return false;
-    }, timeoutMs);
+            return false;
+        },
+        timeoutMs);
 }
 
 bool SaveScreenshot(HWND window, const std::string& unixPath)
@@ -173,8 +178,8 @@ bool SaveScreenshot(HWND window, const std::string& unixPath)
                                  "+" + std::to_string(area.left) + "+" + std::to_string(area.top);
     // A Linux program, started through Wine; the file appears under its final
     // name only once it is complete.
-    std::string command = "Z:\\bin\\sh -c \"import -window root -crop " + geometry +
-                          " +repage 'png:" + partial + "' && mv '" + partial + "' '" + unixPath + "'\"";
+    std::string command = "Z:\\bin\\sh -c \"import -window root -crop " + geometry + " +repage 'png:" + partial +
+                          "' && mv '" + partial + "' '" + unixPath + "'\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};

@@ -25,8 +25,8 @@ TarnwickProcess::TarnwickProcess(const std::string& program, const std::string& 
     if (!arguments.empty()) commandLine += " " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        workingFolder.c_str(), &startup, &m_info)) {
+    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, workingFolder.c_str(),
+                        &startup, &m_info)) {
         ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
         m_info = {};
         return;

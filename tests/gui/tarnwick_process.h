@@ -17,8 +17,7 @@ public:
     // Starts `program` with `workingFolder` as its current directory, where
     // the program writes "Cleaning Log.txt". `arguments` follow the quoted
     // program name on the command line.
-    TarnwickProcess(const std::string& program, const std::string& workingFolder,
-                    const std::string& arguments = "");
+    TarnwickProcess(const std::string& program, const std::string& workingFolder, const std::string& arguments = "");
     // Ends the program if a test left it running.
     ~TarnwickProcess();
     TarnwickProcess(const TarnwickProcess&) = delete;

@@ -15,7 +15,8 @@ std::vector<BYTE> LoadBlock(const std::string& program)
 std::string Narrow(const std::wstring& wide)
 {
     if (wide.empty()) return "";
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                         nullptr);
     std::string text(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size, nullptr, nullptr);
     return text;
@@ -101,7 +102,8 @@ std::string QueryVersionString(const std::string& program, const std::string& su
     std::vector<BYTE> block = LoadBlock(program);
     char* value = nullptr;
     UINT length = 0;
-    const bool ok = !block.empty() && VerQueryValueA(block.data(), subBlock.c_str(), reinterpret_cast<void**>(&value), &length);
+    const bool ok = !block.empty() &&
+                    VerQueryValueA(block.data(), subBlock.c_str(), reinterpret_cast<void**>(&value), &length);
     if (found) *found = ok;
     if (!ok || !value) return "";
     std::string text(value, length);

@@ -46,9 +46,8 @@ TEST_F(VersionResourceTest, StringTableHoldsTheTwelveKeysInOrder)
     std::vector<std::string> keys;
     for (const auto& string : info.strings) keys.push_back(string.first);
     EXPECT_EQ(keys, (std::vector<std::string>{"Comments", "CompanyName", "FileDescription", "FileVersion",
-                                              "InternalName", "LegalCopyright", "LegalTrademarks",
-                                              "OriginalFilename", "PrivateBuild", "ProductName",
-                                              "ProductVersion", "SpecialBuild"}));
+                                              "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFilename",
+                                              "PrivateBuild", "ProductName", "ProductVersion", "SpecialBuild"}));
 }
 
 // Each value as a program gets it through VerQueryValueA.
@@ -123,7 +122,8 @@ private:
     static BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR names)
     {
         // Names given as text would show as 0 and fail the comparison.
-        reinterpret_cast<std::set<UINT_PTR>*>(names)->insert(IS_INTRESOURCE(name) ? reinterpret_cast<UINT_PTR>(name) : 0);
+        reinterpret_cast<std::set<UINT_PTR>*>(names)->insert(IS_INTRESOURCE(name) ? reinterpret_cast<UINT_PTR>(name)
+                                                                                  : 0);
         return TRUE;
     }
     static BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR languages)

@@ -29,9 +29,11 @@ std::vector<std::string> ListBoxLines(HWND listBox)
         wide.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
         std::string line;
         if (!wide.empty()) {
-            const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+            const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                                  nullptr, nullptr);
             line.resize(static_cast<std::size_t>(bytes));
-            WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &line[0], bytes, nullptr, nullptr);
+            WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &line[0], bytes, nullptr,
+                                nullptr);
         }
         lines.push_back(line);
     }

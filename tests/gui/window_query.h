@@ -27,8 +27,7 @@ HWND FocusOf(HWND window);
 
 // The top-level windows of the process, in z-order, whose class is
 // `className` (every class when null); only the visible ones unless told.
-std::vector<HWND> TopLevelWindows(DWORD processId, const char* className = nullptr,
-                                  bool visibleOnly = true);
+std::vector<HWND> TopLevelWindows(DWORD processId, const char* className = nullptr, bool visibleOnly = true);
 
 // The direct children of `parent`, in z-order (the order of a dialog template).
 std::vector<HWND> Children(HWND parent);

@@ -7,10 +7,10 @@
 #include <vector>
 
 struct ChildOptions {
-    std::string cwd;            // empty: the test's own
-    int stdoutFd = -1;          // the child's standard output (-1: /dev/null)
-    int stderrFd = -1;          // the child's standard error (-1: /dev/null)
-    std::vector<int> ignored;   // signals the child starts with ignored (as under nohup)
+    std::string cwd;           // empty: the test's own
+    int stdoutFd = -1;         // the child's standard output (-1: /dev/null)
+    int stderrFd = -1;         // the child's standard error (-1: /dev/null)
+    std::vector<int> ignored;  // signals the child starts with ignored (as under nohup)
 };
 
 class ChildProcess {

@@ -75,11 +75,10 @@ TEST(AgeLimitTest, RecentFilesAndFoldersWithAnythingRecentInsideStay)
                                                "Deleting file " + tree.path("old.obj"),
                                                "Deleting file " + tree.path("src/old.pdb"),
                                                "Removing directory " + tree.path("a/Debug")}));
-    EXPECT_EQ(tree.listing(),
-              (std::vector<std::string>{"a/", "b/", "b/Debug/", "b/Debug/sub/", "b/Debug/sub/deep/",
-                                        "b/Debug/sub/deep/y.txt", "b/Debug/x.txt", "c/", "c/Release/",
-                                        "c/Release/x.txt", "d/", "d/Release/", "d/Release/sub/",
-                                        "d/Release/sub/x.txt", "future.obj", "new.obj", "src/"}));
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"a/", "b/", "b/Debug/", "b/Debug/sub/", "b/Debug/sub/deep/",
+                                                        "b/Debug/sub/deep/y.txt", "b/Debug/x.txt", "c/", "c/Release/",
+                                                        "c/Release/x.txt", "d/", "d/Release/", "d/Release/sub/",
+                                                        "d/Release/sub/x.txt", "future.obj", "new.obj", "src/"}));
 }
 
 TEST(AgeLimitTest, TheLimitCountsFromNowInEachUnit)
@@ -115,8 +114,9 @@ TEST(AgeLimitTest, BadDurationsAreRefusedAndTouchNothing)
         ProcessResult result = RunTarnwick({"--older-than", bad, tree.root()});
         EXPECT_EQ(result.status, 2) << bad;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, std::string("tarnwick: bad DURATION '") + bad +
-                                  "': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y) (try 'tarnwick --help')\n");
+        EXPECT_EQ(result.err,
+                  std::string("tarnwick: bad DURATION '") + bad +
+                      "': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y) (try 'tarnwick --help')\n");
     }
     ProcessResult missing = RunTarnwick({tree.root(), "--older-than"});
     EXPECT_EQ(missing.status, 2);

@@ -19,10 +19,10 @@ TEST(JsonStringTest, UtfEightStaysAndEveryOtherByteIsALoneSurrogate)
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
         {"bad\xff", R"("bad\udcff")"},
         {"\x80lone", R"("\udc80lone")"},
-        {"over\xc0\xaf", R"("over\udcc0\udcaf")"},                       // an overlong '/'
-        {"sur\xed\xa0\x80", R"("sur\udced\udca0\udc80")"},                 // an encoded surrogate
-        {"cut\xe2\x82", R"("cut\udce2\udc82")"},                           // a sequence cut short
-        {"big\xf4\x90\x80\x80", R"("big\udcf4\udc90\udc80\udc80")"},      // above U+10FFFF
+        {"over\xc0\xaf", R"("over\udcc0\udcaf")"},                    // an overlong '/'
+        {"sur\xed\xa0\x80", R"("sur\udced\udca0\udc80")"},            // an encoded surrogate
+        {"cut\xe2\x82", R"("cut\udce2\udc82")"},                      // a sequence cut short
+        {"big\xf4\x90\x80\x80", R"("big\udcf4\udc90\udc80\udc80")"},  // above U+10FFFF
         {std::string("nul\0byte", 8), R"("nul\u0000byte")"},
     };
     for (const auto& [bytes, json] : cases) EXPECT_EQ(JsonString(bytes), json) << json;
@@ -103,7 +103,8 @@ TEST(JsonLinesTest, EveryObjectReadsBackWithItsBytes)
                   "summary 2 8 1 1 1 1 3 False False",
               }));
     // Standard error still names the failure and the folder for a person.
-    EXPECT_NE(result.err.find("tarnwick: cannot delete file " + tree.path("locked/y.obj") + ": " + denied), std::string::npos);
+    EXPECT_NE(result.err.find("tarnwick: cannot delete file " + tree.path("locked/y.obj") + ": " + denied),
+              std::string::npos);
     EXPECT_NE(result.err.find("Error! Probably the directory\n\n" + tree.path("shut")), std::string::npos);
 }
 

@@ -57,7 +57,11 @@ const Obstacle kObstacles[] = {
          return true;
      },
      "it is a symbolic link"},
-    {"LinkToADevice", [](const TempTree& cwd, const TempTree&) { cwd.link(kLog, "/dev/null"); return true; },
+    {"LinkToADevice",
+     [](const TempTree& cwd, const TempTree&) {
+         cwd.link(kLog, "/dev/null");
+         return true;
+     },
      "it is a symbolic link"},
     {"Fifo", [](const TempTree& cwd, const TempTree&) { return ::mkfifo(cwd.path(kLog).c_str(), 0644) == 0; },
      "it is a named pipe (FIFO)"},
@@ -95,7 +99,8 @@ TEST_P(LogFileObstacleTest, IsRefusedAfterTheCleaningAndLeftAsItWas)
         ProcessResult result = RunFrom(cwd.root(), args);
         EXPECT_EQ(result.status, 1) << result.err;
         EXPECT_EQ(result.out, (dryRun ? "Would delete file " : "Deleting file ") + tree.path("a.obj") + "\n");
-        EXPECT_EQ(result.err, std::string("tarnwick: cannot write the log file Cleaning Log.txt: ") + GetParam().reason +
+        EXPECT_EQ(result.err, std::string("tarnwick: cannot write the log file Cleaning Log.txt: ") +
+                                  GetParam().reason +
                                   (dryRun ? " (nothing was changed)\n" : " (the cleaning was done)\n"));
         EXPECT_EQ(tree.exists("a.obj"), dryRun);
         EXPECT_EQ(Snapshot(cwd.root()), before);
@@ -120,7 +125,9 @@ TEST(LogFileTest, AFifoWithAReaderIsRefusedAndGetsNothing)
     EXPECT_EQ(::read(reader, &byte, 1), 0) << "a byte reached the pipe";
     ::close(reader);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "tarnwick: cannot write the log file Cleaning Log.txt: it is a named pipe (FIFO) (the cleaning was done)\n");
+    EXPECT_EQ(
+        result.err,
+        "tarnwick: cannot write the log file Cleaning Log.txt: it is a named pipe (FIFO) (the cleaning was done)\n");
     EXPECT_FALSE(tree.exists("a.obj"));
 }
 
@@ -140,7 +147,7 @@ TEST(LogFileTest, AFileSystemThatFillsUpIsReportedAfterTheCleaning)
         GTEST_SKIP() << "no private tmpfs could be mounted: " << result.err;
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(SplitLines(result.out).size(), 200u);
-    EXPECT_EQ(result.err, std::string("tarnwick: cannot write the log file Cleaning Log.txt: ") + std::strerror(ENOSPC) +
-                              " (the cleaning was done)\n");
+    EXPECT_EQ(result.err, std::string("tarnwick: cannot write the log file Cleaning Log.txt: ") +
+                              std::strerror(ENOSPC) + " (the cleaning was done)\n");
     EXPECT_TRUE(tree.listing().empty());
 }

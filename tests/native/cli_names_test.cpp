@@ -158,8 +158,10 @@ TEST(NamesTest, MessagesOnStandardErrorQuoteTheirPaths)
     const std::string denied = std::strerror(EACCES);
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.out, "Deleting file " + file + "\n");
-    EXPECT_NE(text.err.find("tarnwick: cannot delete file " + file + ": " + denied + "\n"), std::string::npos) << text.err;
-    EXPECT_NE(text.err.find("Error! Probably the directory\n\n\"" + tree.root() + "/shut\\033[1m\"\n\n does not exist.\n"),
+    EXPECT_NE(text.err.find("tarnwick: cannot delete file " + file + ": " + denied + "\n"), std::string::npos)
+        << text.err;
+    EXPECT_NE(text.err.find("Error! Probably the directory\n\n\"" + tree.root() +
+                            "/shut\\033[1m\"\n\n does not exist.\n"),
               std::string::npos)
         << text.err;
     EXPECT_NE(text.err.find("\n    cannot delete file " + file + ": " + denied + "\n"), std::string::npos) << text.err;
@@ -176,12 +178,14 @@ TEST(NamesTest, MessagesOnStandardErrorQuoteTheirPaths)
     tree.link("root\nlink", "/");
     ProcessResult root = RunTarnwick({"--dry-run", tree.path("root\nlink")});
     EXPECT_EQ(root.status, 2);
-    EXPECT_EQ(root.err, "tarnwick: refusing to clean \"" + tree.root() + "/root\\nlink\": it is the file system root\n");
+    EXPECT_EQ(root.err,
+              "tarnwick: refusing to clean \"" + tree.root() + "/root\\nlink\": it is the file system root\n");
 
     // Arguments named in a usage error, as typed.
     ProcessResult usage = RunTarnwick({tree.root(), "second\ndir"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(usage.err, "tarnwick: only one DIRECTORY may be given, not also \"second\\ndir\" (try 'tarnwick --help')\n");
+    EXPECT_EQ(usage.err,
+              "tarnwick: only one DIRECTORY may be given, not also \"second\\ndir\" (try 'tarnwick --help')\n");
     ProcessResult option = RunTarnwick({"--\033[2J", tree.root()});
     EXPECT_EQ(option.err, "tarnwick: unknown option \"--\\033[2J\" (try 'tarnwick --help')\n");
 }

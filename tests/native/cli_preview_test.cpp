@@ -150,7 +150,8 @@ PipedResult RunIntoClosedPipe(const std::vector<std::string>& args)
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     char buffer[4096];
     ::lseek(err, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(err, buffer, sizeof buffer)) > 0;) result.err.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(err, buffer, sizeof buffer)) > 0;)
+        result.err.append(buffer, static_cast<std::size_t>(n));
     ::close(err);
     return result;
 }

@@ -56,9 +56,12 @@ RaceRun DryRun(const std::string& link, const std::string& decoyLine, const std:
     const int status = child.Wait();
     const std::string errors = ReadToEnd(err[0]);
     ::close(err[0]);
-    if (!tooMuch && status == 0 && text == decoyLine && errors.empty()) run.outcome = Outcome::Decoy;
-    else if (!tooMuch && status == 2 && text.empty() && errors == refusal) run.outcome = Outcome::Refused;
-    else run.text = "status " + std::to_string(status) + "\n" + text.substr(0, 300) + errors.substr(0, 300);
+    if (!tooMuch && status == 0 && text == decoyLine && errors.empty())
+        run.outcome = Outcome::Decoy;
+    else if (!tooMuch && status == 2 && text.empty() && errors == refusal)
+        run.outcome = Outcome::Refused;
+    else
+        run.text = "status " + std::to_string(status) + "\n" + text.substr(0, 300) + errors.substr(0, 300);
     return run;
 }
 
@@ -78,8 +81,7 @@ TEST(RootRaceTest, ALinkSwappedToTheRootDuringTheRefusalIsNeverListed)
     // Exchanges the two links, atomically, as fast as it can.
     std::atomic<bool> stop{false};
     std::thread swapper([&] {
-        while (!stop.load())
-            ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, tree.path("spare").c_str(), RENAME_EXCHANGE);
+        while (!stop.load()) ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, tree.path("spare").c_str(), RENAME_EXCHANGE);
     });
     int decoy = 0, refused = 0;
     const int kRuns = 1000;

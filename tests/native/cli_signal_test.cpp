@@ -70,10 +70,7 @@ const SignalCase kCases[] = {
 };
 // clang-format on
 
-const char* SignalName(int signal)
-{
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
-}
+const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP"; }
 
 // The path of each deletion the output lists, in order.
 std::vector<std::string> ListedPaths(const std::string& out, bool json)
@@ -92,8 +89,8 @@ std::vector<std::string> ListedPaths(const std::string& out, bool json)
 
 // Starts the run, signals it once it is well under way, and returns what
 // it wrote to standard output, after its end.
-std::string RunAndSignal(std::unique_ptr<ChildProcess>& child, const std::vector<std::string>& argv, const SignalCase& c,
-                         ChildOptions options, const std::string& outFile)
+std::string RunAndSignal(std::unique_ptr<ChildProcess>& child, const std::vector<std::string>& argv,
+                         const SignalCase& c, ChildOptions options, const std::string& outFile)
 {
     std::string out;
     if (c.output == Output::Pipe) {

@@ -36,14 +36,14 @@ TEST(SummaryTest, TheFiguresAreThoseOfTheTree)
     SparseFile(tree, "src/Release/big.lib", 5LL * 1024 * 1024 * 1024 + 300LL * 1024 * 1024);
     const unsigned long long total = 1000 + 24 + (3 * 1024 * 1024 + 512 * 1024) + 1536 + 100 + 0 +
                                      (5ULL * 1024 * 1024 * 1024 + 300ULL * 1024 * 1024);
-    const std::string expected =
-        "Deleted:\n"
-        "  Debugging files                 1 file       3.5 MiB\n"
-        "  Output files                    1 file       1.5 KiB\n"
-        "  Intermediate files              2 files      1.0 KiB\n"
-        "  In build output folders         3 files      5.3 GiB\n"
-        "  Build output folders            2 folders\n"
-        "  Total                           7 files      5.3 GiB (" + std::to_string(total) + " bytes)\n";
+    const std::string expected = "Deleted:\n"
+                                 "  Debugging files                 1 file       3.5 MiB\n"
+                                 "  Output files                    1 file       1.5 KiB\n"
+                                 "  Intermediate files              2 files      1.0 KiB\n"
+                                 "  In build output folders         3 files      5.3 GiB\n"
+                                 "  Build output folders            2 folders\n"
+                                 "  Total                           7 files      5.3 GiB (" +
+                                 std::to_string(total) + " bytes)\n";
     ProcessResult result = RunTarnwick({"--summary", tree.root()});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(SplitLines(result.out).size(), 9u);
@@ -58,12 +58,11 @@ TEST(SummaryTest, ADryRunSaysSoAndCountsTheSame)
     SparseFile(tree, "Release/x", 20);
     ProcessResult result = RunTarnwick({"--summary", "--dry-run", tree.root()});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err,
-              "Would delete (dry run, nothing was changed):\n"
-              "  Intermediate files              1 file          10 B\n"
-              "  In build output folders         1 file          20 B\n"
-              "  Build output folders            1 folder\n"
-              "  Total                           2 files         30 B (30 bytes)\n");
+    EXPECT_EQ(result.err, "Would delete (dry run, nothing was changed):\n"
+                          "  Intermediate files              1 file          10 B\n"
+                          "  In build output folders         1 file          20 B\n"
+                          "  Build output folders            1 folder\n"
+                          "  Total                           2 files         30 B (30 bytes)\n");
     EXPECT_TRUE(tree.exists("Release/x"));
 }
 
@@ -98,7 +97,8 @@ TEST(FailureTest, EachFailureIsNamedAfterItsLineAndCounted)
     EXPECT_NE(result.out.find("    cannot remove directory " + tree.path("ro/Debug") + ": " + denied + "\n"),
               std::string::npos);
     // What did go is counted; what stayed is not.
-    EXPECT_NE(result.out.find("  Intermediate files              1 file           2 B\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  Intermediate files              1 file           2 B\n"), std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("  Build output folders            0 folders\n"), std::string::npos) << result.out;
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"locked/", "locked/x.obj", "ro/", "ro/Debug/"}));
 }
@@ -115,7 +115,8 @@ TEST(FailureTest, AFailureIsNamedWithoutTheSummaryToo)
     tree.chmod("locked", 0755);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Deleting file " + tree.path("locked/x.obj") + "\n");
-    EXPECT_EQ(result.err, "tarnwick: cannot delete file " + tree.path("locked/x.obj") + ": " + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(result.err,
+              "tarnwick: cannot delete file " + tree.path("locked/x.obj") + ": " + std::strerror(EACCES) + "\n");
 }
 
 TEST(SystemCallTest, SizesAreReadOnlyWhenSomethingShowsThem)

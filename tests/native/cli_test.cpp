@@ -62,7 +62,8 @@ std::vector<std::string> ListingOrder(const std::string& folder)
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return names;
     while (dirent* entry = ::readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.push_back(entry->d_name);
     ::closedir(dir);
     return names;
 }
@@ -70,8 +71,8 @@ std::vector<std::string> ListingOrder(const std::string& folder)
 // A small project tree with one file of every category.
 void MakeProject(const TempTree& tree)
 {
-    for (const char* file : {"a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp", "Debug/x.txt",
-                             "Release/y.txt"})
+    for (const char* file :
+         {"a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp", "Debug/x.txt", "Release/y.txt"})
         tree.file(file);
 }
 
@@ -141,8 +142,8 @@ TEST(CliTest, PrintsEachLineAsTheEngineWritesIt)
     tree.file("Debug/sub/x.txt");
     ProcessResult result = Tarnwick({tree.root()});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Deleting file " + tree.path("Debug/sub/x.txt") + "\nRemoving directory " +
-                              tree.path("Debug") + "\n");
+    EXPECT_EQ(result.out,
+              "Deleting file " + tree.path("Debug/sub/x.txt") + "\nRemoving directory " + tree.path("Debug") + "\n");
     EXPECT_EQ(result.err, "");
 }
 
@@ -304,9 +305,9 @@ TEST(CliTest, RefusesTheFileSystemRoot)
     tree.link("root-link", "/");
     // Every category skipped and both folder switches off: were the refusal
     // to fail, the run would still delete nothing.
-    const std::vector<std::string> harmless = {"--no-release", "--no-debug", "--skip", "compiling", "--skip",
-                                               "debugging", "--skip", "linking", "--skip", "output",
-                                               "--skip", "intermediate", "--skip", "other"};
+    const std::vector<std::string> harmless = {"--no-release", "--no-debug",   "--skip",  "compiling", "--skip",
+                                               "debugging",    "--skip",       "linking", "--skip",    "output",
+                                               "--skip",       "intermediate", "--skip",  "other"};
     for (const std::string& root : {std::string("/"), std::string("//"), std::string("/tmp/.."), std::string("/."),
                                     tree.path("root-link"), tree.path("root-link/")}) {
         std::vector<std::string> args = harmless;
@@ -317,7 +318,8 @@ TEST(CliTest, RefusesTheFileSystemRoot)
         EXPECT_EQ(result.err, "tarnwick: refusing to clean '" + root + "': it is the file system root\n");
     }
     // Relative spellings, resolved against the current directory.
-    const std::vector<std::pair<std::string, std::string>> relative = {{".", "/"}, {"../../../../../../..", tree.root()}};
+    const std::vector<std::pair<std::string, std::string>> relative = {{".", "/"},
+                                                                       {"../../../../../../..", tree.root()}};
     for (const auto& [root, cwd] : relative) {
         std::vector<std::string> args = harmless;
         args.push_back(root);
@@ -348,7 +350,8 @@ TEST(CliTest, ATreeTooDeepForTheStackIsReportedNotACrash)
     ProcessResult result = Tarnwick({tree.root()}, smallStack);
     EXPECT_EQ(result.status, 1) << "128 + 11 is a crash";
     EXPECT_EQ(result.out, "Deleting file " + tree.path("a.obj") + "\n");
-    EXPECT_EQ(result.err.rfind("Error! Probably the directory\n\n" + tree.path("d/d/d/"), 0), 0u) << result.err.substr(0, 100);
+    EXPECT_EQ(result.err.rfind("Error! Probably the directory\n\n" + tree.path("d/d/d/"), 0), 0u)
+        << result.err.substr(0, 100);
 }
 
 TEST(CliTest, AMissingDirectoryIsReportedAndExitsWithOne)
@@ -371,7 +374,8 @@ TEST(CliTest, AFolderThatCannotBeListedIsReportedAndTheWalkGoesOn)
     tree.chmod("locked", 0755);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Error! Probably the directory\n\n" + tree.path("locked") + "\n\n does not exist.\n");
-    EXPECT_EQ(Sorted(SplitLines(result.out)), Sorted({Deleting(tree.path("open/b.obj")), Deleting(tree.path("c.obj"))}));
+    EXPECT_EQ(Sorted(SplitLines(result.out)),
+              Sorted({Deleting(tree.path("open/b.obj")), Deleting(tree.path("c.obj"))}));
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"locked/", "locked/a.obj", "open/"}));
 }
 
@@ -418,8 +422,8 @@ TEST(CliTest, AMessageKeepsItsPlaceAmongTheLinesInASharedStream)
 // here the system's own refusals, which come with its reason.
 TEST(CliTest, ALogFileThatCannotBeWrittenIsReportedAfterTheCleaning)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"folder", std::strerror(EISDIR)}, {"read-only folder", std::strerror(EACCES)}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"folder", std::strerror(EISDIR)},
+                                                                    {"read-only folder", std::strerror(EACCES)}};
     for (const auto& [obstacle, reason] : cases) {
         TempTree tree, cwd;
         tree.file("a.obj");
@@ -430,7 +434,8 @@ TEST(CliTest, ALogFileThatCannotBeWrittenIsReportedAfterTheCleaning)
         cwd.chmod(".", 0755);
         EXPECT_EQ(result.status, 1) << obstacle;
         EXPECT_EQ(result.out, "Deleting file " + tree.path("a.obj") + "\n");
-        EXPECT_EQ(result.err, "tarnwick: cannot write the log file Cleaning Log.txt: " + reason + " (the cleaning was done)\n");
+        EXPECT_EQ(result.err,
+                  "tarnwick: cannot write the log file Cleaning Log.txt: " + reason + " (the cleaning was done)\n");
         EXPECT_TRUE(tree.listing().empty());
     }
 }
@@ -450,8 +455,8 @@ TEST(CliTest, TheLogFileGetsOneWritePerBuffer)
     TempTree tree, cwd;
     for (int i = 0; i < 300; ++i) tree.file("Debug/file-" + std::to_string(i) + ".txt");
     std::string trace = cwd.path("trace");
-    ProcessResult result = RunProcess({"strace", "-f", "-qq", "-e", "trace=openat,write", "-e", "signal=none",
-                                       "-o", trace, TARNWICK_EXE, "--log-file", tree.root()},
+    ProcessResult result = RunProcess({"strace", "-f", "-qq", "-e", "trace=openat,write", "-e", "signal=none", "-o",
+                                       trace, TARNWICK_EXE, "--log-file", tree.root()},
                                       At(cwd.root()));
     if (result.status != 0 && result.err.find("ptrace") != std::string::npos)
         GTEST_SKIP() << "strace cannot trace here: " << result.err;

@@ -123,8 +123,7 @@ void RestoreAll(const std::string& trash, const std::map<std::string, Trashed>& 
 std::map<std::string, std::string> Contents(const TempTree& tree)
 {
     std::map<std::string, std::string> contents;
-    for (const std::string& entry : tree.listing())
-        contents[entry] = entry.back() == '/' ? "" : tree.read(entry);
+    for (const std::string& entry : tree.listing()) contents[entry] = entry.back() == '/' ? "" : tree.read(entry);
     return contents;
 }
 
@@ -201,7 +200,8 @@ TEST_F(TrashTest, FilesAndWholeFoldersLandInTheHomeTrashAndRestoreWhereTheyWere)
 
     auto entries = ReadTrash(HomeTrash());
     // The build output folder is one entry, restorable as a folder.
-    EXPECT_EQ(Originals(entries), (std::vector<std::string>{tree.path("Debug"), tree.path("a.obj"), tree.path("src/b.pdb")}));
+    EXPECT_EQ(Originals(entries),
+              (std::vector<std::string>{tree.path("Debug"), tree.path("a.obj"), tree.path("src/b.pdb")}));
     EXPECT_EQ(Names(HomeTrash() + "/files/Debug"), (std::vector<std::string>{"empty", "sub", "x.txt"}));
     for (const auto& [name, entry] : entries) {
         EXPECT_GE(entry.deleted, start - 1) << name;
@@ -222,7 +222,8 @@ TEST_F(TrashTest, AStandardToolReadsAndRestoresTheEntries)
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::vector<std::string> paths;
     for (const std::string& line : SplitLines(listed.out))
-        if (line.find(tree.root()) != std::string::npos) paths.push_back(line.substr(20));  // after "YYYY-MM-DD hh:mm:ss "
+        if (line.find(tree.root()) != std::string::npos)
+            paths.push_back(line.substr(20));  // after "YYYY-MM-DD hh:mm:ss "
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{tree.path("Debug"), tree.path("a.obj"), tree.path("src/b.pdb")}));
 
@@ -230,7 +231,8 @@ TEST_F(TrashTest, AStandardToolReadsAndRestoresTheEntries)
     for (int left = 3; left > 0; --left) {
         ProcessOptions options;
         options.cwd = tree.root();
-        ProcessResult restored = RunProcess({"sh", "-c", "echo 0 | env '" + env + "' trash-restore '" + tree.root() + "'"}, options);
+        ProcessResult restored =
+            RunProcess({"sh", "-c", "echo 0 | env '" + env + "' trash-restore '" + tree.root() + "'"}, options);
         EXPECT_EQ(restored.status, 0) << restored.out << restored.err;
     }
     EXPECT_EQ(Contents(tree), before);
@@ -309,7 +311,8 @@ TEST_F(TrashTest, TrashDirectoriesInTheTreeAreLeftAlone)
     // The home trash itself inside the tree, and a mount's trash: walking
     // them would shuffle what is in the trash.
     tree.file("share/Trash/files/old.obj", "old");
-    tree.file("share/Trash/info/old.obj.trashinfo", "[Trash Info]\nPath=/x/old.obj\nDeletionDate=2020-01-01T00:00:00\n");
+    tree.file("share/Trash/info/old.obj.trashinfo",
+              "[Trash Info]\nPath=/x/old.obj\nDeletionDate=2020-01-01T00:00:00\n");
     tree.file(".Trash-0/files/Debug/z.obj", "z");
     tree.file(".Trash/0/files/w.obj", "w");
     tree.file("new.obj", "new");
@@ -399,7 +402,8 @@ TEST_F(TrashTest, AFileTheSystemWillNotMoveStaysAndLeavesNoInfoBehind)
     run.env = {"XDG_DATA_HOME=" + home.root()};
     ProcessResult result = RunTarnwick(run);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "tarnwick: cannot move " + base.path("locked.obj") + " to the trash: " + std::strerror(EPERM) + "\n");
+    EXPECT_EQ(result.err,
+              "tarnwick: cannot move " + base.path("locked.obj") + " to the trash: " + std::strerror(EPERM) + "\n");
     EXPECT_EQ(base.read("locked.obj"), "locked");
     auto entries = ReadTrash(home.path("Trash"));
     EXPECT_EQ(Originals(entries), (std::vector<std::string>{base.path("free.obj")}));
@@ -499,9 +503,17 @@ TEST_F(OtherFileSystemTest, AnAdministratorsSharedTrashIsUsedOnlyWhenValid)
         std::string expected;  // the trash directory that must receive the entries
     };
     const std::vector<Case> cases = {
-        {"sticky", [&] { ::mkdir((top + "/.Trash").c_str(), 01777); ::chmod((top + "/.Trash").c_str(), 01777); },
+        {"sticky",
+         [&] {
+             ::mkdir((top + "/.Trash").c_str(), 01777);
+             ::chmod((top + "/.Trash").c_str(), 01777);
+         },
          top + "/.Trash/" + uid},
-        {"not sticky", [&] { ::mkdir((top + "/.Trash").c_str(), 0777); ::chmod((top + "/.Trash").c_str(), 0777); },
+        {"not sticky",
+         [&] {
+             ::mkdir((top + "/.Trash").c_str(), 0777);
+             ::chmod((top + "/.Trash").c_str(), 0777);
+         },
          top + "/.Trash-" + uid},
         {"a link",
          [&] {
@@ -589,9 +601,11 @@ TEST_F(TrashTest, AFolderNotAllOfWhichCanBeListedStaysWhole)
     ProcessResult result = Trash({tree.root()}, true);
     tree.chmod("Debug/locked", 0755);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Deleting file " + tree.path("Debug/x.txt") + "\nRemoving directory " + tree.path("Debug") + "\n");
+    EXPECT_EQ(result.out,
+              "Deleting file " + tree.path("Debug/x.txt") + "\nRemoving directory " + tree.path("Debug") + "\n");
     EXPECT_EQ(result.err, "tarnwick: cannot list folder " + tree.path("Debug/locked") +
                               ": Permission denied\ntarnwick: cannot move " + tree.path("Debug") +
                               " to the trash: not all of it could be listed, so it stays where it is\n");
-    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/locked/", "Debug/locked/secret.txt", "Debug/x.txt"}));
+    EXPECT_EQ(tree.listing(),
+              (std::vector<std::string>{"Debug/", "Debug/locked/", "Debug/locked/secret.txt", "Debug/x.txt"}));
 }

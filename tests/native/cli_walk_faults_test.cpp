@@ -13,15 +13,12 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct UnlistedCase {
     const char* name;
     std::vector<std::string> flags;
-    const char* locked;    // made unlistable, relative to the tree
+    const char* locked;  // made unlistable, relative to the tree
     bool debugStays;
 };
 
@@ -86,15 +83,13 @@ TEST_P(BrokenListingTest, IsAFailureAndWhatItHidStays)
     run.env = {"LD_PRELOAD=" READDIR_FAILURE_SHIM, "TARNWICK_FAIL_LISTING=flaky", "XDG_DATA_HOME=" + data.root()};
     ProcessResult result = RunTarnwick(run);
     EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_TRUE(Contains(result.err, "tarnwick: cannot list folder " + tree.path(c.broken) +
-                                         ": Input/output error\n"))
+    EXPECT_TRUE(Contains(result.err, "tarnwick: cannot list folder " + tree.path(c.broken) + ": Input/output error\n"))
         << result.err;
     EXPECT_TRUE(tree.exists(c.broken));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenListingTest,
-                         ::testing::Values(BrokenCase{"Walked", {}, "flaky"},
-                                           BrokenCase{"Purged", {}, "Debug/flaky"},
+                         ::testing::Values(BrokenCase{"Walked", {}, "flaky"}, BrokenCase{"Purged", {}, "Debug/flaky"},
                                            BrokenCase{"Trash", {"--trash"}, "Debug/flaky"},
                                            BrokenCase{"TrashKeepEmpty", {"--trash", "--keep-empty"}, "Debug/flaky"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -66,9 +66,9 @@ TEST_F(EngineFaultTest, AFailedDeletionKeepsItsLineAndItsFolderAndTheRunGoesOn)
     files.FailDeletion(3);
     EXPECT_EQ(Run(&heard), kAllLines);
     EXPECT_EQ(files.Listing("/p"), (std::vector<std::string>{"Debug/", "Debug/x.txt", "keep.cpp"}));
-    EXPECT_EQ(heard.outcomes, (std::vector<std::string>{"/p/a.obj: ok", "/p/b.obj: ok",
-                                                        "/p/Debug/x.txt: Input/output error", "/p/Debug/y.txt: ok",
-                                                        "/p/Debug: Directory not empty"}));
+    EXPECT_EQ(heard.outcomes,
+              (std::vector<std::string>{"/p/a.obj: ok", "/p/b.obj: ok", "/p/Debug/x.txt: Input/output error",
+                                        "/p/Debug/y.txt: ok", "/p/Debug: Directory not empty"}));
 }
 
 TEST_F(EngineFaultTest, TheDialogsRunLooksAtNoResult)
@@ -82,13 +82,13 @@ TEST_F(EngineFaultTest, TheDialogsRunLooksAtNoResult)
 TEST_F(EngineFaultTest, WhatAnotherProcessDoesMeanwhileShowsAsTheOutcome)
 {
     files.beforeAction = [this](const std::string& path) {
-        if (path == "/p/b.obj") files.Remove(path);                      // gone since it was listed
-        if (path == "/p/Debug") files.MakeFile("/p/Debug/new.obj");      // a build writing into it
+        if (path == "/p/b.obj") files.Remove(path);                  // gone since it was listed
+        if (path == "/p/Debug") files.MakeFile("/p/Debug/new.obj");  // a build writing into it
     };
     EXPECT_EQ(Run(&heard), kAllLines);
-    EXPECT_EQ(heard.outcomes, (std::vector<std::string>{"/p/a.obj: ok", "/p/b.obj: No such file or directory",
-                                                        "/p/Debug/x.txt: ok", "/p/Debug/y.txt: ok",
-                                                        "/p/Debug: Directory not empty"}));
+    EXPECT_EQ(heard.outcomes,
+              (std::vector<std::string>{"/p/a.obj: ok", "/p/b.obj: No such file or directory", "/p/Debug/x.txt: ok",
+                                        "/p/Debug/y.txt: ok", "/p/Debug: Directory not empty"}));
     EXPECT_EQ(files.Listing("/p"), (std::vector<std::string>{"Debug/", "Debug/new.obj", "keep.cpp"}));
 }
 
@@ -105,7 +105,8 @@ TEST_F(EngineFaultTest, AListingThatFailsPartWayLeavesTheRestAndSaysWhy)
               (std::vector<std::string>{"/p/a.obj: ok", "/p/b.obj: ok", "/p/Debug/x.txt: ok",
                                         "cannot list /p/Debug: Input/output error", "/p/Debug: Directory not empty",
                                         "/p/src/c.obj: ok", "cannot list /p/src: Input/output error"}));
-    EXPECT_EQ(files.Listing("/p"), (std::vector<std::string>{"Debug/", "Debug/y.txt", "keep.cpp", "src/", "src/d.obj"}));
+    EXPECT_EQ(files.Listing("/p"),
+              (std::vector<std::string>{"Debug/", "Debug/y.txt", "keep.cpp", "src/", "src/d.obj"}));
     EXPECT_TRUE(host.messages.empty()) << "no message box for these in the dialog's run";
 }
 

@@ -106,8 +106,7 @@ void ExpectSubtreeBlocks(const std::vector<std::string>& lines)
             << "the lines of " << folder << " are not one block";
         auto own = removal.find(folder);
         if (own != removal.end()) {
-            EXPECT_EQ(own->second, indices.back())
-                << "something inside " << folder << " is logged after its removal";
+            EXPECT_EQ(own->second, indices.back()) << "something inside " << folder << " is logged after its removal";
         }
     }
 }

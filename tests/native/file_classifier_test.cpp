@@ -59,10 +59,7 @@ Category Classify(const char* path)
     return info ? Category(info->category) : std::nullopt;
 }
 
-std::string Describe(Category category)
-{
-    return category ? std::to_string(static_cast<int>(*category)) : "none";
-}
+std::string Describe(Category category) { return category ? std::to_string(static_cast<int>(*category)) : "none"; }
 
 }  // namespace
 
@@ -77,9 +74,9 @@ TEST(ClassifyPathTest, FullPathsAreClassifiedByTheirLastCharacters)
 TEST(ClassifyPathTest, ShortPathsAreTheirOwnTail)
 {
     const NameCase shortPaths[] = {
-        {"", std::nullopt},  {"o", std::nullopt},  {".", std::nullopt},    {"ab", std::nullopt},
-        {".o", kIntermediate}, {".O", kIntermediate}, {"x.o", kIntermediate}, {"X.O", kIntermediate},
-        {"o.", std::nullopt}, {"x.ob", std::nullopt}, {".obj", kIntermediate}, {".LIB", kOutput},
+        {"", std::nullopt},    {"o", std::nullopt},    {".", std::nullopt},     {"ab", std::nullopt},
+        {".o", kIntermediate}, {".O", kIntermediate},  {"x.o", kIntermediate},  {"X.O", kIntermediate},
+        {"o.", std::nullopt},  {"x.ob", std::nullopt}, {".obj", kIntermediate}, {".LIB", kOutput},
     };
     for (const NameCase& c : shortPaths)
         EXPECT_EQ(Describe(Classify(c.name)), Describe(c.category)) << '"' << c.name << '"';
@@ -133,10 +130,7 @@ protected:
 
 TEST_F(CleanFileTest, WithAllCategoriesOnEveryByProductGoes) { ExpectCleanedWithout({}); }
 
-TEST_F(CleanFileTest, ACategorySwitchedOffLeavesNoTrace)
-{
-    ExpectCleanedWithout({kIntermediate});
-}
+TEST_F(CleanFileTest, ACategorySwitchedOffLeavesNoTrace) { ExpectCleanedWithout({kIntermediate}); }
 
 TEST_F(CleanFileTest, SeveralCategoriesOff) { ExpectCleanedWithout({kCompiling, kOutput, kOther}); }
 

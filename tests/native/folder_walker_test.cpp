@@ -111,7 +111,7 @@ TEST(BuildFolderNameTest, OnlyReleaseAndDebugInAnyCaseAreBuildOutputFolders)
     TempTree tree;
     const char* buildFolders[] = {"release", "RELEASE", "ReLeAsE", "debug", "DEBUG", "dEbUg"};
     const char* ordinary[] = {"Releases", "OldRelease", "Release.bak", "Debug2", "Debug.bak",
-                              "xDebug", "Debug ", "Rel", "Dbg"};
+                              "xDebug",   "Debug ",     "Rel",         "Dbg"};
     std::vector<std::string> expected, left;
     for (const char* name : buildFolders) {
         tree.file(std::string(name) + "/notes.txt");
@@ -166,8 +166,8 @@ TEST(BuildFolderTest, BuildOutputFoldersAreFoundAtAnyDepth)
 TEST(BuildFolderTest, APurgeDeletesEveryFileWhateverItsNameAndTheSwitches)
 {
     TempTree tree;
-    const char* files[] = {"Debug/.hidden", "Debug/source.cpp", "Debug/noext", "Debug/x/y/z/deep.txt",
-                           "Debug/Debug/inner.txt", "Debug/Release/inner.txt"};
+    const char* files[] = {"Debug/.hidden",        "Debug/source.cpp",      "Debug/noext",
+                           "Debug/x/y/z/deep.txt", "Debug/Debug/inner.txt", "Debug/Release/inner.txt"};
     for (const char* file : files) tree.file(file);
     TestRun run(tree.root());
     for (const FileCategoryInfo& info : kFileCategories) run.options.*(info.option) = 0;

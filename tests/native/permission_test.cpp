@@ -64,8 +64,8 @@ TEST_F(UnlistableFolderTest, ASubfolderThatCannotBeListedIsReportedAndItsSibling
     ASSERT_EQ(run.host.messages.size(), 1u);
     EXPECT_EQ(run.host.messages[0].text, NotFound(tree.path("src/locked")));
     EXPECT_EQ(run.host.messages[0].kind, kMessageError);
-    EXPECT_EQ(Sorted(run.Lines()),
-              Sorted({Deleting(tree.path("src/a.obj")), Deleting(tree.path("src/zz/b.obj")), Deleting(tree.path("c.obj"))}));
+    EXPECT_EQ(Sorted(run.Lines()), Sorted({Deleting(tree.path("src/a.obj")), Deleting(tree.path("src/zz/b.obj")),
+                                           Deleting(tree.path("c.obj"))}));
     EXPECT_EQ(Unlock("src/locked"),
               (std::vector<std::string>{"src/", "src/locked/", "src/locked/Debug/", "src/locked/Debug/b.txt",
                                         "src/locked/a.obj", "src/zz/"}));
@@ -91,7 +91,8 @@ TEST_F(UnlistableFolderTest, ABuildOutputFolderThatCannotBeListedIsPassedOverInS
     ASSERT_TRUE(run.Start());
     EXPECT_TRUE(run.host.messages.empty());
     EXPECT_EQ(Sorted(run.Lines()), Sorted({Removing(tree.path("Debug")), Removing(tree.path("Release"))}));
-    EXPECT_EQ(Unlock("Debug"), (std::vector<std::string>{"Debug/", "Debug/Debug/", "Debug/Debug/b.txt", "Debug/a.obj"}));
+    EXPECT_EQ(Unlock("Debug"),
+              (std::vector<std::string>{"Debug/", "Debug/Debug/", "Debug/Debug/b.txt", "Debug/a.obj"}));
 }
 
 TEST_F(UnlistableFolderTest, AFolderInsideAPurgeThatCannotBeListedStays)

@@ -47,7 +47,8 @@ bool FindEntry(FolderListing& listing, const std::string& name)
 {
     while (listing.FindNextEntry()) {
         std::string path = listing.GetFilePath().str();
-        if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+        if (path.size() > name.size() &&
+            path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
             return true;
     }
     return false;

@@ -34,7 +34,8 @@ TEST_F(RefusedDeletionTest, AFileThatCannotBeDeletedKeepsItsLineAndTheWalkGoesOn
 {
     Lock("locked.obj");
     tree->file("src/other.obj");
-    EXPECT_EQ(Sorted(CleanLines(tree->root())), Sorted({Deleting(Path("locked.obj")), Deleting(Path("src/other.obj"))}));
+    EXPECT_EQ(Sorted(CleanLines(tree->root())),
+              Sorted({Deleting(Path("locked.obj")), Deleting(Path("src/other.obj"))}));
     EXPECT_EQ(tree->listing(), (std::vector<std::string>{"locked.obj", "src/"}));
 }
 

@@ -11,9 +11,9 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-    std::string cwd;         // empty: the test's own
-    std::string stdoutPath;  // empty: captured in `out`; else opened for writing
-    bool mergeErr = false;   // standard error into the same file as standard output
+    std::string cwd;               // empty: the test's own
+    std::string stdoutPath;        // empty: captured in `out`; else opened for writing
+    bool mergeErr = false;         // standard error into the same file as standard output
     unsigned long stackLimit = 0;  // bytes of stack for the program; 0: the test's own limit
 };
 

@@ -58,6 +58,5 @@ std::vector<std::string> Snapshot(const std::string& root)
 void SetModified(const std::string& path, std::time_t when)
 {
     struct timespec times[2] = {{when, 0}, {when, 0}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        ADD_FAILURE() << "utimensat " << path;
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ADD_FAILURE() << "utimensat " << path;
 }

@@ -12,7 +12,7 @@ struct TarnwickRun {
     std::vector<std::string> args;
     std::vector<std::string> env;  // NAME=value, added to the test's own environment
     ProcessOptions process;
-    bool unprivileged = false;     // without the capabilities that let root pass over permissions
+    bool unprivileged = false;  // without the capabilities that let root pass over permissions
 };
 
 ProcessResult RunTarnwick(const TarnwickRun& run);

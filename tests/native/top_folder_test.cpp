@@ -50,8 +50,8 @@ TEST(TopFolderTest, ATrailingSeparatorIsNotDoubled)
         tree.file("a.obj");
         tree.file("Debug/b.txt");
         EXPECT_EQ(Sorted(CleanLines(tree.root() + suffix)),
-                  Sorted({Deleting(tree.path("a.obj")), Deleting(tree.path("Debug/b.txt")),
-                          Removing(tree.path("Debug"))}))
+                  Sorted(
+                      {Deleting(tree.path("a.obj")), Deleting(tree.path("Debug/b.txt")), Removing(tree.path("Debug"))}))
             << "suffix '" << suffix << "'";
         EXPECT_TRUE(tree.listing().empty());
     }

@@ -11,8 +11,8 @@ namespace {
 
 std::string Git(const std::string& repo, std::vector<std::string> args)
 {
-    std::vector<std::string> argv = {"git", "-C", repo, "-c", "user.name=T", "-c", "user.email=t@example.invalid",
-                                     "-c", "init.defaultBranch=main"};
+    std::vector<std::string> argv =
+        {"git", "-C", repo, "-c", "user.name=T", "-c", "user.email=t@example.invalid", "-c", "init.defaultBranch=main"};
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessResult result = RunProcess(argv);
     EXPECT_EQ(result.status, 0) << "git " << args[0] << ": " << result.err;

@@ -47,7 +47,8 @@ public:
         for (const auto& variable : variables) {
             char old[32768];
             DWORD length = GetEnvironmentVariableA(variable.first.c_str(), old, sizeof old);
-            m_saved.push_back({variable.first, length > 0 && length < sizeof old, std::string(old, length < sizeof old ? length : 0)});
+            m_saved.push_back({variable.first, length > 0 && length < sizeof old,
+                               std::string(old, length < sizeof old ? length : 0)});
             SetEnvironmentVariableA(variable.first.c_str(), variable.second.c_str());
         }
     }
@@ -188,6 +189,6 @@ std::vector<std::string> CrLfLines(const std::string& text)
 
 std::vector<std::string> NothingToDelete()
 {
-    return {"--no-debug",   "--no-release", "--skip", "compiling",    "--skip", "debugging", "--skip", "linking",
-            "--skip",       "output",       "--skip", "intermediate", "--skip", "other"};
+    return {"--no-debug", "--no-release", "--skip", "compiling", "--skip",       "debugging", "--skip",
+            "linking",    "--skip",       "output", "--skip",    "intermediate", "--skip",    "other"};
 }

@@ -62,8 +62,8 @@ TEST(RootTest, ALinkToTheRootIsRefused)
 {
     ShellTree tree;
     tree.shell("ln -s / rootlink && mkdir sub");
-    for (const std::string& spelling :
-         {tree.path("rootlink"), tree.path("rootlink\\"), tree.path("rootlink\\tmp\\.."), tree.path("sub\\..\\rootlink")}) {
+    for (const std::string& spelling : {tree.path("rootlink"), tree.path("rootlink\\"), tree.path("rootlink\\tmp\\.."),
+                                        tree.path("sub\\..\\rootlink")}) {
         CliResult result = CleanNothingIn(spelling);
         EXPECT_EQ(result.status, 2u) << spelling;
         EXPECT_EQ(result.err, Refusal(spelling)) << spelling;

@@ -26,8 +26,8 @@ CliResult Cli(std::vector<std::string> arguments, const std::string& directory)
 // One file of every category, sources, and the two build output folders.
 void MakeProject(const ShellTree& tree)
 {
-    for (const char* file : {"a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp", "Debug\\x.txt",
-                             "Release\\y.txt"})
+    for (const char* file :
+         {"a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp", "Debug\\x.txt", "Release\\y.txt"})
         tree.file(file);
 }
 
@@ -45,10 +45,14 @@ const FlagCase kFlags[] = {
     {"NoDebug", {"--no-debug"}, {"Debug/", "Debug/x.txt", "keep.cpp"}},
     {"KeepEmpty", {"--keep-empty"}, {"Debug/", "Release/", "keep.cpp"}},
     {"SkipSeveral", {"--skip", "output", "--skip", "other"}, {"e.exe", "f.scc", "keep.cpp"}},
-    {"DryRun", {"-n"}, {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map",
-                        "e.exe", "f.scc", "keep.cpp"}},
+    {"DryRun",
+     {"-n"},
+     {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc",
+      "keep.cpp"}},
     // The same options in the other spellings of the option syntax.
-    {"SkipWithEquals", {"--skip=output", "--sk", "other", "--keep-e"}, {"Debug/", "Release/", "e.exe", "f.scc", "keep.cpp"}},
+    {"SkipWithEquals",
+     {"--skip=output", "--sk", "other", "--keep-e"},
+     {"Debug/", "Release/", "e.exe", "f.scc", "keep.cpp"}},
 };
 
 class CliFlagTest : public ::testing::TestWithParam<FlagCase> {};
@@ -132,7 +136,8 @@ TEST(CliTest, HelpAndVersion)
     std::vector<std::string> lines = CrLfLines(help.out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "usage: tarnwick-cli [OPTION]... DIRECTORY");
-    EXPECT_NE(help.out.find("  --trash             move to the Recycle Bin instead of deleting\r\n"), std::string::npos);
+    EXPECT_NE(help.out.find("  --trash             move to the Recycle Bin instead of deleting\r\n"),
+              std::string::npos);
     EXPECT_NE(help.out.find("example: tarnwick-cli --dry-run --summary --older-than 30d C:\\src\\game\r\n"),
               std::string::npos);
     EXPECT_LE(lines.size(), 24u) << "one screen";
@@ -223,8 +228,8 @@ TEST(CliTest, AFileThatCannotBeDeletedIsNamedWithTheSystemsReasonAfterItsLine)
     CliResult result = Cli({}, tree.root());
     EXPECT_EQ(result.status, 1u);
     EXPECT_EQ(CrLfLines(result.out),
-              (std::vector<std::string>{Deleting(tree.path("Debug\\free.pdb")), Deleting(tree.path("Debug\\locked.pdb")),
-                                        Removing(tree.path("Debug"))}));
+              (std::vector<std::string>{Deleting(tree.path("Debug\\free.pdb")),
+                                        Deleting(tree.path("Debug\\locked.pdb")), Removing(tree.path("Debug"))}));
     std::vector<std::string> errors = CrLfLines(result.err);
     ASSERT_EQ(errors.size(), 2u) << result.err;
     EXPECT_EQ(errors[0].rfind("tarnwick: cannot delete file " + tree.path("Debug\\locked.pdb") + ": ", 0), 0u)
@@ -259,12 +264,11 @@ TEST(CliTest, ADeletionLinuxRefusesIsNamedWithItsReasonAndCounted)
                                         Removing(tree.path("Debug")), Deleting(tree.path("imm.obj")),
                                         Deleting(tree.path("Release\\sub\\x.txt")), Removing(tree.path("Release"))}));
     std::vector<std::string> errors = CrLfLines(result.err);
-    const std::vector<std::string> failures = {
-        "cannot delete file " + tree.path("Debug\\imm.pdb") + ": " + denied,
-        "cannot remove directory " + tree.path("Debug") + ": " + notEmpty,
-        "cannot delete file " + tree.path("imm.obj") + ": " + denied,
-        "cannot delete file " + tree.path("Release\\sub\\x.txt") + ": " + denied,
-        "cannot remove directory " + tree.path("Release") + ": " + notEmpty};
+    const std::vector<std::string> failures = {"cannot delete file " + tree.path("Debug\\imm.pdb") + ": " + denied,
+                                               "cannot remove directory " + tree.path("Debug") + ": " + notEmpty,
+                                               "cannot delete file " + tree.path("imm.obj") + ": " + denied,
+                                               "cannot delete file " + tree.path("Release\\sub\\x.txt") + ": " + denied,
+                                               "cannot remove directory " + tree.path("Release") + ": " + notEmpty};
     ASSERT_GE(errors.size(), failures.size()) << result.err;
     for (std::size_t i = 0; i < failures.size(); ++i) EXPECT_EQ(errors[i], "tarnwick: " + failures[i]);
     EXPECT_NE(result.err.find("Failed                          5\r\n"), std::string::npos) << result.err;

@@ -65,10 +65,14 @@ protected:
         std::string info = Info(name);
         std::smatch match;
         ASSERT_TRUE(std::regex_match(info, match, form)) << name << ":\n" << info;
-        EXPECT_EQ(RealPath(PercentDecoded(match[1].str())), RealPath(originalUnixPath)) << name << ": " << match[1].str();
+        EXPECT_EQ(RealPath(PercentDecoded(match[1].str())), RealPath(originalUnixPath))
+            << name << ": " << match[1].str();
     }
 
-    static std::string RealPath(const std::string& unixPath) { return Line(RunShell("realpath -m " + Quoted(unixPath))); }
+    static std::string RealPath(const std::string& unixPath)
+    {
+        return Line(RunShell("realpath -m " + Quoted(unixPath)));
+    }
 
     static std::string PercentDecoded(const std::string& text)
     {
@@ -138,9 +142,9 @@ TEST_F(RecycleBinTest, FilesAndWholeFoldersLandThereWithTheirInfoAndRestoreWhere
     // its link moved as the link it is.
     EXPECT_EQ(TrashListing(),
               (std::vector<std::string>{"files/Debug/", "files/Debug/c.ilk", "files/Debug/outside -> " + outside.unix(),
-                                        "files/Debug/x/", "files/Debug/x/b.pdb", "files/Release/", "files/Release/r.obj",
-                                        "files/a.obj", "files/caf\xc3\xa9 one.obj", "info/Debug.trashinfo",
-                                        "info/Release.trashinfo", "info/a.obj.trashinfo",
+                                        "files/Debug/x/", "files/Debug/x/b.pdb", "files/Release/",
+                                        "files/Release/r.obj", "files/a.obj", "files/caf\xc3\xa9 one.obj",
+                                        "info/Debug.trashinfo", "info/Release.trashinfo", "info/a.obj.trashinfo",
                                         "info/caf\xc3\xa9 one.obj.trashinfo"}));
     const std::string unixProj = m_tree.unix("proj");
     ExpectInfo("a.obj", unixProj + "/a.obj");
@@ -163,12 +167,14 @@ TEST_F(RecycleBinTest, AStandardToolListsWhatWentThere)
     m_tree.file("proj\\Debug\\b.pdb");
     ASSERT_EQ(Trash({m_tree.path("proj")}).status, 0u);
     // trash-list also lists the trashes of every mount; only ours count here.
-    std::string listed = m_home.shell("XDG_DATA_HOME=" + Quoted(DataHome()) + " trash-list | sed 's/^[^ ]* [^ ]* //' | LC_ALL=C sort");
+    std::string listed = m_home.shell("XDG_DATA_HOME=" + Quoted(DataHome()) +
+                                      " trash-list | sed 's/^[^ ]* [^ ]* //' | LC_ALL=C sort");
     std::vector<std::string> paths;
     for (std::size_t start = 0, end; (end = listed.find('\n', start)) != std::string::npos; start = end + 1)
         if (listed.find(m_tree.root().substr(m_tree.root().rfind('\\') + 1), start) < end)
             paths.push_back(RealPath(listed.substr(start, end - start)));
-    EXPECT_EQ(paths, (std::vector<std::string>{RealPath(m_tree.unix("proj\\Debug")), RealPath(m_tree.unix("proj\\a.obj"))}))
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{RealPath(m_tree.unix("proj\\Debug")), RealPath(m_tree.unix("proj\\a.obj"))}))
         << listed;
 }
 

@@ -37,8 +37,10 @@ std::string IconOf(HWND box)
     struct Known {
         LPCSTR id;
         const char* name;
-    } known[] = {{IDI_HAND, "error"}, {IDI_EXCLAMATION, "exclamation"},
-                 {IDI_ASTERISK, "information"}, {IDI_QUESTION, "question"}};
+    } known[] = {{IDI_HAND, "error"},
+                 {IDI_EXCLAMATION, "exclamation"},
+                 {IDI_ASTERISK, "information"},
+                 {IDI_QUESTION, "question"}};
     for (const Known& k : known)
         if (::LoadIconA(nullptr, k.id) == icon) return k.name;
     return "other";

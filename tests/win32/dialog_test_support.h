@@ -19,8 +19,8 @@ INT_PTR RunModal(CDialog& dialog, const std::function<void(HWND)>& body);
 // What a box on top of the dialog showed.
 struct SeenBox {
     std::string caption;
-    std::string text;      // a message box's text; empty for other dialogs
-    std::string icon;      // "error", "exclamation", "information", "question" or ""
+    std::string text;  // a message box's text; empty for other dialogs
+    std::string icon;  // "error", "exclamation", "information", "question" or ""
     HWND owner = nullptr;
 };
 

@@ -16,9 +16,9 @@ using Lines = std::vector<std::string>;
 // A project with something of every kind, at several depths.
 void MakeProject(const ShellTree& tree, const std::string& top)
 {
-    for (const char* file : {"a.obj", "B\\c.pdb", "B\\Debug\\d.txt", "B\\Debug\\e\\f.obj", "B\\Debug\\e\\g.txt",
-                             "B\\notes.txt", "main.NCB", "readme.txt", "Release\\app.exe",
-                             "Release\\sub\\deeper\\x.lib", "zz.o"})
+    for (const char* file :
+         {"a.obj", "B\\c.pdb", "B\\Debug\\d.txt", "B\\Debug\\e\\f.obj", "B\\Debug\\e\\g.txt", "B\\notes.txt",
+          "main.NCB", "readme.txt", "Release\\app.exe", "Release\\sub\\deeper\\x.lib", "zz.o"})
         tree.file(top + "\\" + file);
 }
 
@@ -31,8 +31,8 @@ TEST(Win32EngineTest, TheLogFollowsTheListingsDepthFirst)
     const std::string p = tree.path("proj") + "\\";
     EXPECT_EQ(CleanLines(tree.path("proj")),
               (Lines{Deleting(p + "a.obj"), Deleting(p + "B\\c.pdb"), Deleting(p + "B\\Debug\\d.txt"),
-                     Deleting(p + "B\\Debug\\e\\f.obj"), Deleting(p + "B\\Debug\\e\\g.txt"),
-                     Removing(p + "B\\Debug"), Deleting(p + "main.NCB"), Deleting(p + "Release\\app.exe"),
+                     Deleting(p + "B\\Debug\\e\\f.obj"), Deleting(p + "B\\Debug\\e\\g.txt"), Removing(p + "B\\Debug"),
+                     Deleting(p + "main.NCB"), Deleting(p + "Release\\app.exe"),
                      Deleting(p + "Release\\sub\\deeper\\x.lib"), Removing(p + "Release"), Deleting(p + "zz.o")}));
     EXPECT_EQ(tree.listing(), (Lines{"proj/", "proj/B/", "proj/B/notes.txt", "proj/readme.txt"}));
 }
@@ -45,11 +45,10 @@ TEST(Win32EngineTest, KeptBuildOutputFoldersAreEmptiedWithoutALine)
     WineRun run(tree.path("proj"));
     run.options.m_bKeepEmptyFolders = 1;
     EXPECT_TRUE(run.Start());
-    EXPECT_EQ(run.Lines(),
-              (Lines{Deleting(p + "a.obj"), Deleting(p + "B\\c.pdb"), Deleting(p + "B\\Debug\\d.txt"),
-                     Deleting(p + "B\\Debug\\e\\f.obj"), Deleting(p + "B\\Debug\\e\\g.txt"),
-                     Deleting(p + "main.NCB"), Deleting(p + "Release\\app.exe"),
-                     Deleting(p + "Release\\sub\\deeper\\x.lib"), Deleting(p + "zz.o")}));
+    EXPECT_EQ(run.Lines(), (Lines{Deleting(p + "a.obj"), Deleting(p + "B\\c.pdb"), Deleting(p + "B\\Debug\\d.txt"),
+                                  Deleting(p + "B\\Debug\\e\\f.obj"), Deleting(p + "B\\Debug\\e\\g.txt"),
+                                  Deleting(p + "main.NCB"), Deleting(p + "Release\\app.exe"),
+                                  Deleting(p + "Release\\sub\\deeper\\x.lib"), Deleting(p + "zz.o")}));
     EXPECT_EQ(tree.listing(),
               (Lines{"proj/", "proj/B/", "proj/B/Debug/", "proj/B/notes.txt", "proj/Release/", "proj/readme.txt"}));
 }
@@ -66,8 +65,8 @@ TEST(Win32EngineTest, BuildOutputFoldersAreKnownByTheirWholeNameInAnyCase)
     EXPECT_EQ(CleanLines(tree.root()),
               (Lines{Deleting(r + "p1\\release\\a.txt"), Removing(r + "p1\\release"),
                      Deleting(r + "p2\\RELEASE\\a.txt"), Removing(r + "p2\\RELEASE"),
-                     Deleting(r + "p3\\ReLeAsE\\a.txt"), Removing(r + "p3\\ReLeAsE"),
-                     Deleting(r + "p4\\dEbUg\\a.txt"), Removing(r + "p4\\dEbUg"), Deleting(r + "p5\\Debug2\\b.obj"),
+                     Deleting(r + "p3\\ReLeAsE\\a.txt"), Removing(r + "p3\\ReLeAsE"), Deleting(r + "p4\\dEbUg\\a.txt"),
+                     Removing(r + "p4\\dEbUg"), Deleting(r + "p5\\Debug2\\b.obj"),
                      Deleting(r + "p5\\Release.bak\\c.pdb")}));
     EXPECT_EQ(tree.listing(), (Lines{"p1/", "p2/", "p3/", "p4/", "p5/", "p5/Debug.bak/", "p5/Debug.bak/keep.txt",
                                      "p5/Debug2/", "p5/OldRelease/", "p5/OldRelease/keep.txt", "p5/Release.bak/",
@@ -102,8 +101,7 @@ TEST(Win32EngineTest, HiddenAndSystemFilesInABuildOutputFolderGoLikeAnyOther)
     const std::string d = tree.path("Debug") + "\\";
     EXPECT_EQ(CleanLines(tree.root()),
               (Lines{Deleting(d + "h.txt"), Deleting(d + "hs.bin"), Deleting(d + "s.dat"),
-                     Deleting(d + "sub\\inner.txt"), Removing(tree.path("Debug")),
-                     Deleting(tree.path("hidden.obj"))}));
+                     Deleting(d + "sub\\inner.txt"), Removing(tree.path("Debug")), Deleting(tree.path("hidden.obj"))}));
     EXPECT_EQ(tree.listing(), Lines{});
 }
 
@@ -133,8 +131,8 @@ TEST(Win32EngineTest, AFileInUseKeepsItsLineAndItsFolder)
     // Held open without sharing deletion, as a running program holds its own image.
     HANDLE heldDll = CreateFileA(tree.path("Release\\held.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, 0, nullptr);
-    HANDLE heldObj = CreateFileA(tree.path("held.obj").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
+    HANDLE heldObj = CreateFileA(tree.path("held.obj").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 0, nullptr);
     ASSERT_NE(heldDll, INVALID_HANDLE_VALUE);
     ASSERT_NE(heldObj, INVALID_HANDLE_VALUE);
     Lines lines = CleanLines(tree.root());
@@ -184,9 +182,9 @@ TEST(Win32TopFolderTest, ATrailingBackslashListsTheSameWithoutADoubledOne)
         EXPECT_EQ(trailing[i], expected);
         EXPECT_EQ(trailing[i].find("\\\\"), std::string::npos) << trailing[i];
     }
-    EXPECT_EQ(tree.listing(), (Lines{"one/", "one/proj/", "one/proj/B/", "one/proj/B/notes.txt",
-                                     "one/proj/readme.txt", "two/", "two/proj/", "two/proj/B/",
-                                     "two/proj/B/notes.txt", "two/proj/readme.txt"}));
+    EXPECT_EQ(tree.listing(),
+              (Lines{"one/", "one/proj/", "one/proj/B/", "one/proj/B/notes.txt", "one/proj/readme.txt", "two/",
+                     "two/proj/", "two/proj/B/", "two/proj/B/notes.txt", "two/proj/readme.txt"}));
 }
 
 TEST(Win32TopFolderTest, ARelativeDirectoryGivesAbsolutePathsFromTheCurrentOne)

@@ -22,23 +22,23 @@
 #define RENAME_EXCHANGE (1 << 1)
 #endif
 
-static int exchange(const char *a, const char *b)
+static int exchange(const char* a, const char* b)
 {
     return (int)syscall(SYS_renameat2, AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
 }
 
-static void finish(const char *done, const char *text)
+static void finish(const char* done, const char* text)
 {
     char part[4096];
     snprintf(part, sizeof part, "%s.part", done);
-    FILE *out = fopen(part, "w");
+    FILE* out = fopen(part, "w");
     if (out == NULL) return;
     fputs(text, out);
     fclose(out);
     rename(part, done);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     char text[256];
     unsigned long count = 0;

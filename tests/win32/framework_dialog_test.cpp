@@ -98,11 +98,13 @@ public:
 std::string SystemDescription(long error)
 {
     char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string description(text != nullptr ? text : "", length);
     if (text != nullptr) LocalFree(text);
-    while (!description.empty() && (description.back() == '\n' || description.back() == '\r' || description.back() == ' '))
+    while (!description.empty() &&
+           (description.back() == '\n' || description.back() == '\r' || description.back() == ' '))
         description.pop_back();
     return description;
 }
@@ -137,7 +139,7 @@ TEST(MessageMapTest, DerivedMapComesBeforeTheBaseMapsAndTheBaseMapsStillServe)
     INT_PTR result = RunModal(dlg, [&](HWND hwnd) {
         SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         EXPECT_TRUE(IsWindow(hwnd)) << "CDialog::OnOK ran although the derived map takes IDOK";
-        SendNotification(hwnd, IDC_START_CLEANING, BN_CLICKED);  // from ProbeDlg's map
+        SendNotification(hwnd, IDC_START_CLEANING, BN_CLICKED);               // from ProbeDlg's map
         SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);  // from CDialog's map
     });
     EXPECT_EQ(result, IDCANCEL);
@@ -324,7 +326,9 @@ TEST(MessageBoxTest, CaptionIsTheApplicationNameAndOkAloneGetsTheExclamationMark
     struct Expected {
         const char* text;
         const char* icon;
-    } expected[] = {{"Please enter or choose a directory.", "exclamation"}, {"stop", "error"}, {"notice", "information"}};
+    } expected[] = {{"Please enter or choose a directory.", "exclamation"},
+                    {"stop", "error"},
+                    {"notice", "information"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(boxes.boxes[i].text, expected[i].text);
         EXPECT_EQ(boxes.boxes[i].icon, expected[i].icon) << expected[i].text;

@@ -97,7 +97,8 @@ std::string RunShell(const std::string& script)
         ADD_FAILURE() << "the shell did not finish within " << kShellTimeoutMs << " ms:\n" << script;
     } else if (ReadWhole(status) != "0\n") {
         ADD_FAILURE() << "the shell failed with status " << ReadWhole(status) << "script:\n"
-                      << script << "\nerrors:\n" << ReadWhole(err);
+                      << script << "\nerrors:\n"
+                      << ReadWhole(err);
     } else {
         output = ReadWhole(out);
     }

@@ -53,11 +53,13 @@ std::string MenuItemText(HMENU menu, int position)
 std::string SystemDescription(DWORD error)
 {
     char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string description(text != nullptr ? text : "", length);
     if (text != nullptr) LocalFree(text);
-    while (!description.empty() && (description.back() == '\n' || description.back() == '\r' || description.back() == ' '))
+    while (!description.empty() &&
+           (description.back() == '\n' || description.back() == '\r' || description.back() == ' '))
         description.pop_back();
     return description;
 }
@@ -156,8 +158,7 @@ TEST(MainDialogTest, MinimisedIconIsCentredWithTruncationTowardZero)
     struct Case {
         int client, icon, offset;
     } cases[] = {{36, 32, 2}, {37, 32, 3}, {20, 32, -5}, {32, 32, 0}, {0, 32, -15}, {160, 32, 64}};
-    for (const Case& c : cases)
-        EXPECT_EQ(CTarnwickDlg::MinimizedIconOffset(c.client, c.icon), c.offset) << c.client;
+    for (const Case& c : cases) EXPECT_EQ(CTarnwickDlg::MinimizedIconOffset(c.client, c.icon), c.offset) << c.client;
 }
 
 TEST(MainDialogTest, RunWhoseLogFileCannotBeWrittenIsReportedAndKeepsItsLog)

@@ -30,12 +30,13 @@ unsigned char Partner(unsigned char byte, bool upper)
     wchar_t wide = 0;
     if (MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(&byte), 1, &wide, 1) != 1)
         return byte;
-    if (upper) CharUpperBuffW(&wide, 1);
-    else CharLowerBuffW(&wide, 1);
+    if (upper)
+        CharUpperBuffW(&wide, 1);
+    else
+        CharLowerBuffW(&wide, 1);
     char back = 0;
     BOOL lossy = FALSE;
-    if (WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &wide, 1, &back, 1, nullptr, &lossy) != 1 || lossy)
-        return byte;
+    if (WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &wide, 1, &back, 1, nullptr, &lossy) != 1 || lossy) return byte;
     return static_cast<unsigned char>(back);
 }
 
@@ -43,8 +44,10 @@ unsigned char Folded(unsigned char byte, bool upper)
 {
     const char text[2] = {static_cast<char>(byte), '\0'};
     CString folded(text);
-    if (upper) folded.MakeUpper();
-    else folded.MakeLower();
+    if (upper)
+        folded.MakeUpper();
+    else
+        folded.MakeLower();
     EXPECT_EQ(folded.GetLength(), 1);
     return static_cast<unsigned char>(folded[0]);
 }
@@ -95,7 +98,7 @@ TEST(MultibyteCodePageTest, EqualityIsByteForByte)
         {"", "", true},
         {"Z:\\Proj\\Debug", "Z:\\Proj\\Debug", true},
         {"Z:\\Proj\\Debug", "Z:\\Proj\\DEBUG", false},
-        {"\xE9", "\xC9", false},        // e-acute and E-acute
+        {"\xE9", "\xC9", false},  // e-acute and E-acute
         {"caf\xE9", "caf\xE9", true},
         {"abc", "abc\x80", false},
         {" ", "", false},

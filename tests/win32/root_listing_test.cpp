@@ -40,8 +40,8 @@ TEST(RootListingTest, DriveRootsAndTheLinuxRootAreRootsByAnySpellingOrLink)
     ShellTree tree;
     const std::string driveC = Line(RunShell("cd " + Quoted(UnixPath("C:\\")) + " && pwd -P"));
     tree.shell("mkdir -p plain/sub mnt && ln -s / rootlink && ln -s " + Quoted(driveC) + " clink");
-    const bool mounted =
-        tree.shell("if mount -t tmpfs -o size=1m tarnwick-test mnt 2>/dev/null; then echo yes; fi") == "yes\n";
+    const bool mounted = tree.shell("if mount -t tmpfs -o size=1m tarnwick-test mnt 2>/dev/null; then echo yes; fi") ==
+                         "yes\n";
     struct Case {
         std::string folder;
         bool root;

@@ -98,9 +98,7 @@ protected:
             EXPECT_TRUE(run.Start());
             break;
         }
-        case Cleaner::CommandLine:
-            result = RunCli({trees.tree.root()});
-            break;
+        case Cleaner::CommandLine: result = RunCli({trees.tree.root()}); break;
         case Cleaner::CommandLineTrash: {
             std::string home = trees.home.shell("pwd -P");  // no "..", which Wine's trash refuses
             CliOptions options;

@@ -79,9 +79,8 @@ TEST_F(UnlistableFolderTest, ABuildOutputFolderThatCannotBeListedKeepsItsLineAnd
     EXPECT_TRUE(run.Messages().empty());
     EXPECT_EQ(run.Lines(), (Lines{Removing(tree.path("Debug")), Removing(tree.path("Release"))}));
     tree.shell("chmod 755 Release/sub");
-    EXPECT_EQ(Unlock("Debug"),
-              (Lines{"Debug/", "Debug/Debug/", "Debug/Debug/b.txt", "Debug/a.obj", "Release/", "Release/sub/",
-                     "Release/sub/x.txt"}));
+    EXPECT_EQ(Unlock("Debug"), (Lines{"Debug/", "Debug/Debug/", "Debug/Debug/b.txt", "Debug/a.obj", "Release/",
+                                      "Release/sub/", "Release/sub/x.txt"}));
 }
 
 TEST_F(UnlistableFolderTest, FilesInAFolderThatCannotBeWrittenStayWithTheirLines)

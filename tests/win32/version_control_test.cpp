@@ -22,24 +22,22 @@ CWinApp theTestApp;
 // packed refs, a tag, and by-products in the working tree.
 void MakeRepository(const ShellTree& tree)
 {
-    tree.shell(
-        "export GIT_CONFIG_NOSYSTEM=1 HOME=\"$PWD\"\n"
-        "git init -q -b main repo && cd repo\n"
-        "git config user.name T && git config user.email t@example.invalid\n"
-        "mkdir src && echo 'int main() {}' > src/main.cpp && git add src && git commit -q -m first\n"
-        "git branch release/x && git branch Debug/y && git tag v1 && git pack-refs --all\n"
-        "git branch release/loose && git branch debug/loose\n"
-        "echo changed > src/main.cpp && git stash -q\n"
-        "touch main.obj && mkdir Debug && touch Debug/app.exe\n");
+    tree.shell("export GIT_CONFIG_NOSYSTEM=1 HOME=\"$PWD\"\n"
+               "git init -q -b main repo && cd repo\n"
+               "git config user.name T && git config user.email t@example.invalid\n"
+               "mkdir src && echo 'int main() {}' > src/main.cpp && git add src && git commit -q -m first\n"
+               "git branch release/x && git branch Debug/y && git tag v1 && git pack-refs --all\n"
+               "git branch release/loose && git branch debug/loose\n"
+               "echo changed > src/main.cpp && git stash -q\n"
+               "touch main.obj && mkdir Debug && touch Debug/app.exe\n");
 }
 
 // Branches, tags, stashes and the check of every object, as git reports them.
 std::string RepositoryState(const ShellTree& tree)
 {
-    return tree.shell(
-        "export GIT_CONFIG_NOSYSTEM=1 HOME=\"$PWD\"\ncd repo\n"
-        "git branch --list && git tag --list && git stash list && git fsck --strict --no-progress 2>&1\n"
-        "find .git -print | LC_ALL=C sort\n");
+    return tree.shell("export GIT_CONFIG_NOSYSTEM=1 HOME=\"$PWD\"\ncd repo\n"
+                      "git branch --list && git tag --list && git stash list && git fsck --strict --no-progress 2>&1\n"
+                      "find .git -print | LC_ALL=C sort\n");
 }
 
 void ClickStartInTheDialog(const std::string& directory)
@@ -92,13 +90,13 @@ TEST(VersionControlTest, RecordsInAnyLetterCaseAreNeverEntered)
                "touch top/.GIT/refs/heads/Release/x.obj top/Debug/.Hg/store/data/debug/y.obj top/Debug/z.obj\n"
                "touch top/cvs/Debug/w.pdb\n");
     ClickStartInTheDialog(tree.path("top"));
-    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"top/", "top/.GIT/", "top/.GIT/refs/", "top/.GIT/refs/heads/",
-                                                       "top/.GIT/refs/heads/Release/",
-                                                       "top/.GIT/refs/heads/Release/x.obj", "top/Debug/",
-                                                       "top/Debug/.Hg/", "top/Debug/.Hg/store/",
-                                                       "top/Debug/.Hg/store/data/", "top/Debug/.Hg/store/data/debug/",
-                                                       "top/Debug/.Hg/store/data/debug/y.obj", "top/cvs/",
-                                                       "top/cvs/Debug/", "top/cvs/Debug/w.pdb"}));
+    EXPECT_EQ(tree.listing(),
+              (std::vector<std::string>{"top/", "top/.GIT/", "top/.GIT/refs/", "top/.GIT/refs/heads/",
+                                        "top/.GIT/refs/heads/Release/", "top/.GIT/refs/heads/Release/x.obj",
+                                        "top/Debug/", "top/Debug/.Hg/", "top/Debug/.Hg/store/",
+                                        "top/Debug/.Hg/store/data/", "top/Debug/.Hg/store/data/debug/",
+                                        "top/Debug/.Hg/store/data/debug/y.obj", "top/cvs/", "top/cvs/Debug/",
+                                        "top/cvs/Debug/w.pdb"}));
 }
 
 TEST(VersionControlTest, TheCommandLineRefusesAFolderInsideTheRecords)

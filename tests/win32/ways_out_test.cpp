@@ -37,8 +37,8 @@ protected:
     // A Linux link at `relative` (Linux separators) to `target` below `outside`.
     void LinkOut(const std::string& relative, const std::string& target) const
     {
-        tree.shell("mkdir -p \"$(dirname " + Quoted(relative) + ")\"\nln -s " +
-                   Quoted(outside.unix(target)) + " " + Quoted(relative));
+        tree.shell("mkdir -p \"$(dirname " + Quoted(relative) + ")\"\nln -s " + Quoted(outside.unix(target)) + " " +
+                   Quoted(relative));
     }
 
     std::string Out(const std::string& target) const { return outside.unix(target); }
@@ -64,8 +64,8 @@ TEST_F(WaysOutTest, FolderLinksAreNeitherWalkedPurgedNorRemoved)
     tree.file("Release\\real.obj");
     LinkOut("Release/out", "Debug");
     LinkOut("Release/sub/gone", "empty");
-    EXPECT_EQ(CleanLines(tree.root()), (Lines{Deleting(tree.path("Release\\real.obj")),
-                                              Removing(tree.path("Release"))}));
+    EXPECT_EQ(CleanLines(tree.root()),
+              (Lines{Deleting(tree.path("Release\\real.obj")), Removing(tree.path("Release"))}));
     EXPECT_EQ(tree.listing(), (Lines{"Debug -> " + Out("empty"), "Release/", "Release/out -> " + Out("Debug"),
                                      "Release/sub/", "Release/sub/gone -> " + Out("empty"), "src/",
                                      "src/Release -> " + Out("empty"), "src/tools -> " + Out("")}));
@@ -81,9 +81,9 @@ TEST_F(WaysOutTest, FileLinksAreLeftAloneWithoutALine)
     LinkOut("Debug/sub/x.txt", "notes.txt");
     tree.file("Debug\\plain.txt");
     EXPECT_EQ(CleanLines(tree.root()), (Lines{Deleting(tree.path("Debug\\plain.txt")), Removing(tree.path("Debug"))}));
-    EXPECT_EQ(tree.listing(), (Lines{"Debug/", "Debug/a.obj -> " + Out("a.obj"), "Debug/sub/",
-                                     "Debug/sub/x.txt -> " + Out("notes.txt"), "lib.dll -> " + Out("real.dll"),
-                                     "notes.obj -> " + Out("notes.txt")}));
+    EXPECT_EQ(tree.listing(),
+              (Lines{"Debug/", "Debug/a.obj -> " + Out("a.obj"), "Debug/sub/", "Debug/sub/x.txt -> " + Out("notes.txt"),
+                     "lib.dll -> " + Out("real.dll"), "notes.obj -> " + Out("notes.txt")}));
 }
 
 TEST_F(WaysOutTest, NamesHoldingBackslashesAreNotPathsIntoTheParents)
@@ -253,8 +253,8 @@ TEST_F(WaysOutTest, APathTooLongForTheAnsiCallsFailsWithoutNamingASibling)
     EXPECT_TRUE(run.Start());
     // Deb and Debu can be named but not listed: their search patterns are too long.
     EXPECT_EQ(run.Messages(), (Lines{NotFound(tree.path(folders + "\\Deb")), NotFound(tree.path(folders + "\\Debu"))}));
-    EXPECT_EQ(run.Lines(), (Lines{Deleting(tree.path(files + "\\keep.txt.obj")),
-                                  Removing(tree.path(folders + "\\Debug"))}));
+    EXPECT_EQ(run.Lines(),
+              (Lines{Deleting(tree.path(files + "\\keep.txt.obj")), Removing(tree.path(folders + "\\Debug"))}));
     // Where every removal is the close of a handle, the entry must first be
     // shown where the listing found it, and Wine gives no final path
     // beyond MAX_PATH characters: the long one is then refused too.

@@ -122,13 +122,14 @@ TEST_F(SwappedEntryTest, AnEntryThatWentSinceTheListingIsStillLoggedAndFailsToGo
 
 TEST(WindowsNameTest, NamesWindowsCannotHoldOrReadsAsDevices)
 {
-    for (const char* name : {"a.obj", "Debug", "...x", ".hidden", "a b.obj", "caf\xe9.obj", "con2", "conx.obj",
-                             "xnul", "nul_.obj", "com.obj", "com10", "lpt", "com0x", "clock$", "a.nul"})
+    for (const char* name : {"a.obj", "Debug", "...x", ".hidden", "a b.obj", "caf\xe9.obj", "con2", "conx.obj", "xnul",
+                             "nul_.obj", "com.obj", "com10", "lpt", "com0x", "clock$", "a.nul"})
         EXPECT_TRUE(IsValidWindowsName(name)) << name;
     for (const char* name :
-         {"", "a\\b", "a/b", "a:b", "a*", "a?", "a\"", "a<", "a>", "a|", "tab\t", "\x01", "x.", "x ", "x. ", "...",
-          "con", "CON", "prn.txt", "aux.obj", "Nul", "nul.tar.gz", "nul .obj", "nul  ", "com1", "COM9.pdb", "com0",
-          "lpt1.obj", "LPT9", "lpt0", "com\xb9", "lpt\xb2.obj", "com\xb3", "conin$", "CONOUT$.obj"})
+         {"",         "a\\b",    "a/b",  "a:b",        "a*",          "a?",      "a\"",    "a<",         "a>",
+          "a|",       "tab\t",   "\x01", "x.",         "x ",          "x. ",     "...",    "con",        "CON",
+          "prn.txt",  "aux.obj", "Nul",  "nul.tar.gz", "nul .obj",    "nul  ",   "com1",   "COM9.pdb",   "com0",
+          "lpt1.obj", "LPT9",    "lpt0", "com\xb9",    "lpt\xb2.obj", "com\xb3", "conin$", "CONOUT$.obj"})
         EXPECT_FALSE(IsValidWindowsName(name)) << name;
 }
 
@@ -151,6 +152,6 @@ TEST_F(SwappedEntryTest, OnceAPathLedElsewhereNothingMoreGoesToTheRecycleBin)
     EXPECT_FALSE(top->TrashEntry());
     EXPECT_EQ(top->LastError().str(),
               "a path of this run has led elsewhere, so nothing more goes to the Recycle Bin by its path");
-    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"sub -> " + outside.unix(""), "sub.moved/", "sub.moved/a.obj",
-                                                        "z.obj"}));
+    EXPECT_EQ(tree.listing(),
+              (std::vector<std::string>{"sub -> " + outside.unix(""), "sub.moved/", "sub.moved/a.obj", "z.obj"}));
 }

@@ -12,8 +12,9 @@
 Win32FileSystem::Removal TestedRemoval()
 {
     const char* removal = std::getenv("TARNWICK_TEST_REMOVAL");
-    return removal != nullptr && std::strcmp(removal, "by-handle-close") == 0 ? Win32FileSystem::Removal::ByHandleClose
-                                                                              : Win32FileSystem::Removal::AsThePlatformAllows;
+    return removal != nullptr && std::strcmp(removal, "by-handle-close") == 0
+               ? Win32FileSystem::Removal::ByHandleClose
+               : Win32FileSystem::Removal::AsThePlatformAllows;
 }
 
 WineRun::WineRun(const std::string& directory)
@@ -70,7 +71,8 @@ bool FindEntry(FolderListing& listing, const std::string& name)
 {
     while (listing.FindNextEntry()) {
         std::string path = listing.GetFilePath().str();
-        if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "\\" + name) == 0)
+        if (path.size() > name.size() &&
+            path.compare(path.size() - name.size() - 1, std::string::npos, "\\" + name) == 0)
             return true;
     }
     return false;
