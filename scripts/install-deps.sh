@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 wine wine64 wine32:i386 fonts-wine xvfb xauth x11-apps
-  strace e2fsprogs util-linux imagemagick python3 time trash-cli git clang-tidy
+  strace e2fsprogs util-linux imagemagick python3 time trash-cli git clang-tidy clang-format
   # the packages and their tests: dpkg-shlibdeps and file for CPack's .deb,
   # groff and man for the manual page, the shells for the completions
   dpkg-dev file groff-base man-db bash-completion zsh fish

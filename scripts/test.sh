@@ -16,7 +16,8 @@ checks=()
 cmake --preset native "${checks[@]}"
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
-# clang-tidy on the native code: a finding fails the run.
+# clang-format on every C and C++ source, then clang-tidy on the native
+# code: a file to format or a finding fails the run.
 ./scripts/lint.sh
 
 cmake --preset sanitize "${checks[@]}"
