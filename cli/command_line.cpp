@@ -34,7 +34,7 @@ enum OptionId : int {
 
 // Every option, once: it drives the parsing and the option lines of --help.
 // A dozen entries, their fields in the order a reader wants them.
-struct OptionSpec {  // NOLINT(clang-analyzer-optin.performance.Padding)
+struct OptionEntry {  // NOLINT(clang-analyzer-optin.performance.Padding)
     OptionId id;
     const char* name;
     int hasArg;           // no_argument, required_argument or optional_argument
@@ -42,7 +42,7 @@ struct OptionSpec {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char* help;     // '\n' starts a continuation line
 };
 
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {kDryRun, "dry-run", no_argument, nullptr, "list what would be deleted and change nothing"},
     {kTrash, "trash", no_argument, nullptr, "move to " TARNWICK_TRASH_NAME " instead of deleting"},
     {kOlderThan, "older-than", required_argument, "DURATION",
@@ -61,16 +61,16 @@ const OptionSpec kOptions[] = {
     {kVersionOption, "version", no_argument, nullptr, "show the version and exit"},
 };
 
-bool HasShortForm(const OptionSpec& spec) { return spec.id < 256; }
+bool HasShortForm(const OptionEntry& entry) { return entry.id < 256; }
 
 // "-n, --dry-run", "--older-than DURATION", "--log-file[=PATH]".
-std::string OptionTitle(const OptionSpec& spec)
+std::string OptionTitle(const OptionEntry& entry)
 {
     std::string title;
-    if (HasShortForm(spec)) title = std::string("-") + static_cast<char>(spec.id) + ", ";
-    title += std::string("--") + spec.name;
-    if (spec.hasArg == required_argument) title += std::string(" ") + spec.argName;
-    if (spec.hasArg == optional_argument) title += std::string("[=") + spec.argName + "]";
+    if (HasShortForm(entry)) title = std::string("-") + static_cast<char>(entry.id) + ", ";
+    title += std::string("--") + entry.name;
+    if (entry.hasArg == required_argument) title += std::string(" ") + entry.argName;
+    if (entry.hasArg == optional_argument) title += std::string("[=") + entry.argName + "]";
     return title;
 }
 
@@ -78,10 +78,10 @@ std::string OptionLines()
 {
     const std::size_t kTextColumn = 22;
     std::string lines;
-    for (const OptionSpec& spec : kOptions) {
-        std::string line = "  " + OptionTitle(spec);
+    for (const OptionEntry& entry : kOptions) {
+        std::string line = "  " + OptionTitle(entry);
         line += line.size() + 2 <= kTextColumn ? std::string(kTextColumn - line.size(), ' ') : "  ";
-        for (const char* c = spec.help; *c; ++c)
+        for (const char* c = entry.help; *c; ++c)
             line += *c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, *c);
         lines += line + "\n";
     }
@@ -107,22 +107,22 @@ bool SkipCategory(CleaningOptions& options, const char* name)
     return false;
 }
 
-const OptionSpec* SpecOf(int id)
+const OptionEntry* EntryOf(int id)
 {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.id == id) return &spec;
+    for (const OptionEntry& entry : kOptions)
+        if (entry.id == id) return &entry;
     return nullptr;
 }
 
 // The long options whose names begin with what `arg` ("--name" or
 // "--name=value") spells, or the one it names exactly.
-std::vector<const OptionSpec*> LongMatches(const char* arg)
+std::vector<const OptionEntry*> LongMatches(const char* arg)
 {
     std::string typed(arg + 2, std::strcspn(arg + 2, "="));
-    std::vector<const OptionSpec*> matches;
-    for (const OptionSpec& spec : kOptions) {
-        if (typed == spec.name) return {&spec};
-        if (std::strncmp(spec.name, typed.c_str(), typed.size()) == 0) matches.push_back(&spec);
+    std::vector<const OptionEntry*> matches;
+    for (const OptionEntry& entry : kOptions) {
+        if (typed == entry.name) return {&entry};
+        if (std::strncmp(entry.name, typed.c_str(), typed.size()) == 0) matches.push_back(&entry);
     }
     return matches;
 }
@@ -132,22 +132,22 @@ std::vector<const OptionSpec*> LongMatches(const char* arg)
 CommandLine Refused(CommandLine line, const char* arg, int optionChar, bool missingValue)
 {
     const bool isLong = arg[0] == '-' && arg[1] == '-';
-    const OptionSpec* spec = isLong ? nullptr : SpecOf(optionChar);
+    const OptionEntry* entry = isLong ? nullptr : EntryOf(optionChar);
     if (isLong) {
-        std::vector<const OptionSpec*> matches = LongMatches(arg);
+        std::vector<const OptionEntry*> matches = LongMatches(arg);
         if (matches.size() > 1) return UsageError(line, "option %s is ambiguous", arg);
-        if (matches.size() == 1) spec = matches[0];
+        if (matches.size() == 1) entry = matches[0];
     }
-    if (spec == nullptr) {
+    if (entry == nullptr) {
         std::string shown = isLong ? std::string(arg) : std::string("-") + static_cast<char>(optionChar);
         return UsageError(line, "unknown option %s", shown.c_str());
     }
-    std::string name = isLong ? std::string("--") + spec->name : std::string("-") + static_cast<char>(spec->id);
+    std::string name = isLong ? std::string("--") + entry->name : std::string("-") + static_cast<char>(entry->id);
     // mingw-w64's getopt_long reports a value given to an option that takes
     // none as a missing one.
-    if (missingValue && spec->hasArg != no_argument) {
+    if (missingValue && entry->hasArg != no_argument) {
         line = UsageError(line, "option %s needs a ", name.c_str());
-        line.error += spec->argName;
+        line.error += entry->argName;
         return line;
     }
     return UsageError(line, "option %s takes no value", name.c_str());
@@ -159,12 +159,12 @@ struct GetoptTables {
     std::vector<option> longOptions;
     GetoptTables()
     {
-        for (const OptionSpec& spec : kOptions) {
-            if (HasShortForm(spec)) {
-                shortOptions += static_cast<char>(spec.id);
-                if (spec.hasArg == required_argument) shortOptions += ':';
+        for (const OptionEntry& entry : kOptions) {
+            if (HasShortForm(entry)) {
+                shortOptions += static_cast<char>(entry.id);
+                if (entry.hasArg == required_argument) shortOptions += ':';
             }
-            longOptions.push_back({spec.name, spec.hasArg, nullptr, spec.id});
+            longOptions.push_back({entry.name, entry.hasArg, nullptr, entry.id});
         }
         longOptions.push_back({nullptr, 0, nullptr, 0});
     }
