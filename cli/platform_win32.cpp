@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "../engine/cleaning_rules.h"
 #include "../engine/win32_services.h"
@@ -76,18 +75,7 @@ CString FinalFolderOf(const CString& path)
     HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return CString();
-    std::vector<char> buffer(MAX_PATH);
-    CString final;
-    for (;;) {
-        DWORD length = GetFinalPathNameByHandleA(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) break;
-        if (length < buffer.size()) {
-            final = CString(buffer.data(), length);
-            break;
-        }
-        buffer.resize(length + 1);
-    }
+    CString final = FinalPathOf(handle);
     CloseHandle(handle);
     return final;
 }

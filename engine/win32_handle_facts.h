@@ -6,17 +6,15 @@
 #include <windows.h>
 
 #include "../framework/cstring.h"
+#include "../framework/full_path.h"
+#include "../framework/system_message.h"
 
-// The path the system resolves an open handle to; empty on failure.
-CString FinalPathOf(HANDLE handle);
 // Two known paths that name the same place, letter case aside; an
 // unknown (empty) one matches nothing.
 bool SamePath(const CString& a, const CString& b);
 bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity);
 // The same volume and file index.
 bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
-// The system's own text for an error code, without its line end.
-CString SystemMessage(DWORD error);
 // Opens `path` by its path, following a link in the last place (under
 // Wine every open does), sharing everything.
 HANDLE OpenByPath(const CString& path, DWORD access);

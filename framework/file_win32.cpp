@@ -1,7 +1,11 @@
 #include "file.h"
 
+#include "full_path.h"
+#include "system_message.h"
+
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,55 +21,6 @@ int CauseOf(DWORD error)
     }
 }
 
-// The system's own description of an error code, without the trailing line end.
-CString DescribeError(DWORD error)
-{
-    char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    CString description;
-    if (length > 0 && text != nullptr) {
-        while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
-            --length;
-        description = CString(text, length);
-    } else {
-        description.Format("system error %lu", static_cast<unsigned long>(error));
-    }
-    if (text != nullptr) LocalFree(text);
-    return description;
-}
-// The absolute form of `path`; empty when the system cannot make one.
-CString FullPathOf(const char* path)
-{
-    std::vector<char> buffer(MAX_PATH);
-    for (;;) {
-        DWORD length = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (length == 0) return CString();
-        if (length < buffer.size()) return CString(buffer.data(), length);
-        buffer.resize(length + 1);
-    }
-}
-
-// Where the open `handle` really is, links followed, without the "\\?\"
-// the system puts in front; empty when it cannot tell.
-CString FinalPathOf(HANDLE handle)
-{
-    std::vector<char> buffer(MAX_PATH);
-    DWORD length;
-    for (;;) {
-        length = GetFinalPathNameByHandleA(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return CString();
-        if (length < buffer.size()) break;
-        buffer.resize(length + 1);
-    }
-    std::string path(buffer.data(), length);
-    if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return CString("\\\\" + path.substr(8));
-    if (path.compare(0, 4, "\\\\?\\") == 0) return CString(path.substr(4));
-    return CString(path);
-}
-
 // Why the open `file` may not be the entry `fileName` itself but what a
 // link of that name leads to; null when it is the entry. Under Wine a
 // Linux link to a file opens as a plain file, with no attribute that
@@ -77,7 +32,7 @@ CString FinalPathOf(HANDLE handle)
 const char* PlaceRefusal(HANDLE file, const char* fileName)
 {
     const char* const unknown = "where it leads cannot be told";
-    std::string full = FullPathOf(fileName).str();
+    std::string full = FullPathName(fileName).str();
     std::size_t slash = full.find_last_of('\\');
     if (slash == std::string::npos) return unknown;
     std::string folder = full.substr(0, slash + 1);
@@ -144,7 +99,7 @@ HANDLE OpenRegularOnly(const CString& fileName, bool create)
 void CFileException::ThrowOsError(const CString& fileName)
 {
     DWORD error = GetLastError();
-    throw CFileException(CauseOf(error), static_cast<long>(error), fileName, DescribeError(error));
+    throw CFileException(CauseOf(error), static_cast<long>(error), fileName, SystemMessage(error));
 }
 
 CFile::CFile(const char* fileName, UINT openFlags) : m_strFileName(fileName)
