@@ -3,7 +3,7 @@
 #include <algorithm>
 
 struct MemoryNode {
-    enum class Type { File, Folder, FolderLink };
+    enum class Type { File, Folder };
     Type type = Type::File;
     std::uint64_t bytes = 0;
     std::int64_t modified = 0;
@@ -137,12 +137,7 @@ public:
 private:
     static EntryKind KindOf(const MemoryNode& node)
     {
-        switch (node.type) {
-        case MemoryNode::Type::File: return EntryKind::File;
-        case MemoryNode::Type::Folder: return EntryKind::Folder;
-        case MemoryNode::Type::FolderLink: return EntryKind::Link;
-        }
-        return EntryKind::Ignored;
+        return node.type == MemoryNode::Type::Folder ? EntryKind::Folder : EntryKind::File;
     }
     const std::string& Name() const { return m_names[m_current].first; }
     void Before()
@@ -178,8 +173,7 @@ std::unique_ptr<FolderListing> MemoryFileSystem::OpenFolder(const CString& path)
 {
     if (path.IsEmpty()) return nullptr;
     std::shared_ptr<MemoryNode> folder = Find(path.str());
-    if (!folder || folder->type == MemoryNode::Type::File) return nullptr;
-    // The top folder is taken as given, a link included: it lists as empty here.
+    if (!folder || folder->type != MemoryNode::Type::Folder) return nullptr;
     std::string prefix = Absolute(path.str());
     while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
     if (prefix != "/") prefix += '/';
@@ -240,15 +234,6 @@ void MemoryFileSystem::MakeFolder(const std::string& path)
     auto folder = std::make_shared<MemoryNode>();
     folder->type = MemoryNode::Type::Folder;
     parent->children.emplace_back(name, folder);
-}
-
-void MemoryFileSystem::MakeFolderLink(const std::string& path)
-{
-    std::string name;
-    std::shared_ptr<MemoryNode> parent = MakeParents(path, name);
-    auto link = std::make_shared<MemoryNode>();
-    link->type = MemoryNode::Type::FolderLink;
-    parent->children.emplace_back(name, link);
 }
 
 bool MemoryFileSystem::Exists(const std::string& path) const { return Find(path) != nullptr; }

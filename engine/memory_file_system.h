@@ -31,7 +31,6 @@ public:
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a size and a date, as EntryInfo holds them
     void MakeFile(const std::string& path, std::uint64_t bytes = 1, std::int64_t modified = 0);
     void MakeFolder(const std::string& path);
-    void MakeFolderLink(const std::string& path);
     bool Exists(const std::string& path) const;
     bool Remove(const std::string& path);  // an entry and all below it
     // Every entry below `path`, relative, folders with a trailing '/', sorted.

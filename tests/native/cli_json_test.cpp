@@ -119,3 +119,15 @@ TEST(JsonLinesTest, ADryRunSaysSoInEachObject)
                                         "summary 1 4 0 0 0 1 0 True False"}));
     EXPECT_TRUE(tree.exists("a.obj"));
 }
+
+// The objects are the output: -q drops the text lines, never them.
+TEST(JsonLinesTest, QuietKeepsTheObjects)
+{
+    TempTree tree, scratch;
+    tree.file("a.obj", "1234");
+    ProcessResult result = RunTarnwick({"-q", "--json", "-n", tree.root()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBack(result.out, scratch),
+              (std::vector<std::string>{"delete " + Hex(tree.path("a.obj")) + " intermediate 4 True - True",
+                                        "summary 1 4 0 0 0 1 0 True False"}));
+}
