@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "../engine/cleaning_log.h"
-#include "../engine/platform_services.h"
+#include "../engine/cleaning_host.h"
 #include "output_stream.h"
 #include "progress_line.h"
 

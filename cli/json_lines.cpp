@@ -80,7 +80,7 @@ std::string JsonString(const std::string& text)
 
 void JsonLines::Action(const ActionReport& report)
 {
-    const bool file = report.action == CleaningAction::DeleteFile;
+    const bool file = report.action == CleaningAction::RemoveFile;
     std::string object = file                       ? "{\"action\":\"delete\""
                          : report.buildOutputFolder ? "{\"action\":\"remove\""
                                                     : "{\"action\":\"move\"";
@@ -90,8 +90,8 @@ void JsonLines::Action(const ActionReport& report)
     else
         object += Field("files", Number(report.files));
     object += Field("bytes", Number(report.bytes));
-    if (m_dryRun) object += Field("dry_run", "true");
-    if (m_trash && !m_dryRun) object += Field("trash", "true");
+    if (report.disposal == DisposalKind::Preview) object += Field("dry_run", "true");
+    if (report.disposal == DisposalKind::Trash) object += Field("trash", "true");
     if (report.withFolder) object += Field("with_folder", "true");
     object += Field("ok", report.ok ? "true" : "false");
     if (!report.ok) object += Field("error", JsonString(report.error.str()));
@@ -112,8 +112,9 @@ void JsonLines::Error(const std::string& message)
 void JsonLines::Summary(const RunSummary& summary, int status)
 {
     std::string categories;
-    for (int i = 0; i < 6; ++i)
-        categories += (i ? "," : "") + JsonString(kFileCategories[i].name) + ":" + TallyObject(summary.Category(i));
+    for (const FileCategoryInfo& info : kFileCategories)
+        categories += (categories.empty() ? "" : ",") + JsonString(info.name) + ":" +
+                      TallyObject(summary.Category(CategoryIndex(info)));
     categories += "," + JsonString("build-output") + ":" + TallyObject(summary.BuildOutputFiles());
     std::string failures;
     const std::vector<std::string> described = summary.Failures();

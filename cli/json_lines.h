@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "../engine/run_modes.h"
+#include "../engine/action_report.h"
 #include "output_stream.h"
 #include "run_summary.h"
 
@@ -20,7 +20,7 @@ std::string JsonString(const std::string& bytes);
 
 class JsonLines {
 public:
-    JsonLines(OutputStream& out, bool dryRun, bool trash) : m_out(out), m_dryRun(dryRun), m_trash(trash) {}
+    explicit JsonLines(OutputStream& out) : m_out(out) {}
 
     void Action(const ActionReport& report);
     void Unlistable(const CString& path, const CString& message);
@@ -31,6 +31,4 @@ private:
     void Write(const std::string& object);
 
     OutputStream& m_out;
-    bool m_dryRun;
-    bool m_trash;
 };

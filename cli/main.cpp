@@ -120,7 +120,7 @@ int Clean(CommandLine& line, FileSystem& system)
     ConsoleHost host(out, stderr, progress.get());
     RunSummary summary(line.dryRun, line.trash);
     std::unique_ptr<JsonLines> json;
-    if (line.json) json = std::make_unique<JsonLines>(out, line.dryRun, line.trash);
+    if (line.json) json = std::make_unique<JsonLines>(out);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
 
     CleaningEngine engine(options, log, host, files);

@@ -1,17 +1,18 @@
 #include "run_reporter.h"
 
+#include "../engine/run_events.h"
 #include "stop_signals.h"
 
 void RunReporter::OnAction(const ActionReport& report)
 {
     m_summary.Add(report);
     if (m_json) m_json->Action(report);
-    if (m_progress && report.ok && report.action == CleaningAction::DeleteFile) m_progress->AddFile(report.bytes);
+    if (m_progress && report.ok && report.action == CleaningAction::RemoveFile) m_progress->AddFile(report.bytes);
     if (report.ok || report.withFolder) return;
     ++m_failures;
     m_out.Flush();  // the failure comes after its line, also in one shared file
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, "tarnwick: %s\n", DescribeFailure(report, m_summary.Trash(), true).c_str());
+    std::fprintf(m_err, "tarnwick: %s\n", DescribeFailure(report, true).c_str());
     std::fflush(m_err);
 }
 
@@ -22,12 +23,13 @@ void RunReporter::OnFolderListed()
     if (m_progress) m_progress->AddFolder();
 }
 
-void RunReporter::OnUnlistableFolder(const CString& path)
+// The message itself goes to standard error from the host; JSON carries
+// the path unquoted, escaped as JSON escapes it.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and a message, named at every call
+void RunReporter::OnUnlistableFolder(const CString& path, const CString& message)
 {
-    if (!m_json) return;
-    CString message;
-    message.Format("Error! Probably the directory\n\n%s\n\n does not exist.", static_cast<const char*>(path));
-    m_json->Unlistable(path, message);
+    (void)message;
+    if (m_json) m_json->Unlistable(path, UnlistableFolderMessage(path));
 }
 
 // Counted and named like a failed deletion: what the folder holds stays,

@@ -6,13 +6,13 @@
 
 #include <cstdio>
 
-#include "../engine/run_modes.h"
+#include "../engine/run_listener.h"
 #include "json_lines.h"
 #include "output_stream.h"
 #include "progress_line.h"
 #include "run_summary.h"
 
-class RunReporter : public CleaningObserver {
+class RunReporter : public RunListener {
 public:
     // `json` and `progress` may be null.
     RunReporter(OutputStream& out, std::FILE* err, RunSummary& summary, JsonLines* json, ProgressLine* progress)
@@ -22,7 +22,7 @@ public:
 
     void OnAction(const ActionReport& report) override;
     void OnFolderListed() override;
-    void OnUnlistableFolder(const CString& path) override;
+    void OnUnlistableFolder(const CString& path, const CString& message) override;
     void OnListingFailed(const CString& path, const CString& reason) override;
     // Standard output failed, or a signal asked the run to stop.
     bool StopRequested() const override;

@@ -5,9 +5,6 @@
 
 namespace {
 
-const char* const kCategoryTitles[6] = {"Compiling files", "Debugging files",    "Linking files",
-                                        "Output files",    "Intermediate files", "Other files"};
-
 void PrintRow(std::FILE* out, const char* title, const Tally& tally)
 {
     std::fprintf(out, "  %-24s %8llu %-7s %10s\n", title, static_cast<unsigned long long>(tally.count),
@@ -27,7 +24,7 @@ void RunSummary::Add(const ActionReport& report)
         if (report.buildOutputFolder) ++m_folders;
         return;
     }
-    Tally& tally = report.category ? m_categories[report.category - kFileCategories] : m_buildOutputFiles;
+    Tally& tally = report.category ? m_categories[CategoryIndex(*report.category)] : m_buildOutputFiles;
     ++tally.count;
     tally.bytes += report.bytes;
 }
@@ -55,8 +52,8 @@ void RunSummary::Print(std::FILE* out) const
                        : m_trash ? "Moved to the trash:"
                                  : "Deleted:";
     std::fprintf(out, "%s\n", what);
-    for (int i = 0; i < 6; ++i)
-        if (m_categories[i].count > 0) PrintRow(out, kCategoryTitles[i], m_categories[i]);
+    for (const FileCategoryInfo& info : kFileCategories)
+        if (m_categories[CategoryIndex(info)].count > 0) PrintRow(out, info.title, m_categories[CategoryIndex(info)]);
     if (m_buildOutputFiles.count > 0) PrintRow(out, "In build output folders", m_buildOutputFiles);
     // Moved whole in trash mode: one trash entry each.
     std::fprintf(out, "  %-24s %8llu %s\n", "Build output folders", static_cast<unsigned long long>(m_folders),
@@ -83,7 +80,7 @@ void RunSummary::AddListingFailure(const CString& path, const CString& reason)
 std::string RunSummary::Describe(const Failure& failure, bool quote) const
 {
     if (failure.listing) return DescribeListingFailure(failure.report.path, failure.report.error, quote);
-    return DescribeFailure(failure.report, m_trash, quote);
+    return DescribeFailure(failure.report, quote);
 }
 
 std::string DescribeListingFailure(const CString& path, const CString& reason, bool quote)
@@ -92,12 +89,12 @@ std::string DescribeListingFailure(const CString& path, const CString& reason, b
     return "cannot list folder " + shown + ": " + reason.str();
 }
 
-std::string DescribeFailure(const ActionReport& report, bool trash, bool quote)
+std::string DescribeFailure(const ActionReport& report, bool quote)
 {
     const std::string path = quote ? QuotedPath(report.path).str() : report.path.str();
     const char* reason = report.error;
     std::string described;
-    if (trash)
+    if (report.disposal == DisposalKind::Trash)
         described = std::string("cannot move ") + path + " to the trash: " + reason;
     else if (report.action == CleaningAction::RemoveFolder)
         described = std::string("cannot remove directory ") + path + ": " + reason;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../engine/run_modes.h"
+#include "../engine/action_report.h"
+#include "../engine/file_category.h"
 
 struct Tally {
     std::uint64_t count = 0;
@@ -23,7 +24,7 @@ public:
     void AddListingFailure(const CString& path, const CString& reason);
 
     // By the classifier's category, in its order (kFileCategories).
-    const Tally& Category(int index) const { return m_categories[index]; }
+    const Tally& Category(std::size_t index) const { return m_categories[index]; }
     const Tally& BuildOutputFiles() const { return m_buildOutputFiles; }
     std::uint64_t Folders() const { return m_folders; }
     Tally Files() const;
@@ -39,7 +40,7 @@ public:
 private:
     bool m_dryRun;
     bool m_trash;
-    Tally m_categories[6];
+    Tally m_categories[kFileCategoryCount];
     Tally m_buildOutputFiles;
     std::uint64_t m_folders = 0;
     // In the order they happened; `listing` for a folder that could not be
@@ -54,7 +55,7 @@ private:
 
 // "cannot delete file P: reason" and its kin, for a failed action; with
 // `quote`, P quoted as in the log lines when it needs it (QuotedPath).
-std::string DescribeFailure(const ActionReport& report, bool trash, bool quote);
+std::string DescribeFailure(const ActionReport& report, bool quote);
 // "cannot list folder P: reason", P quoted as DescribeFailure quotes it.
 std::string DescribeListingFailure(const CString& path, const CString& reason, bool quote);
 

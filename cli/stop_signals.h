@@ -4,7 +4,7 @@
 // Caught, they do not end the process where it stands, which would drop
 // the lines still in the output buffer (of files already deleted) and the
 // log file. They only raise a flag: the run, which asks before each entry
-// (CleaningObserver::StopRequested), deletes nothing more, then writes
+// (RunListener::StopRequested), deletes nothing more, then writes
 // every line, the log file and the summary as usual, and the process ends
 // with the status a shell gives a program ended by that signal.
 #pragma once

@@ -1,18 +1,28 @@
 // One cleaning run: walks the chosen folder, deletes the by-products the
 // options select, empties and removes Debug and Release output folders,
 // and lists each deletion in the cleaning log before attempting it.
+//
+// The run's parts: the rules decide (cleaning_rules.h), one walk lists
+// (folder_walk.h), the disposal acts (disposal.h), and every outcome goes
+// to the run's listeners as one stream of events (run_events.h). The
+// walk's visits are the engine's own nested classes, one per way a folder
+// is walked: cleaned, purged, checked for recent work, logged for the trash.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "cleaning_host.h"
 #include "cleaning_log.h"
 #include "cleaning_options.h"
+#include "cleaning_rules.h"
+#include "disposal.h"
 #include "platform_services.h"
+#include "run_events.h"
 #include "run_modes.h"
 
-extern const char kLogFileName[];  // "Cleaning Log.txt", in the current directory
-
-class CleaningEngine {
+class CleaningEngine : private ActionSink {
 public:
     CleaningEngine(CleaningOptions& options, CleaningLog& log, CleaningHost& host, FileSystem& files);
 
@@ -24,50 +34,53 @@ public:
     void CleanFolder(CString path);
     void AddLogLine(CString line);
 
-    // What only the command line asks of a run, and who hears of each
-    // action's outcome (may be null). Never called, the run is the dialog's.
-    void SetRunModes(const RunModes& modes, CleaningObserver* observer);
+    // What only the command line asks of a run, and one more listener of
+    // its events (may be null). Never called, the run is the dialog's.
+    void SetRunModes(const RunModes& modes, RunListener* listener);
 
 private:
-    void CleanListing(FolderListing& folder);
-    void CleanSubfolder(FolderListing& parent);
+    class CleaningVisit;
+    class PurgeVisit;
+    class RecentWorkVisit;
+    class TrashEachVisit;
+    class TrashLogVisit;
+
+    // The walk (folder_walker.cpp).
     bool IsGuardedFolder(FolderListing& folder) const;
+    void CleanBuildOutputFolder(FolderListing& parent);
     void PurgeFolder(FolderListing& parent);
-    void PurgeListing(FolderListing& folder);
     void CleanFile(FolderListing& folder, CString path);
-    bool IsBuildOutputFolder(const CString& path) const;
+    void PurgeFile(FolderListing& folder);
     void ReportUnlistable(const CString& path);
     void NoteUnlisted(FolderListing& parent);
     void NoteBroken(FolderListing& listing, const CString& path);
     void WriteLogFile();
 
-    // Each action under the run's modes (run_actions.cpp).
-    CString FileLine(const CString& path) const;
-    CString FolderLine(const CString& path) const;
+    // Lines and outcomes (cleaning_run.cpp).
+    CString Shown(const CString& path) const;
+    CString LineFor(CleaningAction action, const CString& path) const;
+    ActionReport ReportOf(CleaningAction action, const CString& path) const;
+    void RemoveBuildOutputFolder(FolderListing& parent, const CString& path);
+    void Report(const ActionReport& report) override;
+    bool Stopping() const { return m_events.StopRequested(); }
+
+    // The age limit (age_limit.cpp).
     bool OldEnough(FolderListing& folder, EntryInfo& entry);
     bool FolderOldEnough(FolderListing& parent);
-    bool ContentOldEnough(FolderListing& folder);
-    void DisposeOfFile(FolderListing& folder, const CString& path, const FileCategoryInfo* category,
-                       const EntryInfo& entry);
-    void RemoveBuildOutputFolder(FolderListing& parent, const CString& path);
-    void Report(const ActionReport& report);
-    void NoteFolderListed();
-    bool Stopping() const { return m_observer != nullptr && m_observer->StopRequested(); }
 
     // The trash: whole folders and what their lines list (trash_walk.cpp).
     void TrashBuildOutputFolder(FolderListing& parent);
-    void TrashEachEntry(FolderListing& folder, FolderListing& parent);
+    void TrashSubfolder(FolderListing& folder);
     CString LogSubtree(FolderListing& folder, FolderListing& parent, std::vector<ActionReport>& files);
-    void LogLeavingEntry(FolderListing& folder, std::vector<ActionReport>& files);
-    void MoveWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
-                   ActionReport& folder);
 
     CleaningOptions& m_options;
     CleaningLog& m_log;
     CleaningHost& m_host;
     FileSystem& m_files;
     RunModes m_modes;
-    CleaningObserver* m_observer = nullptr;
+    RunEvents m_events;
+    CleaningRules m_rules;
+    std::unique_ptr<Disposal> m_disposal;
     // What the files deleted in the build output folder being purged held.
     std::uint64_t m_purgedFiles = 0;
     std::uint64_t m_purgedBytes = 0;

@@ -6,6 +6,9 @@
 
 #include "../framework/cstring.h"
 
+// The log file's name, written in the current directory when the user asks for it.
+extern const char kLogFileName[];  // "Cleaning Log.txt"
+
 class CleaningLog {
 public:
     virtual ~CleaningLog() = default;

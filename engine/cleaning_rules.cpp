@@ -31,6 +31,36 @@ bool IsVersionControlName(const char* name, std::size_t length, bool ignoreCase)
 }
 }  // namespace
 
+CleaningRules::CleaningRules(const CleaningOptions& options, const RunModes& modes, char separator, bool ignoreCase)
+    : m_options(options), m_modes(modes), m_separator(separator), m_ignoreCase(ignoreCase)
+{
+}
+
+const FileCategoryInfo* CleaningRules::CategoryToClean(const CString& path) const
+{
+    const FileCategoryInfo* info = ClassifyPath(path);
+    return info != nullptr && (m_options.*(info->option)) ? info : nullptr;
+}
+
+// With both switches off every subfolder is walked, so the file categories
+// still apply in the whole tree.
+bool CleaningRules::IsBuildOutputFolder(const CString& path) const
+{
+    CString upper = path;
+    upper.MakeUpper();
+    const char separator[2] = {m_separator, '\0'};
+    if (m_options.m_bCleanRelease && upper.Right(8) == CString(separator) + "RELEASE") return true;
+    return m_options.m_bCleanDebug && upper.Right(6) == CString(separator) + "DEBUG";
+}
+
+bool CleaningRules::IsNeverEnteredByName(const CString& path) const
+{
+    const char* name = path;
+    for (const char* c = name; *c; ++c)
+        if (*c == m_separator) name = c + 1;
+    return IsVersionControlFolder(name, m_ignoreCase);
+}
+
 bool IsVersionControlFolder(const char* name, bool ignoreCase)
 {
     return IsVersionControlName(name, std::strlen(name), ignoreCase);

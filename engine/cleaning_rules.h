@@ -1,7 +1,48 @@
-// Decisions about names that hold whatever the run's options say.
+// The run's decisions, made on names, switches and dates alone: which
+// files belong to a category that is switched on, which folders are build
+// output folders, which are never entered, and what is old enough to go.
+// Nothing here touches the file system.
 #pragma once
 
+#include <cstdint>
+
 #include "../framework/cstring.h"
+#include "cleaning_options.h"
+#include "file_category.h"
+#include "platform_services.h"
+#include "run_modes.h"
+
+class CleaningRules {
+public:
+    // The options are read at each decision: the run fills them in after
+    // the rules are made.
+    CleaningRules(const CleaningOptions& options, const RunModes& modes, char separator, bool ignoreCase);
+
+    // The category `path` ends in, when its switch is on; otherwise null.
+    const FileCategoryInfo* CategoryToClean(const CString& path) const;
+    // A folder named Release or Debug, in any letter case, whose switch is
+    // on. Names like Releases or Debug.bak are ordinary folders.
+    bool IsBuildOutputFolder(const CString& path) const;
+    // A folder no run enters, classifies, purges or removes, by its name:
+    // a version-control system's records.
+    bool IsNeverEnteredByName(const CString& path) const;
+    // Whether trash directories are left alone too (the platform tells them).
+    bool LeavesTrashAlone() const { return m_modes.trash; }
+    bool KeepsEmptyFolders() const { return m_options.m_bKeepEmptyFolders != 0; }
+
+    // The age limit: an entry whose date is known and not after it.
+    bool LimitsAge() const { return m_modes.limitAge; }
+    bool OldEnough(const EntryInfo& info) const { return info.modified <= m_modes.modifiedAfter; }
+    // Whether an entry's size and date are read before it goes.
+    bool ReadsEntryInfo() const { return m_modes.limitAge || m_modes.measureSizes; }
+    bool MeasuresSizes() const { return m_modes.measureSizes; }
+
+private:
+    const CleaningOptions& m_options;
+    const RunModes& m_modes;
+    char m_separator;
+    bool m_ignoreCase;
+};
 
 // Whether a folder called `name` holds a version-control system's own
 // records (.git, .hg, .svn, .bzr, _darcs, .jj, CVS). Their insides carry

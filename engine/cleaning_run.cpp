@@ -2,6 +2,7 @@
 
 #include "../framework/archive.h"
 #include "../framework/file.h"
+#include "quoted_path.h"
 
 const char kLogFileName[] = "Cleaning Log.txt";
 
@@ -21,8 +22,22 @@ private:
 }  // namespace
 
 CleaningEngine::CleaningEngine(CleaningOptions& options, CleaningLog& log, CleaningHost& host, FileSystem& files)
-    : m_options(options), m_log(log), m_host(host), m_files(files)
+    : m_options(options),
+      m_log(log),
+      m_host(host),
+      m_files(files),
+      m_rules(options, m_modes, files.Separator(), files.NamesIgnoreCase())
 {
+    m_events.Add(&m_host);
+}
+
+void CleaningEngine::SetRunModes(const RunModes& modes, RunListener* listener)
+{
+    m_modes = modes;
+    // The listener hears each event before the host shows its message.
+    m_events = RunEvents();
+    m_events.Add(listener);
+    m_events.Add(&m_host);
 }
 
 bool CleaningEngine::OnStartCleaning()
@@ -63,4 +78,41 @@ void CleaningEngine::WriteLogFile()
     // is where the failure shows, so neither close may be skipped.
     archive.Close();
     file.Close();
+}
+
+// A path as the lines and messages show it.
+CString CleaningEngine::Shown(const CString& path) const { return m_modes.quotePaths ? QuotedPath(path) : path; }
+
+CString CleaningEngine::LineFor(CleaningAction action, const CString& path) const
+{
+    return ActionLine(m_disposal->Kind(), action, Shown(path));
+}
+
+ActionReport CleaningEngine::ReportOf(CleaningAction action, const CString& path) const
+{
+    ActionReport report;
+    report.action = action;
+    report.disposal = m_disposal->Kind();
+    report.path = path;
+    return report;
+}
+
+// The build output folder, emptied by its purge, whose line has just been logged.
+void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CString& path)
+{
+    if (Stopping()) return;
+    ActionReport report = ReportOf(CleaningAction::RemoveFolder, path);
+    report.buildOutputFolder = true;
+    report.files = m_purgedFiles;
+    report.bytes = m_purgedBytes;
+    m_disposal->RemoveFolder(parent, report);
+}
+
+void CleaningEngine::Report(const ActionReport& report)
+{
+    if (report.action == CleaningAction::RemoveFile && report.category == nullptr && report.ok) {
+        ++m_purgedFiles;
+        m_purgedBytes += report.bytes;
+    }
+    m_events.Action(report);
 }

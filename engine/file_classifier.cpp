@@ -1,51 +1,18 @@
 #include "cleaning_engine.h"
-#include "file_category.h"
-
-namespace {
-const char* const kCompiling[] = {".bsc", ".idb", ".sbr", nullptr};
-const char* const kDebugging[] = {".pch", ".pdb", nullptr};
-const char* const kLinking[] = {".ilk", ".map", nullptr};
-const char* const kOutput[] = {".exe", ".dll", ".ocx", ".lib", nullptr};
-const char* const kIntermediate[] = {".aps", ".ncb", ".obj", ".opt", ".plg", nullptr};
-const char* const kOther[] = {".scc", nullptr};
-
-bool MatchesCategory(const FileCategoryInfo& info, const CString& tail)
-{
-    for (const char* const* literal = info.extensions; *literal; ++literal)
-        if (tail == *literal) return true;
-    // Unix compilers' object files: any name ending in a dot and an o.
-    // Tried after the four-character literals, so ".obj" still matches first.
-    return info.category == FileCategory::Intermediate && tail.Right(2) == ".o";
-}
-}  // namespace
-
-const FileCategoryInfo kFileCategories[6] = {
-    {FileCategory::Compiling, "compiling", &CleaningOptions::m_bCompilingFiles, kCompiling},
-    {FileCategory::Debugging, "debugging", &CleaningOptions::m_bDebuggingFiles, kDebugging},
-    {FileCategory::Linking, "linking", &CleaningOptions::m_bLinkingFiles, kLinking},
-    {FileCategory::Output, "output", &CleaningOptions::m_bOutputFiles, kOutput},
-    {FileCategory::Intermediate, "intermediate", &CleaningOptions::m_bIntermediateFiles, kIntermediate},
-    {FileCategory::Other, "other", &CleaningOptions::m_bOtherFiles, kOther},
-};
-
-const FileCategoryInfo* ClassifyPath(const CString& path)
-{
-    CString tail = path.Right(4);
-    tail.MakeLower();
-    // No literal is shared between categories, so the first match is the only one.
-    for (const FileCategoryInfo& info : kFileCategories)
-        if (MatchesCategory(info, tail)) return &info;
-    return nullptr;
-}
 
 // Paths go by value through the walk: each call holds its own copy.
 void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(performance-unnecessary-value-param)
 {
-    const FileCategoryInfo* info = ClassifyPath(path);
-    if (info == nullptr || !(m_options.*(info->option))) return;
+    const FileCategoryInfo* info = m_rules.CategoryToClean(path);
+    if (info == nullptr) return;
     if (!folder.IsEntryInPlace()) return;
     EntryInfo entry;
     if (!OldEnough(folder, entry)) return;
-    AddLogLine(FileLine(path));
-    DisposeOfFile(folder, path, info, entry);  // a refused deletion keeps its line: the log lists attempts
+    ActionReport report = ReportOf(CleaningAction::RemoveFile, path);
+    report.category = info;
+    report.bytes = entry.bytes;
+    AddLogLine(LineFor(CleaningAction::RemoveFile, path));
+    // A refused deletion keeps its line: the log lists attempts. A log that
+    // can no longer be written stops the deleting at once.
+    if (!Stopping()) m_disposal->DisposeOfFile(folder, report);
 }

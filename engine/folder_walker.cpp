@@ -1,77 +1,89 @@
+// The cleaning walk: files go to the classifier, build output folders are
+// purged (or moved to the trash) and removed, every other folder is walked.
 #include "cleaning_engine.h"
+#include "folder_walk.h"
 
-#include "cleaning_rules.h"
-#include "quoted_path.h"
+// The folder the run starts with and every ordinary folder below it.
+class CleaningEngine::CleaningVisit : public FolderVisitor {
+public:
+    CleaningVisit(CleaningEngine& engine, const CString& top) : m_engine(engine), m_top(top) {}
+    bool Done() override { return m_engine.Stopping(); }
+    void Opened() override { m_engine.m_events.FolderListed(); }
 
-// Each level of the walk holds its listing and no path of its own: the
-// paths of a deep tree would otherwise fill memory with the square of its
-// depth. A path is asked of the listing whenever a line or a test needs it.
-
-// Paths go by value through the walk: each call holds its own copy.
-void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
-{
-    std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
-    if (!listing) {
-        ReportUnlistable(path);
-        return;
-    }
-    CleanListing(*listing);
-    if (listing->ListingBroken()) NoteBroken(*listing, path);
-}
-
-void CleaningEngine::CleanListing(FolderListing& folder)
-{
-    NoteFolderListed();
-    while (!Stopping() && folder.FindNextEntry()) {
+    Step Visit(FolderListing& folder) override
+    {
         switch (folder.Kind()) {
-        case EntryKind::File: CleanFile(folder, folder.GetFilePath()); break;
+        case EntryKind::File: m_engine.CleanFile(folder, folder.GetFilePath()); break;
         case EntryKind::Folder:
-            if (!IsGuardedFolder(folder)) CleanSubfolder(folder);
+            if (m_engine.IsGuardedFolder(folder)) break;
+            if (!m_engine.m_rules.IsBuildOutputFolder(folder.GetFilePath())) return Step::Enter;
+            m_engine.CleanBuildOutputFolder(folder);
             break;
         case EntryKind::Dots:
         case EntryKind::Link:
         case EntryKind::Ignored: break;
         }
+        return Step::Skip;
     }
-}
 
-void CleaningEngine::CleanSubfolder(FolderListing& parent)
-{
-    if (IsBuildOutputFolder(parent.GetFilePath())) {
-        // With an age limit a folder that holds recent work stays whole.
-        if (m_modes.limitAge && !FolderOldEnough(parent)) return;
-        if (m_modes.trash && !m_modes.dryRun) {
-            TrashBuildOutputFolder(parent);
-            return;
+    void Unlistable(FolderListing& parent) override { m_engine.ReportUnlistable(parent.GetFilePath()); }
+    void Broken(FolderListing& listing, FolderListing* parent) override
+    {
+        m_engine.NoteBroken(listing, parent ? parent->GetFilePath() : m_top);
+    }
+
+private:
+    CleaningEngine& m_engine;
+    const CString& m_top;
+};
+
+// Everything inside a build output folder goes, whatever its name.
+class CleaningEngine::PurgeVisit : public FolderVisitor {
+public:
+    explicit PurgeVisit(CleaningEngine& engine) : m_engine(engine) {}
+    bool Done() override { return m_engine.Stopping(); }
+    void Opened() override { m_engine.m_events.FolderListed(); }
+
+    Step Visit(FolderListing& folder) override
+    {
+        switch (folder.Kind()) {
+        case EntryKind::File: m_engine.PurgeFile(folder); break;
+        case EntryKind::Folder: return m_engine.IsGuardedFolder(folder) ? Step::Skip : Step::Enter;
+        case EntryKind::Dots:
+        case EntryKind::Link:
+        case EntryKind::Ignored: break;
         }
-        m_purgedFiles = m_purgedBytes = 0;
-        PurgeFolder(parent);
-        if (m_options.m_bKeepEmptyFolders) return;
-        CString path = parent.GetFilePath();
-        AddLogLine(FolderLine(path));
-        RemoveBuildOutputFolder(parent, path);
-        return;
+        return Step::Skip;
     }
-    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
-    if (!listing) {
-        ReportUnlistable(parent.GetFilePath());
-        return;
-    }
-    CleanListing(*listing);
-    if (listing->ListingBroken()) NoteBroken(*listing, parent.GetFilePath());
-}
 
-// A subfolder named Release or Debug, in any letter case, whose switch is
-// on. Names like Releases or Debug.bak are ordinary folders. With both
-// switches off every subfolder is walked, so the file categories still
-// apply in the whole tree.
-bool CleaningEngine::IsBuildOutputFolder(const CString& path) const
+    // A subfolder is emptied and removed; only the outer build output
+    // folder gets a line of its own.
+    void Left(FolderListing& parent) override
+    {
+        if (!m_engine.Stopping()) m_engine.m_disposal->RemoveEmptiedFolder(parent);
+    }
+    void Unlistable(FolderListing& parent) override { m_engine.NoteUnlisted(parent); }
+    void Broken(FolderListing& listing, FolderListing* parent) override
+    {
+        m_engine.NoteBroken(listing, parent->GetFilePath());
+    }
+
+private:
+    CleaningEngine& m_engine;
+};
+
+// Paths go by value through the walk: each call holds its own copy.
+void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
 {
-    CString upper = path;
-    upper.MakeUpper();
-    const char separator[2] = {m_files.Separator(), '\0'};
-    if (m_options.m_bCleanRelease && upper.Right(8) == CString(separator) + "RELEASE") return true;
-    return m_options.m_bCleanDebug && upper.Right(6) == CString(separator) + "DEBUG";
+    m_disposal = MakeDisposal(m_modes, *this);
+    std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
+    if (!listing) {
+        ReportUnlistable(path);
+        return;
+    }
+    CleaningVisit visit(*this, path);
+    WalkFolder(*listing, nullptr, visit);
+    m_disposal->Finish();
 }
 
 // The current entry of `folder`, a subfolder, is one that no run enters,
@@ -81,11 +93,24 @@ bool CleaningEngine::IsBuildOutputFolder(const CString& path) const
 // something.
 bool CleaningEngine::IsGuardedFolder(FolderListing& folder) const
 {
-    CString path = folder.GetFilePath();
-    const char* name = path;
-    for (const char* c = name; *c; ++c)
-        if (*c == m_files.Separator()) name = c + 1;
-    return IsVersionControlFolder(name, m_files.NamesIgnoreCase()) || (m_modes.trash && folder.IsTrashFolder());
+    return m_rules.IsNeverEnteredByName(folder.GetFilePath()) || (m_rules.LeavesTrashAlone() && folder.IsTrashFolder());
+}
+
+// The current entry of `parent`, a build output folder.
+void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
+{
+    // With an age limit a folder that holds recent work stays whole.
+    if (m_rules.LimitsAge() && !FolderOldEnough(parent)) return;
+    if (m_disposal->Kind() == DisposalKind::Trash) {
+        TrashBuildOutputFolder(parent);
+        return;
+    }
+    m_purgedFiles = m_purgedBytes = 0;
+    PurgeFolder(parent);
+    if (m_rules.KeepsEmptyFolders()) return;
+    CString path = parent.GetFilePath();
+    AddLogLine(LineFor(CleaningAction::RemoveFolder, path));
+    RemoveBuildOutputFolder(parent, path);
 }
 
 void CleaningEngine::PurgeFolder(FolderListing& parent)
@@ -97,57 +122,39 @@ void CleaningEngine::PurgeFolder(FolderListing& parent)
         NoteUnlisted(parent);
         return;
     }
-    PurgeListing(*listing);
-    if (listing->ListingBroken()) NoteBroken(*listing, parent.GetFilePath());
+    PurgeVisit visit(*this);
+    WalkFolder(*listing, &parent, visit);
 }
 
-void CleaningEngine::PurgeListing(FolderListing& folder)
+// The current entry of `folder`, a file inside a build output folder:
+// logged, then disposed of whatever its name.
+void CleaningEngine::PurgeFile(FolderListing& folder)
 {
-    NoteFolderListed();
-    while (!Stopping() && folder.FindNextEntry()) {
-        switch (folder.Kind()) {
-        case EntryKind::File: {
-            if (!folder.IsEntryInPlace()) break;
-            EntryInfo entry;
-            if (m_modes.measureSizes) folder.ReadEntryInfo(entry);
-            CString path = folder.GetFilePath();
-            AddLogLine(FileLine(path));
-            DisposeOfFile(folder, path, nullptr, entry);
-            break;
-        }
-        case EntryKind::Folder:
-            if (IsGuardedFolder(folder)) break;
-            // Emptied and removed whatever its name; only the outer build
-            // output folder gets a line of its own.
-            PurgeFolder(folder);
-            if (!m_modes.dryRun && !Stopping()) folder.RemoveEntryFolder();
-            break;
-        case EntryKind::Dots:
-        case EntryKind::Link:
-        case EntryKind::Ignored: break;
-        }
-    }
+    if (!folder.IsEntryInPlace()) return;
+    ActionReport report = ReportOf(CleaningAction::RemoveFile, folder.GetFilePath());
+    EntryInfo entry;
+    if (m_rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
+    report.bytes = entry.bytes;
+    AddLogLine(LineFor(CleaningAction::RemoveFile, report.path));
+    // A log that can no longer be written stops the deleting at once.
+    if (!Stopping()) m_disposal->DisposeOfFile(folder, report);
 }
 
 void CleaningEngine::ReportUnlistable(const CString& path)
 {
-    if (m_observer) m_observer->OnUnlistableFolder(path);
-    CString message;
-    message.Format("Error! Probably the directory\n\n%s\n\n does not exist.",
-                   static_cast<const char*>(m_modes.quotePaths ? QuotedPath(path) : path));
-    m_host.ShowMessage(message, kMessageError);
+    m_events.UnlistableFolder(path, UnlistableFolderMessage(Shown(path)));
 }
 
 // The current entry of `parent`, a subfolder that could not be opened for
 // listing where no message box is shown for it.
 void CleaningEngine::NoteUnlisted(FolderListing& parent)
 {
-    if (m_observer) m_observer->OnListingFailed(parent.GetFilePath(), parent.LastError());
+    m_events.ListingFailed(parent.GetFilePath(), parent.LastError());
 }
 
 // `listing`, of the folder `path`, ended on a read error before it had
 // shown every entry: what it left out stays, and the command line hears why.
 void CleaningEngine::NoteBroken(FolderListing& listing, const CString& path)
 {
-    if (m_observer) m_observer->OnListingFailed(path, listing.LastError());
+    m_events.ListingFailed(path, listing.LastError());
 }

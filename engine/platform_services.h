@@ -1,6 +1,6 @@
-// Everything the cleaning engine needs from outside: the window side
-// (wait cursor, message box, reading the options) and the file system
-// (listing, deleting, removing). One implementation per platform.
+// What the cleaning engine needs of the file system: listing, deleting,
+// removing, the trash. One implementation per platform; the window side
+// is the CleaningHost (cleaning_host.h).
 //
 // Deletion and removal act on the current entry of a listing rather than
 // on a path the engine built: the POSIX side then works relative to the
@@ -14,12 +14,6 @@
 
 #include "../framework/afx_types.h"
 #include "../framework/cstring.h"
-
-// Message box kinds the engine uses, with the platform's values.
-enum : UINT {
-    kMessageOk = 0x00000000,     // MB_OK: OK button, exclamation icon
-    kMessageError = 0x00000010,  // MB_ICONERROR: OK button, stop icon
-};
 
 enum class EntryKind {
     Dots,     // "." or ".."
@@ -88,15 +82,4 @@ public:
     virtual char Separator() const = 0;
     // Whether names that differ only in letter case name the same entry.
     virtual bool NamesIgnoreCase() const { return false; }
-};
-
-class CleaningHost {
-public:
-    virtual ~CleaningHost() = default;
-    virtual void BeginWaitCursor() = 0;
-    virtual void EndWaitCursor() = 0;
-    // Copies what the user set into the options (the dialog reads its controls).
-    virtual void ReadOptions() = 0;
-    // Modal: returns once the user has seen the message.
-    virtual void ShowMessage(const CString& text, UINT kind) = 0;
 };

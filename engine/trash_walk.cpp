@@ -5,135 +5,138 @@
 // folder kept by "keep empty folders" stays, and each entry inside it
 // goes to the trash on its own, a subfolder whole.
 #include "cleaning_engine.h"
+#include "folder_walk.h"
 
 namespace {
 const char kNotAllListed[] = "not all of it could be listed, so it stays where it is";
 }  // namespace
 
-void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent)
-{
-    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
-    if (!listing) NoteUnlisted(parent);
-    if (m_options.m_bKeepEmptyFolders) {
-        if (listing) TrashEachEntry(*listing, parent);
-        return;
-    }
-    std::vector<ActionReport> files;
-    CString unmovable = listing ? LogSubtree(*listing, parent, files) : CString(kNotAllListed);
-    listing.reset();  // no listing of the folder is open while it moves
-    ActionReport folder;
-    folder.action = CleaningAction::RemoveFolder;
-    folder.path = parent.GetFilePath();
-    folder.buildOutputFolder = true;
-    AddLogLine(FolderLine(folder.path));
-    if (Stopping()) return;
-    MoveWhole(parent, unmovable, files, folder);
-}
+// The entries of a kept build output folder: files one by one, subfolders whole.
+class CleaningEngine::TrashEachVisit : public FolderVisitor {
+public:
+    explicit TrashEachVisit(CleaningEngine& engine) : m_engine(engine) {}
+    bool Done() override { return m_engine.Stopping(); }
+    void Opened() override { m_engine.m_events.FolderListed(); }
 
-// `folder` lists the build output folder that is the current entry of `parent`.
-void CleaningEngine::TrashEachEntry(FolderListing& folder, FolderListing& parent)
-{
-    NoteFolderListed();
-    while (!Stopping() && folder.FindNextEntry()) {
-        if (folder.Kind() == EntryKind::File) {
-            if (!folder.IsEntryInPlace()) continue;
-            EntryInfo entry;
-            if (m_modes.measureSizes) folder.ReadEntryInfo(entry);
-            CString path = folder.GetFilePath();
-            AddLogLine(FileLine(path));
-            DisposeOfFile(folder, path, nullptr, entry);
-        } else if (folder.Kind() == EntryKind::Folder && !IsGuardedFolder(folder)) {
-            std::vector<ActionReport> files;
-            std::unique_ptr<FolderListing> listing = folder.OpenSubfolder();
-            if (!listing) NoteUnlisted(folder);
-            CString unmovable = listing ? LogSubtree(*listing, folder, files) : CString(kNotAllListed);
-            listing.reset();
-            if (Stopping()) return;
-            ActionReport subfolder;
-            subfolder.action = CleaningAction::RemoveFolder;
-            subfolder.path = folder.GetFilePath();
-            MoveWhole(folder, unmovable, files, subfolder);
-        }
+    Step Visit(FolderListing& folder) override
+    {
+        if (folder.Kind() == EntryKind::File)
+            m_engine.PurgeFile(folder);
+        else if (folder.Kind() == EntryKind::Folder && !m_engine.IsGuardedFolder(folder))
+            m_engine.TrashSubfolder(folder);
+        return Step::Skip;
     }
-    if (folder.ListingBroken()) NoteBroken(folder, parent.GetFilePath());
-}
 
-// Logs every file and link inside `folder` (the current entry of
-// `parent`) at any depth, as a purge would, and notes its size. Returns
-// why the folder cannot go whole, or nothing when it can: whatever a
-// folder that could not be listed holds would go unlogged, and what no run
-// may touch (version-control records, a name that cannot be logged
-// safely) would leave with it.
-CString CleaningEngine::LogSubtree(FolderListing& folder, FolderListing& parent, std::vector<ActionReport>& files)
-{
-    NoteFolderListed();
-    CString unmovable;
-    while (!Stopping() && folder.FindNextEntry()) {
+    void Unlistable(FolderListing&) override {}
+    void Broken(FolderListing& listing, FolderListing* parent) override
+    {
+        m_engine.NoteBroken(listing, parent->GetFilePath());
+    }
+
+private:
+    CleaningEngine& m_engine;
+};
+
+// Logs every file and link at any depth, as a purge would, and notes its
+// size. Finds why the folder cannot go whole: whatever a folder that could
+// not be listed holds would go unlogged, and what no run may touch
+// (version-control records, a name that cannot be logged safely) would
+// leave with it.
+class CleaningEngine::TrashLogVisit : public FolderVisitor {
+public:
+    TrashLogVisit(CleaningEngine& engine, std::vector<ActionReport>& files) : m_engine(engine), m_files(files) {}
+    const CString& Unmovable() const { return m_unmovable; }
+    bool Done() override { return m_engine.Stopping(); }
+    void Opened() override { m_engine.m_events.FolderListed(); }
+
+    Step Visit(FolderListing& folder) override
+    {
         switch (folder.Kind()) {
         case EntryKind::File:
         case EntryKind::Link:
             // Whatever the name leads to, the entry itself moves with its
             // folder: a link goes as the link, never its target.
-            LogLeavingEntry(folder, files);
+            LogLeavingEntry(folder);
             break;
-        case EntryKind::Folder: {
-            if (IsGuardedFolder(folder)) {
-                unmovable = "it holds a folder that is never cleaned, so it stays where it is";
-                break;
-            }
-            std::unique_ptr<FolderListing> listing = folder.OpenSubfolder();
-            if (!listing) NoteUnlisted(folder);
-            CString inner = listing ? LogSubtree(*listing, folder, files) : CString(kNotAllListed);
-            if (!inner.IsEmpty()) unmovable = inner;
+        case EntryKind::Folder:
+            if (!m_engine.IsGuardedFolder(folder)) return Step::Enter;
+            m_unmovable = "it holds a folder that is never cleaned, so it stays where it is";
             break;
-        }
         case EntryKind::Ignored:
-            unmovable = "it holds a name that cannot be logged safely, so it stays where it is";
+            m_unmovable = "it holds a name that cannot be logged safely, so it stays where it is";
             break;
         case EntryKind::Dots: break;
         }
+        return Step::Skip;
     }
-    if (folder.ListingBroken()) {
-        NoteBroken(folder, parent.GetFilePath());
-        unmovable = kNotAllListed;
+
+    void Unlistable(FolderListing& parent) override
+    {
+        m_engine.NoteUnlisted(parent);
+        m_unmovable = kNotAllListed;
     }
-    if (Stopping()) unmovable = "the run was stopped";
-    return unmovable;
+    void Broken(FolderListing& listing, FolderListing* parent) override
+    {
+        m_engine.NoteBroken(listing, parent->GetFilePath());
+        m_unmovable = kNotAllListed;
+    }
+    void Ended() override
+    {
+        if (m_engine.Stopping()) m_unmovable = "the run was stopped";
+    }
+
+private:
+    void LogLeavingEntry(FolderListing& folder)
+    {
+        ActionReport file = m_engine.ReportOf(CleaningAction::RemoveFile, folder.GetFilePath());
+        EntryInfo entry;
+        if (m_engine.m_rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
+        file.bytes = entry.bytes;
+        file.withFolder = true;
+        m_engine.AddLogLine(m_engine.LineFor(CleaningAction::RemoveFile, file.path));
+        m_files.push_back(file);
+    }
+
+    CleaningEngine& m_engine;
+    std::vector<ActionReport>& m_files;
+    CString m_unmovable;
+};
+
+void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent)
+{
+    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
+    if (!listing) NoteUnlisted(parent);
+    if (m_rules.KeepsEmptyFolders()) {
+        TrashEachVisit visit(*this);
+        if (listing) WalkFolder(*listing, &parent, visit);
+        return;
+    }
+    std::vector<ActionReport> files;
+    CString unmovable = listing ? LogSubtree(*listing, parent, files) : CString(kNotAllListed);
+    listing.reset();  // no listing of the folder is open while it moves
+    ActionReport folder = ReportOf(CleaningAction::RemoveFolder, parent.GetFilePath());
+    folder.buildOutputFolder = true;
+    AddLogLine(LineFor(CleaningAction::RemoveFolder, folder.path));
+    if (Stopping()) return;
+    m_disposal->MoveFolderWhole(parent, unmovable, files, folder);
 }
 
-void CleaningEngine::LogLeavingEntry(FolderListing& folder, std::vector<ActionReport>& files)
+// The current entry of `folder`, a subfolder of a kept build output folder.
+void CleaningEngine::TrashSubfolder(FolderListing& folder)
 {
-    EntryInfo entry;
-    if (m_modes.measureSizes) folder.ReadEntryInfo(entry);
-    ActionReport file;
-    file.path = folder.GetFilePath();
-    file.bytes = entry.bytes;
-    file.withFolder = true;
-    AddLogLine(FileLine(file.path));
-    files.push_back(file);
+    std::vector<ActionReport> files;
+    std::unique_ptr<FolderListing> listing = folder.OpenSubfolder();
+    if (!listing) NoteUnlisted(folder);
+    CString unmovable = listing ? LogSubtree(*listing, folder, files) : CString(kNotAllListed);
+    listing.reset();
+    if (Stopping()) return;
+    m_disposal->MoveFolderWhole(folder, unmovable, files, ReportOf(CleaningAction::RemoveFolder, folder.GetFilePath()));
 }
 
-// Moves the current entry of `parent`, a folder whose files were logged
-// as `files`, and reports them with its outcome, then itself. A folder
-// with a reason to stay is not moved.
-void CleaningEngine::MoveWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
-                               ActionReport& folder)
+// `folder` lists the current entry of `parent`.
+CString CleaningEngine::LogSubtree(FolderListing& folder, FolderListing& parent, std::vector<ActionReport>& files)
 {
-    if (!unmovable.IsEmpty()) {
-        folder.ok = false;
-        folder.error = unmovable;
-    } else {
-        folder.ok = parent.TrashEntry();
-        if (!folder.ok) folder.error = parent.LastError();
-    }
-    for (ActionReport& file : files) {
-        file.ok = folder.ok;
-        file.error = folder.error;
-        if (folder.ok) {
-            ++folder.files;
-            folder.bytes += file.bytes;
-        }
-        if (m_observer) m_observer->OnAction(file);
-    }
-    Report(folder);
+    TrashLogVisit visit(*this, files);
+    WalkFolder(folder, &parent, visit);
+    return visit.Unmovable();
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "list_box_log.h"
-#include "platform_services.h"
+#include "cleaning_host.h"
 #include "wnd.h"
 
 class DialogCleaningHost : public CleaningHost {

@@ -114,7 +114,7 @@ void CTarnwickDlg::OnLogToFile()
     // Only tells the user where the file goes; m_bLogToFile follows the
     // check box at the next read of the controls.
     CString notice;
-    notice.Format("After cleaning, please check the file\n\n\tCleaning Log.txt\n\nin the folder where %s.exe resides.",
+    notice.Format("After cleaning, please check the file\n\n\t%s\n\nin the folder where %s.exe resides.", kLogFileName,
                   AfxGetAppName());
     MessageBox(notice, AfxGetAppName(), MB_ICONINFORMATION);
 }

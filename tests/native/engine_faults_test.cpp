@@ -19,7 +19,7 @@ public:
 };
 
 // What the command line hears of each outcome, one line each.
-class HeardOutcomes : public CleaningObserver {
+class HeardOutcomes : public RunListener {
 public:
     void OnAction(const ActionReport& report) override
     {
@@ -41,7 +41,7 @@ protected:
         options.m_strDirectory = "/p";
     }
     // One run as the command line makes it, or with `heard` null as the dialog does.
-    std::vector<std::string> Run(CleaningObserver* heard, RunModes modes = {})
+    std::vector<std::string> Run(RunListener* heard, RunModes modes = {})
     {
         MemoryLog log;
         CleaningEngine engine(options, log, host, files);

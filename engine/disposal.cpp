@@ -1,0 +1,100 @@
+#include "disposal.h"
+
+namespace {
+
+// Deletes each file and removes each emptied folder.
+class Deletion : public Disposal {
+public:
+    using Disposal::Disposal;
+    DisposalKind Kind() const override { return DisposalKind::Delete; }
+
+    void DisposeOfFile(FolderListing& folder, ActionReport report) override
+    {
+        report.ok = folder.DeleteEntryFile();
+        if (!report.ok) report.error = folder.LastError();
+        Report(report);
+    }
+
+    // Fails, and the folder stays, when the purge left something behind.
+    void RemoveFolder(FolderListing& parent, ActionReport report) override
+    {
+        report.ok = parent.RemoveEntryFolder();
+        if (!report.ok) report.error = parent.LastError();
+        Report(report);
+    }
+
+    void RemoveEmptiedFolder(FolderListing& parent) override { parent.RemoveEntryFolder(); }
+};
+
+// Changes nothing: every action is taken to succeed.
+class Preview : public Disposal {
+public:
+    using Disposal::Disposal;
+    DisposalKind Kind() const override { return DisposalKind::Preview; }
+    void DisposeOfFile(FolderListing&, ActionReport report) override { Report(report); }
+    void RemoveFolder(FolderListing&, ActionReport report) override { Report(report); }
+    void RemoveEmptiedFolder(FolderListing&) override {}
+};
+
+// Moves each file to the trash, and each build output folder whole; a
+// kept one's subfolders go whole too, so nothing is ever removed.
+class Trash : public Disposal {
+public:
+    using Disposal::Disposal;
+    DisposalKind Kind() const override { return DisposalKind::Trash; }
+
+    void DisposeOfFile(FolderListing& folder, ActionReport report) override
+    {
+        report.ok = folder.TrashEntry();
+        if (!report.ok) report.error = folder.LastError();
+        Report(report);
+    }
+
+    void RemoveFolder(FolderListing&, ActionReport report) override { Report(report); }
+    void RemoveEmptiedFolder(FolderListing&) override {}
+
+    void MoveFolderWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
+                         const ActionReport& moved) override
+    {
+        ActionReport folder = moved;
+        if (!unmovable.IsEmpty()) {
+            folder.ok = false;
+            folder.error = unmovable;
+        } else {
+            folder.ok = parent.TrashEntry();
+            if (!folder.ok) folder.error = parent.LastError();
+        }
+        for (ActionReport& file : files) {
+            file.ok = folder.ok;
+            file.error = folder.error;
+            if (folder.ok) {
+                ++folder.files;
+                folder.bytes += file.bytes;
+            }
+            Report(file);
+        }
+        Report(folder);
+    }
+};
+
+}  // namespace
+
+void Disposal::MoveFolderWhole(FolderListing&, const CString&, std::vector<ActionReport>&, const ActionReport&) {}
+
+std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink)
+{
+    if (modes.dryRun) return std::make_unique<Preview>(sink);
+    if (modes.trash) return std::make_unique<Trash>(sink);
+    return std::make_unique<Deletion>(sink);
+}
+
+CString ActionLine(DisposalKind kind, CleaningAction action, const CString& shownPath)
+{
+    const bool preview = kind == DisposalKind::Preview;
+    const char* format = action == CleaningAction::RemoveFile
+                             ? (preview ? "Would delete file %s" : "Deleting file %s")
+                             : (preview ? "Would remove directory %s" : "Removing directory %s");
+    CString line;
+    line.Format(format, static_cast<const char*>(shownPath));
+    return line;
+}

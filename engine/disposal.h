@@ -1,0 +1,61 @@
+// How a run disposes of what it has logged: deletes it, only previews it,
+// or moves it to the trash. Chosen once for the run; the walk decides
+// what goes and in which order, the disposal acts and reports.
+//
+// A disposal acts on the current entry of a listing, whose line is in the
+// log already, and reports each outcome to its sink. One may complete an
+// action after the walk has moved on, as long as every report has been
+// made when Finish returns.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "action_report.h"
+#include "platform_services.h"
+#include "run_modes.h"
+
+// Who hears each outcome.
+class ActionSink {
+public:
+    virtual ~ActionSink() = default;
+    virtual void Report(const ActionReport& report) = 0;
+};
+
+class Disposal {
+public:
+    explicit Disposal(ActionSink& sink) : m_sink(sink) {}
+    virtual ~Disposal() = default;
+    Disposal(const Disposal&) = delete;
+    Disposal& operator=(const Disposal&) = delete;
+
+    virtual DisposalKind Kind() const = 0;
+    // The current entry of `folder`, a file: `report` names it; its outcome is filled in.
+    virtual void DisposeOfFile(FolderListing& folder, ActionReport report) = 0;
+    // The current entry of `parent`, a build output folder whose contents
+    // were disposed of: removed if it is empty now.
+    virtual void RemoveFolder(FolderListing& parent, ActionReport report) = 0;
+    // The current entry of `parent`, a subfolder emptied inside a build
+    // output folder: removed without a line or a report of its own.
+    virtual void RemoveEmptiedFolder(FolderListing& parent) = 0;
+    // The trash only: the current entry of `parent`, a folder whose files
+    // were logged as `files`, leaves whole, or stays when `unmovable` says
+    // why it cannot; its files are reported with its outcome, then itself.
+    virtual void MoveFolderWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
+                                 const ActionReport& folder);
+    // Returns once every action has been reported.
+    virtual void Finish() {}
+
+protected:
+    void Report(const ActionReport& report) { m_sink.Report(report); }
+
+private:
+    ActionSink& m_sink;
+};
+
+// The disposal the run's modes ask for.
+std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink);
+
+// The log line of an action: "Deleting file %s", "Removing directory %s",
+// or in a preview "Would delete file %s", "Would remove directory %s".
+CString ActionLine(DisposalKind kind, CleaningAction action, const CString& shownPath);
