@@ -14,6 +14,7 @@ enum : UINT {
     kMessageError = 0x00000010,  // MB_ICONERROR: OK button, stop icon
 };
 
+// A host never asks a run to stop: the dialog's run goes to its end.
 class CleaningHost : public RunListener {
 public:
     virtual void BeginWaitCursor() = 0;

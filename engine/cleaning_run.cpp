@@ -1,5 +1,7 @@
 #include "cleaning_engine.h"
 
+#include <utility>
+
 #include "../framework/archive.h"
 #include "../framework/file.h"
 #include "quoted_path.h"
@@ -28,7 +30,7 @@ CleaningEngine::CleaningEngine(CleaningOptions& options, CleaningLog& log, Clean
       m_files(files),
       m_rules(options, m_modes, files.Separator(), files.NamesIgnoreCase())
 {
-    m_events.Add(&m_host);
+    m_events.Add(&m_host, false);
 }
 
 void CleaningEngine::SetRunModes(const RunModes& modes, RunListener* listener)
@@ -37,7 +39,7 @@ void CleaningEngine::SetRunModes(const RunModes& modes, RunListener* listener)
     // The listener hears each event before the host shows its message.
     m_events = RunEvents();
     m_events.Add(listener);
-    m_events.Add(&m_host);
+    m_events.Add(&m_host, false);
 }
 
 bool CleaningEngine::OnStartCleaning()
@@ -105,7 +107,7 @@ void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CStrin
     report.buildOutputFolder = true;
     report.files = m_purgedFiles;
     report.bytes = m_purgedBytes;
-    m_disposal->RemoveFolder(parent, report);
+    m_disposal->RemoveFolder(parent, std::move(report));
 }
 
 void CleaningEngine::Report(const ActionReport& report)

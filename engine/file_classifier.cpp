@@ -1,5 +1,7 @@
 #include "cleaning_engine.h"
 
+#include <utility>
+
 // Paths go by value through the walk: each call holds its own copy.
 void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(performance-unnecessary-value-param)
 {
@@ -14,5 +16,5 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(p
     AddLogLine(LineFor(CleaningAction::RemoveFile, path));
     // A refused deletion keeps its line: the log lists attempts. A log that
     // can no longer be written stops the deleting at once.
-    if (!Stopping()) m_disposal->DisposeOfFile(folder, report);
+    if (!Stopping()) m_disposal->DisposeOfFile(folder, std::move(report));
 }

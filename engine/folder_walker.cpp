@@ -1,6 +1,8 @@
 // The cleaning walk: files go to the classifier, build output folders are
 // purged (or moved to the trash) and removed, every other folder is walked.
 #include "cleaning_engine.h"
+
+#include <utility>
 #include "folder_walk.h"
 
 // The folder the run starts with and every ordinary folder below it.
@@ -137,7 +139,7 @@ void CleaningEngine::PurgeFile(FolderListing& folder)
     report.bytes = entry.bytes;
     AddLogLine(LineFor(CleaningAction::RemoveFile, report.path));
     // A log that can no longer be written stops the deleting at once.
-    if (!Stopping()) m_disposal->DisposeOfFile(folder, report);
+    if (!Stopping()) m_disposal->DisposeOfFile(folder, std::move(report));
 }
 
 void CleaningEngine::ReportUnlistable(const CString& path)

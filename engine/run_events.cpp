@@ -1,10 +1,5 @@
 #include "run_events.h"
 
-void RunEvents::Action(const ActionReport& report) const
-{
-    for (RunListener* listener : m_listeners) listener->OnAction(report);
-}
-
 void RunEvents::FolderListed() const
 {
     for (RunListener* listener : m_listeners) listener->OnFolderListed();
@@ -18,13 +13,6 @@ void RunEvents::UnlistableFolder(const CString& path, const CString& message) co
 void RunEvents::ListingFailed(const CString& path, const CString& reason) const
 {
     for (RunListener* listener : m_listeners) listener->OnListingFailed(path, reason);
-}
-
-bool RunEvents::StopRequested() const
-{
-    for (RunListener* listener : m_listeners)
-        if (listener->StopRequested()) return true;
-    return false;
 }
 
 CString UnlistableFolderMessage(const CString& shownPath)

@@ -8,18 +8,32 @@
 
 class RunEvents {
 public:
-    void Add(RunListener* listener)
+    // A listener that never asks the run to stop (the dialog's host) is
+    // not asked either: the walk asks at every entry.
+    void Add(RunListener* listener, bool asksToStop = true)
     {
-        if (listener) m_listeners.push_back(listener);
+        if (!listener) return;
+        m_listeners.push_back(listener);
+        if (asksToStop) m_askedToStop.push_back(listener);
     }
-    void Action(const ActionReport& report) const;
+    void Action(const ActionReport& report) const
+    {
+        for (RunListener* listener : m_listeners) listener->OnAction(report);
+    }
     void FolderListed() const;
     void UnlistableFolder(const CString& path, const CString& message) const;
     void ListingFailed(const CString& path, const CString& reason) const;
-    bool StopRequested() const;
+    // Asked before every entry and every deletion.
+    bool StopRequested() const
+    {
+        for (RunListener* listener : m_askedToStop)
+            if (listener->StopRequested()) return true;
+        return false;
+    }
 
 private:
     std::vector<RunListener*> m_listeners;
+    std::vector<RunListener*> m_askedToStop;
 };
 
 // The message that names a folder the walk could not list.
