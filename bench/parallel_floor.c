@@ -35,10 +35,10 @@ enum { kListingBuffer = 32768 };
 struct folder {
     struct folder* parent;
     int fd;
-    int purge;          /* inside a build output folder: everything goes */
-    int remove;         /* removed from its parent once done */
-    int pending;        /* its own listing plus each subfolder not done yet */
-    char name[];        /* its name in the parent */
+    int purge;   /* inside a build output folder: everything goes */
+    int remove;  /* removed from its parent once done */
+    int pending; /* its own listing plus each subfolder not done yet */
+    char name[]; /* its name in the parent */
 };
 
 static struct folder** tasks;
