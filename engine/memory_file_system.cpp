@@ -95,8 +95,8 @@ public:
         return std::make_unique<MemoryListing>(m_files, node, m_prefix + Name() + "/");
     }
 
-    bool DeleteEntryFile() override { return Fail(m_files.Act(m_folder, Name(), m_prefix + Name(), false)); }
-    bool RemoveEntryFolder() override { return Fail(m_files.Act(m_folder, Name(), m_prefix + Name(), true)); }
+    bool DeleteEntryFile() override { return Fail(m_files.Act(m_folder, Name(), false, m_prefix + Name())); }
+    bool RemoveEntryFolder() override { return Fail(m_files.Act(m_folder, Name(), true, m_prefix + Name())); }
     std::unique_ptr<HeldEntry> HoldEntry() override;
 
     bool ReadEntryInfo(EntryInfo& info) override
@@ -155,8 +155,8 @@ public:
         : m_files(files), m_folder(std::move(folder)), m_name(std::move(name)), m_path(std::move(path))
     {
     }
-    bool DeleteEntryFile() override { return Done(m_files.Act(m_folder, m_name, m_path, false)); }
-    bool RemoveEntryFolder() override { return Done(m_files.Act(m_folder, m_name, m_path, true)); }
+    bool DeleteEntryFile() override { return Done(m_files.Act(m_folder, m_name, false, m_path)); }
+    bool RemoveEntryFolder() override { return Done(m_files.Act(m_folder, m_name, true, m_path)); }
     CString LastError() const override { return CString(m_lastError); }
 
 private:
@@ -178,8 +178,8 @@ std::unique_ptr<HeldEntry> MemoryListing::HoldEntry()
     return std::make_unique<MemoryHeldEntry>(m_files, m_folder, Name(), m_prefix + Name());
 }
 
-std::string MemoryFileSystem::Act(const std::shared_ptr<MemoryNode>& folder, const std::string& name,
-                                  const std::string& path, bool isFolder)
+std::string MemoryFileSystem::Act(const std::shared_ptr<MemoryNode>& folder, const std::string& name, bool isFolder,
+                                  const std::string& path)
 {
     if (beforeAction) beforeAction(path);
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -75,8 +75,8 @@ private:
     // Deletes the entry `name` of `folder`, a file, or removes it, an empty
     // folder, as a listing's calls do: "" when done, else the reason.
     // `path` is the entry's, for beforeAction. Takes the lock itself.
-    std::string Act(const std::shared_ptr<MemoryNode>& folder, const std::string& name, const std::string& path,
-                    bool isFolder);
+    std::string Act(const std::shared_ptr<MemoryNode>& folder, const std::string& name, bool isFolder,
+                    const std::string& path);
 
     mutable std::mutex m_mutex;  // guards every node, the faults and the current folder
 
