@@ -80,7 +80,7 @@ place_on() {
       command -v mkfs.ext4 >/dev/null || fail "mkfs.ext4 is missing (package e2fsprogs)"
       place=$scratch/ext4
       truncate -s 6G "$scratch/ext4.img"  # sparse
-      mkfs.ext4 -q -F -E nodiscard "$scratch/ext4.img"
+      mkfs.ext4 -q -F -N 1500000 -E nodiscard "$scratch/ext4.img"  # inodes for two trees
       mkdir -p "$place"
       mount -o loop,nodiscard "$scratch/ext4.img" "$place"
       mounts+=("$place")
