@@ -13,7 +13,12 @@ Besides the tree it writes the list of entries that a default cleaning
 must leave behind, worked out here from the generator's own knowledge of
 what it made, so the cleaners are checked against an independent answer.
 
-usage: make_workspace.py [--seed N] [--entries N] TREE EXPECTED_LIST
+With --huge N, N of the entries' folders are huge ones, each holding
+--huge-size entries directly (by default 25,000): by turns a Debug folder,
+which goes whole, and an ordinary folder with by-products among sources.
+The rest of the tree is as without, only smaller.
+
+usage: make_workspace.py [--seed N] [--entries N] [--huge N [--huge-size N]] TREE EXPECTED_LIST
 """
 
 import argparse
@@ -207,13 +212,30 @@ def make_project(ws, relative, rng):
         fill_source_folder(ws, sub, 2, rng)
 
 
-def make_workspace(root, seed, target_entries):
+def make_huge_folder(ws, relative, size, rng):
+    """`size` entries in one folder: a build output folder at odd places."""
+    taken = set()
+    for _ in range(size):
+        if is_build_folder(os.path.basename(relative)):
+            name = by_product_name(rng) if rng.random() < 0.7 else source_name(rng)
+            ws.file(ws.unique(relative, name, taken), stays=False)
+        else:
+            name = by_product_name(rng) if rng.random() < 0.6 else source_name(rng)
+            ws.file(ws.unique(relative, name, taken), stays=not is_by_product(name))
+
+
+def make_workspace(root, seed, target_entries, huge=0, huge_size=25000):
     rng = random.Random(seed)
     os.mkdir(root)
     ws = Workspace(root, rng)
     ws.file("README.txt", stays=True)
     ws.folder("Common", stays=True)
     ws.file(os.path.join("Common", "shared.h"), stays=True)
+    for n in range(huge):
+        ws.folder("Huge%02d" % n, stays=True)
+        folder = os.path.join("Huge%02d" % n, "Debug" if n % 2 == 0 else "generated")
+        ws.folder(folder, stays=n % 2 == 1)
+        make_huge_folder(ws, folder, huge_size, rng)
     group = 0
     while ws.entries < target_entries:
         group_path = "Group%02d" % group
@@ -230,12 +252,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--entries", type=int, default=300000)
+    parser.add_argument("--huge", type=int, default=0)
+    parser.add_argument("--huge-size", type=int, default=25000)
     parser.add_argument("tree")
     parser.add_argument("expected")
     args = parser.parse_args()
     if os.path.lexists(args.tree):
         sys.exit("make_workspace.py: %s exists already" % args.tree)
-    ws = make_workspace(args.tree, args.seed, args.entries)
+    ws = make_workspace(args.tree, args.seed, args.entries, args.huge, args.huge_size)
     with open(args.expected, "w") as out:
         for line in sorted(ws.survivors):
             out.write(line + "\n")

@@ -14,8 +14,14 @@
 # (verify_asan_link_order=0). It leaves out the cases labelled no-sanitize
 # (see tests/native), and the packaging tests: the packages are made of
 # the plain build.
+#
+# TARNWICK_SANITIZE_THREAD: ThreadSanitizer instead (the two cannot be
+# combined), for the pieces that run on several threads: the deletion
+# workers and the held entries of each file system. The `tsan` preset
+# builds and runs those tests only.
 option(TARNWICK_WERROR "Treat compiler warnings in Tarnwick's own code as errors" OFF)
 option(TARNWICK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TARNWICK_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
 
 if(TARNWICK_WERROR)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -41,4 +47,12 @@ if(TARNWICK_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
+endif()
+
+if(TARNWICK_SANITIZE_THREAD)
+  if(WIN32 OR TARNWICK_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    message(FATAL_ERROR "TARNWICK_SANITIZE_THREAD needs a native GCC or Clang build without TARNWICK_SANITIZE")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()

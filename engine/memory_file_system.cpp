@@ -86,6 +86,7 @@ public:
 
     std::unique_ptr<FolderListing> OpenSubfolder() override
     {
+        std::lock_guard<std::mutex> lock(m_files.m_mutex);
         std::shared_ptr<MemoryNode> node = m_folder->Child(Name());
         if (!node || node->type != MemoryNode::Type::Folder) {
             m_lastError = node ? "Not a directory" : "No such file or directory";
@@ -94,31 +95,13 @@ public:
         return std::make_unique<MemoryListing>(m_files, node, m_prefix + Name() + "/");
     }
 
-    bool DeleteEntryFile() override
-    {
-        Before();
-        std::shared_ptr<MemoryNode> node = m_folder->Child(Name());
-        if (!node) return Fail("No such file or directory");
-        if (node->type == MemoryNode::Type::Folder) return Fail("Is a directory");
-        std::string fault = m_files.NextDeletionFault();
-        if (!fault.empty()) return Fail(fault);
-        m_folder->Erase(Name());
-        return true;
-    }
-
-    bool RemoveEntryFolder() override
-    {
-        Before();
-        std::shared_ptr<MemoryNode> node = m_folder->Child(Name());
-        if (!node) return Fail("No such file or directory");
-        if (node->type != MemoryNode::Type::Folder) return Fail("Not a directory");
-        if (!node->children.empty()) return Fail("Directory not empty");
-        m_folder->Erase(Name());
-        return true;
-    }
+    bool DeleteEntryFile() override { return Fail(m_files.Act(m_folder, Name(), false, m_prefix + Name())); }
+    bool RemoveEntryFolder() override { return Fail(m_files.Act(m_folder, Name(), true, m_prefix + Name())); }
+    std::unique_ptr<HeldEntry> HoldEntry() override;
 
     bool ReadEntryInfo(EntryInfo& info) override
     {
+        std::lock_guard<std::mutex> lock(m_files.m_mutex);
         std::shared_ptr<MemoryNode> node = m_folder->Child(Name());
         if (!node) return false;
         info.bytes = node->bytes;
@@ -135,6 +118,7 @@ public:
     CString LastError() const override { return CString(m_lastError); }
 
 private:
+    friend class MemoryHeldEntry;
     static EntryKind KindOf(const MemoryNode& node)
     {
         return node.type == MemoryNode::Type::Folder ? EntryKind::Folder : EntryKind::File;
@@ -144,10 +128,11 @@ private:
     {
         if (m_files.beforeAction) m_files.beforeAction(m_prefix + Name());
     }
+    // False with `reason`, or true when there is none.
     bool Fail(std::string reason)
     {
         m_lastError = std::move(reason);
-        return false;
+        return m_lastError.empty();
     }
 
     MemoryFileSystem& m_files;
@@ -162,6 +147,56 @@ private:
     std::string m_lastError;
 };
 
+// An entry held from a listing: the folder node it was listed in, kept
+// even once that folder is removed, as a descriptor keeps a folder.
+class MemoryHeldEntry : public HeldEntry {
+public:
+    MemoryHeldEntry(MemoryFileSystem& files, std::shared_ptr<MemoryNode> folder, std::string name, std::string path)
+        : m_files(files), m_folder(std::move(folder)), m_name(std::move(name)), m_path(std::move(path))
+    {
+    }
+    bool DeleteEntryFile() override { return Done(m_files.Act(m_folder, m_name, false, m_path)); }
+    bool RemoveEntryFolder() override { return Done(m_files.Act(m_folder, m_name, true, m_path)); }
+    CString LastError() const override { return CString(m_lastError); }
+
+private:
+    bool Done(std::string reason)
+    {
+        m_lastError = std::move(reason);
+        return m_lastError.empty();
+    }
+
+    MemoryFileSystem& m_files;
+    std::shared_ptr<MemoryNode> m_folder;
+    std::string m_name;
+    std::string m_path;
+    std::string m_lastError;
+};
+
+std::unique_ptr<HeldEntry> MemoryListing::HoldEntry()
+{
+    return std::make_unique<MemoryHeldEntry>(m_files, m_folder, Name(), m_prefix + Name());
+}
+
+std::string MemoryFileSystem::Act(const std::shared_ptr<MemoryNode>& folder, const std::string& name, bool isFolder,
+                                  const std::string& path)
+{
+    if (beforeAction) beforeAction(path);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::shared_ptr<MemoryNode> node = folder->Child(name);
+    if (!node) return "No such file or directory";
+    if (isFolder) {
+        if (node->type != MemoryNode::Type::Folder) return "Not a directory";
+        if (!node->children.empty()) return "Directory not empty";
+    } else {
+        if (node->type == MemoryNode::Type::Folder) return "Is a directory";
+        std::string fault = NextDeletionFault();
+        if (!fault.empty()) return fault;
+    }
+    folder->Erase(name);
+    return "";
+}
+
 MemoryFileSystem::MemoryFileSystem() : m_root(std::make_shared<MemoryNode>())
 {
     m_root->type = MemoryNode::Type::Folder;
@@ -172,6 +207,7 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 std::unique_ptr<FolderListing> MemoryFileSystem::OpenFolder(const CString& path)
 {
     if (path.IsEmpty()) return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::shared_ptr<MemoryNode> folder = Find(path.str());
     if (!folder || folder->type != MemoryNode::Type::Folder) return nullptr;
     std::string prefix = Absolute(path.str());
@@ -217,6 +253,7 @@ std::shared_ptr<MemoryNode> MemoryFileSystem::MakeParents(const std::string& pat
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a size and a date, as EntryInfo holds them
 void MemoryFileSystem::MakeFile(const std::string& path, std::uint64_t bytes, std::int64_t modified)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::string name;
     std::shared_ptr<MemoryNode> parent = MakeParents(path, name);
     if (parent->Child(name)) return;
@@ -228,6 +265,7 @@ void MemoryFileSystem::MakeFile(const std::string& path, std::uint64_t bytes, st
 
 void MemoryFileSystem::MakeFolder(const std::string& path)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::string name;
     std::shared_ptr<MemoryNode> parent = MakeParents(path, name);
     if (parent->Child(name)) return;
@@ -236,31 +274,64 @@ void MemoryFileSystem::MakeFolder(const std::string& path)
     parent->children.emplace_back(name, folder);
 }
 
-bool MemoryFileSystem::Exists(const std::string& path) const { return Find(path) != nullptr; }
+bool MemoryFileSystem::Exists(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(path) != nullptr;
+}
 
-bool MemoryFileSystem::Remove(const std::string& path)
+std::shared_ptr<MemoryNode> MemoryFileSystem::FindParent(const std::string& path, std::string& name) const
 {
     std::vector<std::string> parts = Components(Absolute(path));
-    if (parts.empty()) return false;
-    std::string name = parts.back();
+    if (parts.empty()) return nullptr;
+    name = parts.back();
     parts.pop_back();
     std::string parentPath = "/";
     for (const std::string& part : parts) parentPath += part + "/";
     std::shared_ptr<MemoryNode> parent = Find(parentPath);
+    return parent && parent->type == MemoryNode::Type::Folder ? parent : nullptr;
+}
+
+bool MemoryFileSystem::Remove(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string name;
+    std::shared_ptr<MemoryNode> parent = FindParent(path, name);
     return parent && parent->Erase(name);
+}
+
+bool MemoryFileSystem::Rename(const std::string& from, const std::string& to)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string name, newName;
+    std::shared_ptr<MemoryNode> parent = FindParent(from, name);
+    std::shared_ptr<MemoryNode> newParent = FindParent(to, newName);
+    std::shared_ptr<MemoryNode> node = parent ? parent->Child(name) : nullptr;
+    if (!node || !newParent || newParent->Child(newName)) return false;
+    parent->Erase(name);
+    newParent->children.emplace_back(newName, node);
+    return true;
 }
 
 std::vector<std::string> MemoryFileSystem::Listing(const std::string& path) const
 {
     std::vector<std::string> entries;
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::shared_ptr<MemoryNode> folder = Find(path);
     if (folder && folder->type == MemoryNode::Type::Folder) Collect(*folder, "", entries);
     std::sort(entries.begin(), entries.end());
     return entries;
 }
 
+std::string MemoryFileSystem::CurrentFolder() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_current;
+}
+
 bool MemoryFileSystem::SetCurrentFolder(const std::string& path)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::shared_ptr<MemoryNode> folder = Find(path);
     if (!folder || folder->type != MemoryNode::Type::Folder) return false;
     m_current = Absolute(path);
@@ -270,12 +341,14 @@ bool MemoryFileSystem::SetCurrentFolder(const std::string& path)
 
 void MemoryFileSystem::FailDeletion(int count, std::string reason)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_deletionsToFault = count;
     m_deletionFault = std::move(reason);
 }
 
 void MemoryFileSystem::BreakListing(const std::string& path, int entries, std::string reason)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::string absolute = Absolute(path);
     while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
     m_breaks[absolute] = {entries, std::move(reason)};

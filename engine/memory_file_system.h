@@ -3,12 +3,16 @@
 // between its listing and its deletion, a listing that fails part way.
 // It keeps the promises of the real ones (a listing is a snapshot that
 // stays usable while its entries go; actions look the entry up afresh).
+// Entries held from its listings may be acted on from other threads: every
+// call locks the tree, except `beforeAction`, which is called unlocked and
+// on the thread of the action (it may shape the tree).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,11 +37,15 @@ public:
     void MakeFolder(const std::string& path);
     bool Exists(const std::string& path) const;
     bool Remove(const std::string& path);  // an entry and all below it
+    // Moves an entry, and all below it, to `to`, whose parent folder exists
+    // and holds no entry of that name; listings and held entries of it keep
+    // it, as open folders do.
+    bool Rename(const std::string& from, const std::string& to);
     // Every entry below `path`, relative, folders with a trailing '/', sorted.
     std::vector<std::string> Listing(const std::string& path) const;
 
     // What relative paths are taken from; "/" at first.
-    std::string CurrentFolder() const { return m_current; }
+    std::string CurrentFolder() const;
     bool SetCurrentFolder(const std::string& path);
 
     // Faults. The `count`-th deletion of a file from now on (1 for the
@@ -52,6 +60,7 @@ public:
 
 private:
     friend class MemoryListing;
+    friend class MemoryHeldEntry;
     struct Break {
         int entries;
         std::string reason;
@@ -59,8 +68,17 @@ private:
     std::string Absolute(const std::string& path) const;
     std::shared_ptr<MemoryNode> Find(const std::string& path) const;
     std::shared_ptr<MemoryNode> MakeParents(const std::string& path, std::string& name);
+    // The folder that holds `path`, with the entry's `name`; null when there is none.
+    std::shared_ptr<MemoryNode> FindParent(const std::string& path, std::string& name) const;
     // The fault for the deletion being attempted now, or "".
     std::string NextDeletionFault();
+    // Deletes the entry `name` of `folder`, a file, or removes it, an empty
+    // folder, as a listing's calls do: "" when done, else the reason.
+    // `path` is the entry's, for beforeAction. Takes the lock itself.
+    std::string Act(const std::shared_ptr<MemoryNode>& folder, const std::string& name, bool isFolder,
+                    const std::string& path);
+
+    mutable std::mutex m_mutex;  // guards every node, the faults and the current folder
 
     std::shared_ptr<MemoryNode> m_root;
     std::string m_current = "/";

@@ -30,6 +30,23 @@ struct EntryInfo {
     std::int64_t modified = 0;  // last modification, seconds since 1970 (UTC)
 };
 
+// The current entry of a listing, held to be acted on later and from
+// another thread: a deletion handed to a worker while the walk goes on.
+// It acts relative to the folder the listing opened, as the listing does,
+// never by a path, and keeps that folder open until it is destroyed. One
+// thread at a time uses a held entry; held entries of the same folder may
+// act at once on several threads, while the listing goes on or after it
+// is gone.
+class HeldEntry {
+public:
+    virtual ~HeldEntry() = default;
+    // As the listing's calls of the same names, on the entry held.
+    virtual bool DeleteEntryFile() = 0;
+    virtual bool RemoveEntryFolder() = 0;
+    // The system's reason why the last of them failed.
+    virtual CString LastError() const = 0;
+};
+
 class FolderListing {
 public:
     virtual ~FolderListing() = default;
@@ -50,6 +67,10 @@ public:
     virtual bool DeleteEntryFile() = 0;
     // Removes the current entry, a subfolder, if it is empty.
     virtual bool RemoveEntryFolder() = 0;
+    // The current entry, held to be deleted or removed later (HeldEntry).
+    // The listing may then move on, or go; what the held entry acts on is
+    // the entry this listing found, in the folder it has open.
+    virtual std::unique_ptr<HeldEntry> HoldEntry() = 0;
     // The current entry's length and modification time, the entry itself
     // and never a link's target; false when they cannot be read.
     virtual bool ReadEntryInfo(EntryInfo& info) = 0;

@@ -28,6 +28,53 @@ DIR* ListDescriptor(int fd)
     return dir;
 }
 
+// An open folder, shared by its listing and the entries held from it: it
+// is closed when the last of them goes, on whichever thread that is.
+struct OpenFolder {
+    explicit OpenFolder(DIR* opened) : dir(opened), fd(::dirfd(opened)) {}
+    ~OpenFolder() { ::closedir(dir); }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    DIR* const dir;  // read by the listing's thread alone
+    const int fd;    // what every action is relative to, on any thread
+};
+
+// An entry held for a later action: the folder's descriptor and the name,
+// no path and nothing shared with the walk but the descriptor itself.
+class PosixHeldEntry : public HeldEntry {
+public:
+    PosixHeldEntry(std::shared_ptr<const OpenFolder> folder, const CString& name)
+        : m_folder(std::move(folder)), m_name(name.str())
+    {
+    }
+    bool DeleteEntryFile() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), 0)); }
+    bool RemoveEntryFolder() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), AT_REMOVEDIR)); }
+    CString LastError() const override { return m_lastError; }
+
+private:
+    bool Succeeded(int result)
+    {
+        if (result == 0) return true;
+        char buffer[256];
+        m_lastError = ErrorText(errno, buffer, sizeof buffer);
+        return false;
+    }
+    // strerror() may share one buffer between threads; the _r form does not.
+    static const char* ErrorText(int error, char* buffer, std::size_t size)
+    {
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+        return ::strerror_r(error, buffer, size);
+#else
+        return ::strerror_r(error, buffer, size) == 0 ? buffer : "Unknown error";
+#endif
+    }
+
+    std::shared_ptr<const OpenFolder> m_folder;
+    std::string m_name;
+    CString m_lastError;
+};
+
 // The path of the folder being listed, shared by the listings of one walk:
 // each level keeps only where its own part ends, so a deep tree holds its
 // deepest path once instead of once per level.
@@ -40,10 +87,14 @@ public:
     // `path` ends in the folder's absolute path and one '/'; `trash`, where
     // entries go in trash mode, may be null.
     PosixListing(DIR* dir, std::shared_ptr<WalkPath> path, PosixTrash* trash)
-        : m_dir(dir), m_path(std::move(path)), m_prefixLength(m_path->text.size()), m_trash(trash)
+        : m_folder(std::make_shared<OpenFolder>(dir)),
+          m_dir(dir),
+          m_path(std::move(path)),
+          m_prefixLength(m_path->text.size()),
+          m_trash(trash)
     {
     }
-    ~PosixListing() override { ::closedir(m_dir); }
+    ~PosixListing() override = default;
     PosixListing(const PosixListing&) = delete;
     PosixListing& operator=(const PosixListing&) = delete;
 
@@ -104,6 +155,8 @@ public:
     bool DeleteEntryFile() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, 0)); }
 
     bool RemoveEntryFolder() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, AT_REMOVEDIR)); }
+
+    std::unique_ptr<HeldEntry> HoldEntry() override { return std::make_unique<PosixHeldEntry>(m_folder, m_name); }
 
     bool ReadEntryInfo(EntryInfo& info) override
     {
@@ -168,7 +221,8 @@ private:
         return EntryKind::File;
     }
 
-    DIR* m_dir;
+    std::shared_ptr<OpenFolder> m_folder;  // closed once the held entries are done too
+    DIR* m_dir;                            // m_folder's, listed here only
     std::shared_ptr<WalkPath> m_path;
     std::size_t m_prefixLength;  // m_path's first bytes that are this folder's
     PosixTrash* m_trash;

@@ -11,16 +11,6 @@
 namespace {
 
 const ACCESS_MASK kListAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
-const char kNotInPlace[] = "it is no longer where the listing found it";
-
-// Marks (or unmarks) what `handle` has open for deletion at its close.
-// Marking is refused, as DeleteFileA and RemoveDirectoryA would refuse,
-// for a read-only file or a folder that is not empty.
-bool SetDeleteOnClose(HANDLE handle, bool remove)
-{
-    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove ? TRUE : FALSE)};
-    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-}
 
 // FILETIME counts 100 ns steps since 1601; the engine counts seconds since 1970.
 std::int64_t UnixSeconds(const FILETIME& time)
@@ -49,17 +39,16 @@ std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const W
 }
 
 Win32Listing::Win32Listing(HANDLE folder, const WineHost* host, std::shared_ptr<Win32WalkState> walk)
-    : m_folder(folder), m_host(host), m_walk(std::move(walk))
+    : m_open(std::make_shared<Win32OpenFolder>(folder, host)),
+      m_folder(folder),
+      m_host(host),
+      m_walk(std::move(walk)),
+      m_descriptor(m_open->descriptor),
+      m_entry(m_open, CString(), CString())
 {
-    if (m_host) m_descriptor = m_host->Descriptor(m_folder);
 }
 
-Win32Listing::~Win32Listing()
-{
-    m_find.Close();
-    if (m_host) m_host->Close(m_descriptor);
-    CloseHandle(m_folder);
-}
+Win32Listing::~Win32Listing() { m_find.Close(); }
 
 bool Win32Listing::Open(const CString& path, const CString& place)
 {
@@ -83,7 +72,7 @@ bool Win32Listing::FindNextEntry()
     m_more = m_find.FindNextFileA() != FALSE;
     if (!m_more) m_endError = GetLastError();
     m_kind = CurrentKind();
-    m_linuxNameKnown = false;
+    m_entry = Win32HeldEntry(m_open, m_find.GetFileName(), EntryPlace());
     return true;
 }
 
@@ -118,47 +107,20 @@ std::unique_ptr<FolderListing> Win32Listing::OpenSubfolder()
 // The current entry, opened relative to the folder's handle.
 HANDLE Win32Listing::OpenEntry(ACCESS_MASK access, bool folder)
 {
-    DWORD error = 0;
-    const ULONG kind = folder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE;
-    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), access, kind | FILE_OPEN_REPARSE_POINT,
-                                          error);
-    if (handle == INVALID_HANDLE_VALUE) FailWith(error);
+    HANDLE handle = m_entry.Open(access, folder);
+    if (handle == INVALID_HANDLE_VALUE) m_lastError = m_entry.LastError();
     return handle;
 }
 
 // Whether `handle`, opened relative to the folder, has the current entry
-// itself open: not a link's target elsewhere, and not a link or junction
-// opened itself where a folder is wanted. Under Wine on Linux, Linux
-// tells: the entry, its link not followed, must be what the handle has
-// open. Elsewhere the handle's final path must be the entry's place; on
-// Windows a link opened with FILE_OPEN_REPARSE_POINT is at its own place.
+// itself open (Win32HeldEntry::IsItself).
 bool Win32Listing::IsEntryItself(HANDLE handle, bool folder)
 {
-    bool itself = false;
-    if (m_host) {
-        std::string name;
-        HostEntry listed, opened;
-        itself = LinuxName(name) && m_host->EntryAt(m_descriptor, name, listed) == 0 &&
-                 m_host->EntryOf(handle, opened) == 0 && !listed.IsLink() && listed.SameAs(opened) &&
-                 listed.IsFolder() == folder;
-    } else {
-        // Under Wine the final path fails beyond MAX_PATH characters.
-        CString final = FinalPathOf(handle);
-        if (final.IsEmpty()) return Fail("the system cannot tell where it lies");
-        BY_HANDLE_FILE_INFORMATION identity;
-        itself = SamePath(final, EntryPlace()) && IdentityOf(handle, identity) &&
-                 !(folder && (identity.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
-    }
-    return itself || Fail(kNotInPlace);
+    return m_entry.IsItself(handle, folder) || Fail(m_entry.LastError());
 }
 
 // The current entry's Linux name in the folder, looked up relative to it.
-bool Win32Listing::LinuxName(std::string& name)
-{
-    if (!m_linuxNameKnown) m_linuxNameKnown = m_host->NameIn(m_folder, m_find.GetFileName(), m_linuxName);
-    name = m_linuxName;
-    return m_linuxNameKnown;
-}
+bool Win32Listing::LinuxName(std::string& name) { return m_entry.LinuxName(name); }
 
 bool Win32Listing::IsEntryInPlace()
 {
@@ -177,62 +139,8 @@ bool Win32Listing::IsEntryInPlace()
     return final.IsEmpty() || SamePath(final, EntryPlace());
 }
 
-// Opened with DELETE relative to the folder, the entry meets the system's
-// own refusals: a file held without sharing deletion (sharing violation),
-// a read-only file, a folder that is not empty (both at marking it for
-// deletion). Checked again on that handle to be the entry itself: it may
-// have been swapped for a link since IsEntryInPlace, while its line was
-// logged.
-bool Win32Listing::DeleteEntry(bool folder)
-{
-    HANDLE handle = OpenEntry(DELETE | FILE_READ_ATTRIBUTES, folder);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    if (!IsEntryItself(handle, folder) || !(SetDeleteOnClose(handle, true) || FailWith(GetLastError()))) {
-        CloseHandle(handle);
-        return false;
-    }
-    if (!m_host) return RemoveAtClose(handle);
-    bool removed = RemoveThroughHost(handle, folder);
-    CloseHandle(handle);
-    return removed;
-}
-
-// Under Wine on Linux the mark is taken back, since Wine would unlink by
-// a path at the close (unlink_closed_fd), and the entry is removed with
-// unlinkat() on the folder's descriptor. A refusal of Linux (an
-// immutable file, a folder the user cannot write) comes back from it.
-bool Win32Listing::RemoveThroughHost(HANDLE handle, bool folder)
-{
-    if (!SetDeleteOnClose(handle, false)) return FailWith(GetLastError());
-    std::string name;
-    if (!LinuxName(name)) return Fail(kNotInPlace);
-    int error = m_host->RemoveAt(m_descriptor, name, folder);
-    return error == 0 || FailWith(WineHost::Win32Error(error));
-}
-
-// Elsewhere the handle's close deletes. Wine drops a refusal of Linux at
-// that close without a word (the set-information call and CloseHandle
-// both succeed), so the entry is looked for again in the folder: if it is
-// still there, the deletion was refused. Closes `handle`.
-bool Win32Listing::RemoveAtClose(HANDLE handle)
-{
-    BY_HANDLE_FILE_INFORMATION identity;
-    bool known = IdentityOf(handle, identity);
-    CloseHandle(handle);
-    return !known || IsGoneFromFolder(identity) || FailWith(ERROR_ACCESS_DENIED);
-}
-
-bool Win32Listing::IsGoneFromFolder(const BY_HANDLE_FILE_INFORMATION& identity)
-{
-    DWORD error = 0;
-    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), FILE_READ_ATTRIBUTES, FILE_OPEN_REPARSE_POINT,
-                                          error);
-    if (handle == INVALID_HANDLE_VALUE) return true;
-    BY_HANDLE_FILE_INFORMATION now;
-    bool same = IdentityOf(handle, now) && SameIdentity(now, identity);
-    CloseHandle(handle);
-    return !same;
-}
+// Through the current entry, as a held entry of it would delete it.
+bool Win32Listing::DeleteEntry(bool folder) { return m_entry.Delete(folder) || Fail(m_entry.LastError()); }
 
 // From the listing itself: no call is made for them.
 bool Win32Listing::ReadEntryInfo(EntryInfo& info)

@@ -25,6 +25,7 @@
 
 #include "file_find.h"
 #include "platform_services.h"
+#include "win32_held_entry.h"
 #include "win32_wine_host.h"
 
 // What the listings of one walk learn together: once a path of the walk
@@ -65,6 +66,7 @@ public:
     bool IsEntryInPlace() override;
     bool DeleteEntryFile() override { return DeleteEntry(false); }
     bool RemoveEntryFolder() override { return DeleteEntry(true); }
+    std::unique_ptr<HeldEntry> HoldEntry() override { return std::make_unique<Win32HeldEntry>(m_entry); }
     bool ReadEntryInfo(EntryInfo& info) override;
     bool TrashEntry() override;
     CString LastError() const override { return m_lastError; }
@@ -78,9 +80,6 @@ private:
     bool IsEntryItself(HANDLE handle, bool folder);
     bool LinuxName(std::string& name);
     bool DeleteEntry(bool folder);
-    bool RemoveThroughHost(HANDLE handle, bool folder);
-    bool RemoveAtClose(HANDLE handle);
-    bool IsGoneFromFolder(const BY_HANDLE_FILE_INFORMATION& identity);
     bool IsTrashablePath(HostEntry& entry);
     bool ShellMovedAnother(const HostEntry& entry);
     bool IsTrashableInPlace();
@@ -88,17 +87,17 @@ private:
     bool Fail(const CString& reason);
     bool FailWith(DWORD error);
 
-    HANDLE m_folder;
+    std::shared_ptr<const Win32OpenFolder> m_open;  // closed once the held entries are done too
+    HANDLE m_folder;                                // m_open's
     const WineHost* m_host;
     std::shared_ptr<Win32WalkState> m_walk;
-    int m_descriptor = -1;  // the folder's Linux descriptor, under Wine on Linux
+    int m_descriptor;  // m_open's Linux descriptor, under Wine on Linux
     CFileFind m_find;
     bool m_more = false;
     bool m_broken = false;
     DWORD m_endError = ERROR_NO_MORE_FILES;
     EntryKind m_kind = EntryKind::Dots;
-    CString m_place;          // the folder's final path with a trailing '\'
-    std::string m_linuxName;  // the current entry's, once asked
-    bool m_linuxNameKnown = false;
+    CString m_place;         // the folder's final path with a trailing '\'
+    Win32HeldEntry m_entry;  // the current entry, acted on through it
     CString m_lastError;
 };

@@ -23,6 +23,10 @@ ctest --preset native -j "$jobs"
 cmake --preset sanitize "${checks[@]}"
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+# ThreadSanitizer on the pieces that run on several threads.
+cmake --preset tsan "${checks[@]}"
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"
 
 cmake --preset windows "${checks[@]}"
 cmake --build --preset windows -j "$jobs"

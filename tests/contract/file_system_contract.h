@@ -19,6 +19,8 @@ public:
     virtual void MakeFile(const std::string& relative) = 0;
     virtual void MakeFolder(const std::string& relative) = 0;
     virtual bool Exists(const std::string& relative) const = 0;
+    // Moves `from` to `to`, both below the root, as another program would.
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;
     virtual std::string CurrentDirectory() const = 0;
     virtual bool ChangeDirectory(const std::string& path) = 0;
 };

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "file_system_contract.h"
 
@@ -61,6 +64,24 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // The entry's own name, from its listing's full path of it.
+    std::string NameOf(const FolderListing& listing) const
+    {
+        std::string path = listing.GetFilePath().str();
+        return path.substr(path.rfind(sep) + 1);
+    }
+
+    // Every entry of the folder `path` but the dots, held, by name.
+    std::map<std::string, std::unique_ptr<HeldEntry>> HoldAll(const std::string& path)
+    {
+        std::map<std::string, std::unique_ptr<HeldEntry>> held;
+        auto listing = Open(path);
+        EXPECT_NE(listing, nullptr) << path;
+        while (listing && listing->FindNextEntry())
+            if (listing->Kind() != EntryKind::Dots) held[NameOf(*listing)] = listing->HoldEntry();
+        return held;
     }
 
     std::unique_ptr<ContractPlatform> platform = MakeContractPlatform();
@@ -201,4 +222,128 @@ TEST_F(FileSystemContract, AListingStaysUsableWhileItsEntriesGo)
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(Entries(*after),
               (std::map<std::string, std::string>{{root + sep + ".", "dots"}, {root + sep + "..", "dots"}}));
+}
+
+TEST_F(FileSystemContract, AHeldEntryIsActedOnOnceItsListingHasMovedOnAndGone)
+{
+    for (const char* file : {"a.obj", "b.obj"}) platform->MakeFile(file);
+    platform->MakeFolder("empty");
+    platform->MakeFile(Rel({"full", "x.txt"}));
+    auto held = HoldAll(root);  // the listing is gone; its folder is still held
+    ASSERT_EQ(held.size(), 4u);
+    EXPECT_TRUE(held["a.obj"]->DeleteEntryFile()) << held["a.obj"]->LastError();
+    EXPECT_FALSE(platform->Exists("a.obj"));
+    EXPECT_TRUE(platform->Exists("b.obj"));
+    EXPECT_FALSE(held["a.obj"]->DeleteEntryFile()) << "already gone";
+    EXPECT_FALSE(held["a.obj"]->LastError().IsEmpty());
+    EXPECT_FALSE(held["b.obj"]->RemoveEntryFolder()) << "no folder";
+    EXPECT_FALSE(held["b.obj"]->LastError().IsEmpty());
+    EXPECT_FALSE(held["empty"]->DeleteEntryFile()) << "a folder is no file";
+    EXPECT_TRUE(platform->Exists("b.obj"));
+    EXPECT_TRUE(platform->Exists("empty"));
+    EXPECT_FALSE(held["full"]->RemoveEntryFolder()) << "not empty";
+    EXPECT_FALSE(held["full"]->LastError().IsEmpty());
+    EXPECT_TRUE(platform->Exists(Rel({"full", "x.txt"})));
+    EXPECT_TRUE(held["empty"]->RemoveEntryFolder()) << held["empty"]->LastError();
+    EXPECT_FALSE(platform->Exists("empty"));
+}
+
+TEST_F(FileSystemContract, AHeldEntryActsInTheFolderListedEvenOnceThatFolderMoved)
+{
+    // Not by its path: what now lies at the old path stays.
+    platform->MakeFile(Rel({"sub", "a.obj"}));
+    platform->MakeFolder(Rel({"sub", "Debug"}));
+    std::unique_ptr<HeldEntry> file, folder;
+    {
+        auto top = Open(root);
+        ASSERT_TRUE(FindEntry(*top, "sub"));
+        auto sub = top->OpenSubfolder();
+        ASSERT_NE(sub, nullptr);
+        while (sub->FindNextEntry())
+            if (sub->Kind() != EntryKind::Dots) (NameOf(*sub) == "a.obj" ? file : folder) = sub->HoldEntry();
+    }
+    ASSERT_TRUE(file && folder);
+    ASSERT_TRUE(platform->Rename("sub", "moved"));
+    platform->MakeFile(Rel({"sub", "a.obj"}));
+    platform->MakeFolder(Rel({"sub", "Debug"}));
+    EXPECT_TRUE(file->DeleteEntryFile()) << file->LastError();
+    EXPECT_TRUE(folder->RemoveEntryFolder()) << folder->LastError();
+    EXPECT_FALSE(platform->Exists(Rel({"moved", "a.obj"})));
+    EXPECT_FALSE(platform->Exists(Rel({"moved", "Debug"})));
+    EXPECT_TRUE(platform->Exists(Rel({"sub", "a.obj"})));
+    EXPECT_TRUE(platform->Exists(Rel({"sub", "Debug"})));
+}
+
+TEST_F(FileSystemContract, HeldEntriesGoFromSeveralThreadsAtOnceWhileTheWalkListsOn)
+{
+    // A walk as a parallel deletion makes it: one thread lists and holds
+    // each by-product, workers delete them as they come, then each folder
+    // is removed once what was in it has gone.
+    const int kFolders = 12, kFiles = 40, kWorkers = 4;
+    for (int d = 0; d < kFolders; ++d) {
+        const std::string folder = "d" + std::to_string(d);
+        for (int f = 0; f < kFiles; ++f)
+            platform->MakeFile(Rel({folder.c_str(), ("f" + std::to_string(f) + ".obj").c_str()}));
+        platform->MakeFile(Rel({folder.c_str(), "keep.txt"}));
+    }
+    std::mutex mutex;
+    std::vector<std::unique_ptr<HeldEntry>> queue;
+    bool listed = false;
+    std::vector<std::string> failures;
+    auto work = [&] {
+        for (;;) {
+            std::unique_ptr<HeldEntry> entry;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (queue.empty() && listed) return;
+                if (!queue.empty()) {
+                    entry = std::move(queue.back());
+                    queue.pop_back();
+                }
+            }
+            if (!entry) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (!entry->DeleteEntryFile()) {
+                std::lock_guard<std::mutex> lock(mutex);
+                failures.push_back(entry->LastError().str());
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kWorkers; ++i) workers.emplace_back(work);
+    std::vector<std::unique_ptr<HeldEntry>> folders;
+    {
+        auto top = Open(root);
+        ASSERT_NE(top, nullptr);
+        while (top->FindNextEntry()) {
+            if (top->Kind() != EntryKind::Folder) continue;
+            folders.push_back(top->HoldEntry());
+            auto sub = top->OpenSubfolder();
+            ASSERT_NE(sub, nullptr);
+            while (sub->FindNextEntry()) {
+                const std::string name = NameOf(*sub);
+                if (sub->Kind() != EntryKind::File || name == "keep.txt") continue;
+                std::lock_guard<std::mutex> lock(mutex);
+                queue.push_back(sub->HoldEntry());
+            }
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        listed = true;
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    for (int d = 0; d < kFolders; ++d) {
+        const std::string folder = "d" + std::to_string(d);
+        EXPECT_FALSE(platform->Exists(Rel({folder.c_str(), "f0.obj"})));
+        EXPECT_FALSE(platform->Exists(Rel({folder.c_str(), ("f" + std::to_string(kFiles - 1) + ".obj").c_str()})));
+        EXPECT_TRUE(platform->Exists(Rel({folder.c_str(), "keep.txt"})));
+    }
+    ASSERT_EQ(folders.size(), static_cast<std::size_t>(kFolders));
+    for (auto& folder : folders) EXPECT_FALSE(folder->RemoveEntryFolder()) << "keep.txt is still in it";
+    auto after = HoldAll(Full({"d0"}));
+    EXPECT_EQ(after.size(), 1u);
 }

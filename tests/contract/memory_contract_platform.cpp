@@ -12,6 +12,10 @@ public:
     void MakeFile(const std::string& relative) override { m_files.MakeFile(Below(relative)); }
     void MakeFolder(const std::string& relative) override { m_files.MakeFolder(Below(relative)); }
     bool Exists(const std::string& relative) const override { return m_files.Exists(Below(relative)); }
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        return m_files.Rename(Below(from), Below(to));
+    }
     std::string CurrentDirectory() const override { return m_files.CurrentFolder(); }
     bool ChangeDirectory(const std::string& path) override { return m_files.SetCurrentFolder(path); }
 

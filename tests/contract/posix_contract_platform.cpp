@@ -1,4 +1,5 @@
 // The contract's platform on POSIX: PosixFileSystem on a TempTree.
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -14,6 +15,11 @@ public:
     void MakeFile(const std::string& relative) override { m_tree.file(relative); }
     void MakeFolder(const std::string& relative) override { m_tree.folder(relative); }
     bool Exists(const std::string& relative) const override { return m_tree.exists(relative); }
+
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        return std::rename(m_tree.path(from).c_str(), m_tree.path(to).c_str()) == 0;
+    }
 
     std::string CurrentDirectory() const override
     {

@@ -16,6 +16,11 @@ public:
     void MakeFolder(const std::string& relative) override { m_tree.folder(relative); }
     bool Exists(const std::string& relative) const override { return m_tree.exists(relative); }
 
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        return MoveFileA(m_tree.path(from).c_str(), m_tree.path(to).c_str()) != FALSE;
+    }
+
     std::string CurrentDirectory() const override
     {
         std::vector<char> buffer(GetCurrentDirectoryA(0, nullptr) + 1);

@@ -208,3 +208,30 @@ TEST(PosixListingTest, DeletionsActInTheListedFolderEvenIfItMoved)
     EXPECT_FALSE(tree.exists("moved/a.obj"));
     EXPECT_EQ(outside.read("a.obj"), "precious");
 }
+
+TEST(PosixListingTest, AHeldEntryActsInTheListedFolderAfterItWasSwappedForALink)
+{
+    // Held while the listing went on, acted on later: the folder replaced
+    // by a link meanwhile leads neither the deletion nor the removal out.
+    TempTree tree, outside;
+    outside.file("a.obj", "precious");
+    outside.folder("Debug");
+    tree.file("sub/a.obj");
+    tree.folder("sub/Debug");
+    std::vector<std::unique_ptr<HeldEntry>> held;
+    {
+        auto top = Open(tree.root());
+        ASSERT_TRUE(FindEntry(*top, "sub"));
+        auto sub = top->OpenSubfolder();
+        ASSERT_NE(sub, nullptr);
+        while (sub->FindNextEntry())
+            if (sub->Kind() != EntryKind::Dots) held.push_back(sub->HoldEntry());
+    }
+    ASSERT_EQ(held.size(), 2u);
+    ASSERT_EQ(::rename(tree.path("sub").c_str(), tree.path("moved").c_str()), 0);
+    tree.link("sub", outside.root());
+    for (auto& entry : held) EXPECT_TRUE(entry->DeleteEntryFile() || entry->RemoveEntryFolder()) << entry->LastError();
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"moved/", "sub"}));
+    EXPECT_EQ(outside.read("a.obj"), "precious");
+    EXPECT_TRUE(outside.exists("Debug"));
+}

@@ -100,6 +100,43 @@ TEST_F(SwappedEntryTest, AFileSwappedAfterItsCheckIsNotDeletedThroughTheLink)
     EXPECT_FALSE(sub->DeleteEntryFile());
 }
 
+TEST_F(SwappedEntryTest, AHeldEntryIsActedOnInTheFolderHeldAfterThatWasSwapped)
+{
+    // Held while the listing went on and acted on later, as a worker
+    // does: the folder swapped for a link meanwhile, its file swapped for
+    // another link; nothing outside goes.
+    tree.file("Debug\\a.obj");
+    tree.folder("Debug\\empty");
+    tree.file("sub\\a.obj");
+    std::unique_ptr<HeldEntry> file, folder, swappedFile;
+    {
+        auto top = Open(tree.root());
+        ASSERT_TRUE(FindEntry(*top, "Debug"));
+        auto debug = top->OpenSubfolder();
+        ASSERT_NE(debug, nullptr);
+        ASSERT_TRUE(FindEntry(*debug, "a.obj"));
+        ASSERT_TRUE(debug->IsEntryInPlace());
+        file = debug->HoldEntry();
+        ASSERT_TRUE(FindEntry(*debug, "empty"));
+        folder = debug->HoldEntry();
+        auto again = Open(tree.root());
+        ASSERT_TRUE(FindEntry(*again, "sub"));
+        auto sub = again->OpenSubfolder();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(FindEntry(*sub, "a.obj"));
+        ASSERT_TRUE(sub->IsEntryInPlace());
+        swappedFile = sub->HoldEntry();
+    }
+    SwapForLink("Debug", "sub");
+    SwapForLink("sub/a.obj", "a.obj");
+    EXPECT_TRUE(file->DeleteEntryFile()) << file->LastError().str();
+    EXPECT_TRUE(folder->RemoveEntryFolder()) << folder->LastError().str();
+    EXPECT_FALSE(swappedFile->DeleteEntryFile());
+    EXPECT_FALSE(swappedFile->LastError().IsEmpty());
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug -> " + outside.unix("sub"), "Debug.moved/", "sub/",
+                                                        "sub/a.obj -> " + outside.unix("a.obj"), "sub/a.obj.moved"}));
+}
+
 TEST_F(SwappedEntryTest, AnEntryThatWentSinceTheListingIsStillLoggedAndFailsToGo)
 {
     // Listed, then deleted by someone else: classified by its name, logged,

@@ -1,0 +1,97 @@
+// Deletions carried out by worker threads while one thread walks and
+// writes the log: the walking thread submits each deletion after its line
+// is written, and gets each outcome back on its own thread in the order it
+// submitted them, so what it reports keeps the walk's order.
+//
+// The jobs in flight are bounded: each holds its folder open (HeldEntry),
+// so the bound is also the most folders that queued work keeps open once
+// the walk has left them. A folder's removal is attempted only once every
+// job submitted before it has finished: everything inside it, which the
+// walk submitted first, is then done.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform_services.h"
+
+struct DeletionJob {
+    enum class Action { DeleteFile, RemoveFolder };
+    std::unique_ptr<HeldEntry> entry;
+    Action action = Action::DeleteFile;
+};
+
+struct DeletionOutcome {
+    enum class Result {
+        Done,
+        Failed,      // `reason` says why
+        NotStarted,  // the workers were stopped before one took it: nothing was attempted
+    };
+    std::uint64_t sequence = 0;  // as Submit returned it
+    Result result = Result::NotStarted;
+    CString reason;
+};
+
+class DeletionWorkers {
+public:
+    using Completion = std::function<void(const DeletionOutcome&)>;
+
+    // `workers` threads (at least one); at most `bound` jobs (at least one)
+    // submitted and not yet handed back.
+    DeletionWorkers(int workers, std::size_t bound);
+    // Stops, waits for the running jobs, and hands back nothing more.
+    ~DeletionWorkers();
+    DeletionWorkers(const DeletionWorkers&) = delete;
+    DeletionWorkers& operator=(const DeletionWorkers&) = delete;
+
+    // Queues `job` and gives its sequence number, counted from 0. While
+    // `bound` jobs are in flight it first waits, handing each finished one
+    // to `done` in order. After Stop the job is not started.
+    std::uint64_t Submit(DeletionJob job, const Completion& done);
+    // Hands to `done`, in order, the finished jobs that are next; does not wait.
+    void Poll(const Completion& done);
+    // Waits until every job submitted so far has been handed to `done`.
+    void Drain(const Completion& done);
+    // From now on nothing more is started: queued jobs are handed back as
+    // NotStarted, the running ones finish. For any thread, a signal's
+    // watcher included; it does not wait.
+    void Stop();
+
+private:
+    enum class State { Queued, Running, Finished };
+    struct Slot {
+        DeletionJob job;
+        State state = State::Queued;
+        DeletionOutcome outcome;
+    };
+
+    Slot& At(std::uint64_t sequence) { return m_window[static_cast<std::size_t>(sequence - m_front)]; }
+    void Work();
+    void WaitForProgress(std::unique_lock<std::mutex>& lock);
+    void Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason);
+    bool ReleaseRemovals();
+    // Takes the finished jobs at the front out of the window, under the lock.
+    std::vector<DeletionOutcome> TakeFinished();
+    static void HandBack(const std::vector<DeletionOutcome>& outcomes, const Completion& done);
+
+    const std::size_t m_bound;
+    std::mutex m_mutex;
+    std::condition_variable m_workReady;   // a worker may go
+    std::condition_variable m_progress;    // a job finished
+    std::deque<Slot> m_window;             // every job not yet handed back, in order
+    std::uint64_t m_front = 0;             // the sequence number of m_window.front()
+    std::uint64_t m_next = 0;              // the next one Submit gives
+    std::uint64_t m_unfinished = 0;        // every job before it has finished
+    std::deque<std::uint64_t> m_ready;     // queued jobs a worker may take, in order
+    std::deque<std::uint64_t> m_removals;  // queued removals still waiting for the jobs before them
+    int m_waiting = 0;                     // threads waiting for m_progress
+    bool m_stopped = false;
+    bool m_closing = false;
+    std::vector<std::thread> m_threads;
+};

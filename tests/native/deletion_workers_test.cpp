@@ -1,0 +1,274 @@
+// The deletion workers: outcomes handed back in the order submitted
+// whatever order the workers finish in, a folder's removal only after
+// every deletion before it, the bound on jobs in flight, and a stop that
+// starts nothing more. On the file system in memory, whose actions can be
+// held up on cue, and on real folders.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "deletion_workers.h"
+#include "memory_file_system.h"
+#include "posix_services.h"
+#include "temp_tree.h"
+
+namespace {
+
+using Result = DeletionOutcome::Result;
+
+// Holds up the action on one path until released; counts the actions begun.
+class Gate {
+public:
+    explicit Gate(MemoryFileSystem& files, std::string path) : m_path(std::move(path))
+    {
+        files.beforeAction = [this](const std::string& acted) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_begun.push_back(acted);
+            m_changed.notify_all();
+            if (acted == m_path) m_changed.wait(lock, [this] { return m_open; });
+        };
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // Waits until `count` actions have begun; gives them.
+    std::vector<std::string> WaitForBegun(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_begun.size() >= count; });
+        return m_begun;
+    }
+    std::vector<std::string> Begun()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_begun;
+    }
+
+private:
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_begun;
+    bool m_open = false;
+};
+
+// The held entries of every file and folder of `path` in the memory tree, by name.
+std::map<std::string, std::unique_ptr<HeldEntry>> HoldAll(FileSystem& files, const std::string& path)
+{
+    std::map<std::string, std::unique_ptr<HeldEntry>> held;
+    auto listing = files.OpenFolder(path.c_str());
+    while (listing && listing->FindNextEntry()) {
+        if (listing->Kind() == EntryKind::Dots) continue;
+        std::string full = listing->GetFilePath().str();
+        held[full.substr(full.rfind('/') + 1)] = listing->HoldEntry();
+    }
+    return held;
+}
+
+DeletionJob Delete(std::unique_ptr<HeldEntry> entry) { return {std::move(entry), DeletionJob::Action::DeleteFile}; }
+DeletionJob Remove(std::unique_ptr<HeldEntry> entry) { return {std::move(entry), DeletionJob::Action::RemoveFolder}; }
+
+// Collects outcomes and checks they come in order, each once.
+struct Outcomes {
+    std::vector<DeletionOutcome> all;
+    DeletionWorkers::Completion Collect()
+    {
+        return [this](const DeletionOutcome& outcome) {
+            EXPECT_EQ(outcome.sequence, all.size()) << "handed back out of order";
+            all.push_back(outcome);
+        };
+    }
+    std::vector<Result> Results() const
+    {
+        std::vector<Result> results;
+        for (const DeletionOutcome& outcome : all) results.push_back(outcome.result);
+        return results;
+    }
+};
+
+std::string Name(int i) { return "f" + std::to_string(i) + ".obj"; }
+
+}  // namespace
+
+TEST(DeletionWorkersTest, OutcomesComeBackInTheOrderSubmittedWhateverOrderTheyFinishIn)
+{
+    MemoryFileSystem files;
+    const int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) files.MakeFile("/t/" + Name(i));
+    Gate gate(files, "/t/" + Name(0));
+    auto held = HoldAll(files, "/t");
+    Outcomes outcomes;
+    DeletionWorkers workers(4, 64);
+    for (int i = 0; i < kFiles; ++i) workers.Submit(Delete(std::move(held[Name(i)])), outcomes.Collect());
+    // Everything else goes while the first is held up, and waits behind it.
+    gate.WaitForBegun(kFiles);
+    while (files.Listing("/t").size() > 1) std::this_thread::yield();
+    workers.Poll(outcomes.Collect());
+    EXPECT_TRUE(outcomes.all.empty()) << "handed back before the first had finished";
+    gate.Open();
+    workers.Drain(outcomes.Collect());
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(kFiles, Result::Done));
+    EXPECT_TRUE(files.Listing("/t").empty());
+}
+
+TEST(DeletionWorkersTest, AFolderIsRemovedOnlyOnceEveryDeletionBeforeItHasFinished)
+{
+    MemoryFileSystem files;
+    for (int i = 0; i < 6; ++i) files.MakeFile("/t/Debug/" + Name(i));
+    files.MakeFolder("/t/Debug/sub");
+    Gate gate(files, "/t/Debug/" + Name(5));
+    auto inside = HoldAll(files, "/t/Debug");
+    auto top = HoldAll(files, "/t");
+    Outcomes outcomes;
+    DeletionWorkers workers(8, 64);
+    for (int i = 0; i < 6; ++i) workers.Submit(Delete(std::move(inside[Name(i)])), outcomes.Collect());
+    workers.Submit(Remove(std::move(inside["sub"])), outcomes.Collect());
+    workers.Submit(Remove(std::move(top["Debug"])), outcomes.Collect());
+    gate.WaitForBegun(6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong start
+    for (const std::string& begun : gate.Begun())
+        EXPECT_TRUE(begun.find(".obj") != std::string::npos) << begun << " began while a deletion before it ran";
+    gate.Open();
+    workers.Drain(outcomes.Collect());
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(8, Result::Done));
+    EXPECT_EQ(gate.Begun().back(), "/t/Debug");
+    EXPECT_FALSE(files.Exists("/t/Debug"));
+}
+
+TEST(DeletionWorkersTest, FailuresComeBackWithTheSystemsReasonInTheirPlace)
+{
+    // Real folders: a file that went meanwhile, a folder not empty, a file
+    // that is a folder; the others go.
+    TempTree tree;
+    for (const char* file : {"a.obj", "gone.obj", "c.obj"}) tree.file(file);
+    tree.file("full/keep.txt");
+    tree.folder("empty");
+    PosixFileSystem files;
+    auto held = HoldAll(files, tree.root());
+    ::unlink(tree.path("gone.obj").c_str());
+    Outcomes outcomes;
+    DeletionWorkers workers(3, 2);
+    for (const char* name : {"a.obj", "gone.obj", "c.obj"})
+        workers.Submit(Delete(std::move(held[name])), outcomes.Collect());
+    workers.Submit(Remove(std::move(held["full"])), outcomes.Collect());
+    workers.Submit(Delete(std::move(held["empty"])), outcomes.Collect());
+    workers.Drain(outcomes.Collect());
+    EXPECT_EQ(outcomes.Results(),
+              (std::vector<Result>{Result::Done, Result::Failed, Result::Done, Result::Failed, Result::Failed}));
+    ASSERT_EQ(outcomes.all.size(), 5u);
+    EXPECT_EQ(outcomes.all[1].reason.str(), "No such file or directory");
+    EXPECT_EQ(outcomes.all[3].reason.str(), "Directory not empty");
+    EXPECT_EQ(outcomes.all[4].reason.str(), "Is a directory");
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"empty/", "full/", "full/keep.txt"}));
+}
+
+TEST(DeletionWorkersTest, NoMoreThanTheBoundIsInFlight)
+{
+    MemoryFileSystem files;
+    const int kFiles = 20;
+    const std::size_t kBound = 5;
+    for (int i = 0; i < kFiles; ++i) files.MakeFile("/t/" + Name(i));
+    Gate gate(files, "/t/" + Name(0));
+    auto held = HoldAll(files, "/t");
+    Outcomes outcomes;
+    DeletionWorkers workers(4, kBound);
+    std::atomic<int> submitted{0};
+    std::thread walker([&] {
+        for (int i = 0; i < kFiles; ++i) {
+            workers.Submit(Delete(std::move(held[Name(i)])), outcomes.Collect());
+            ++submitted;
+        }
+    });
+    // The first is held up: the rest of the window finishes, then the
+    // walker waits for room, which only the first can make.
+    gate.WaitForBegun(kBound);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(submitted.load(), static_cast<int>(kBound));
+    EXPECT_EQ(gate.Begun().size(), kBound);
+    gate.Open();
+    walker.join();
+    workers.Drain(outcomes.Collect());
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(kFiles, Result::Done));
+}
+
+TEST(DeletionWorkersTest, AStopStartsNothingMoreAndLetsTheRunningOnesFinish)
+{
+    MemoryFileSystem files;
+    const int kFiles = 10;
+    for (int i = 0; i < kFiles; ++i) files.MakeFile("/t/" + Name(i));
+    files.MakeFolder("/t/Debug");
+    Gate gate(files, "/t/" + Name(0));
+    auto held = HoldAll(files, "/t");
+    Outcomes outcomes;
+    DeletionWorkers workers(1, 64);
+    for (int i = 0; i < kFiles - 1; ++i) workers.Submit(Delete(std::move(held[Name(i)])), outcomes.Collect());
+    workers.Submit(Remove(std::move(held["Debug"])), outcomes.Collect());
+    gate.WaitForBegun(1);
+    workers.Stop();
+    workers.Submit(Delete(std::move(held[Name(kFiles - 1)])), outcomes.Collect());  // after the stop
+    gate.Open();
+    workers.Drain(outcomes.Collect());
+    std::vector<Result> expected(kFiles + 1, Result::NotStarted);
+    expected[0] = Result::Done;
+    EXPECT_EQ(outcomes.Results(), expected);
+    EXPECT_EQ(gate.Begun(), std::vector<std::string>{"/t/" + Name(0)});
+    EXPECT_EQ(files.Listing("/t").size(), static_cast<std::size_t>(kFiles));  // all but the first, and Debug
+}
+
+TEST(DeletionWorkersTest, ManySmallFoldersAndAFewHugeOnesGoOnRealFolders)
+{
+    // As a walk submits them: each folder's files, then the folder. Queued
+    // work holds few folders open although every listing closed at once.
+    TempTree tree;
+    std::vector<int> sizes(300, 3);
+    sizes.insert(sizes.begin() + 100, 3000);
+    sizes.insert(sizes.begin() + 200, 2000);
+    for (std::size_t d = 0; d < sizes.size(); ++d)
+        for (int f = 0; f < sizes[d]; ++f) tree.file("d" + std::to_string(d) + "/" + Name(f), "");
+    auto openDescriptors = [] {
+        int count = 0;
+        DIR* dir = ::opendir("/proc/self/fd");
+        while (dir && ::readdir(dir)) ++count;
+        if (dir) ::closedir(dir);
+        return count;
+    };
+    const int before = openDescriptors();
+    const std::size_t kBound = 32;
+    int most = 0, submitted = 0;
+    PosixFileSystem files;
+    Outcomes outcomes;
+    {
+        DeletionWorkers workers(8, kBound);
+        auto top = files.OpenFolder(tree.root().c_str());
+        while (top->FindNextEntry()) {
+            if (top->Kind() != EntryKind::Folder) continue;
+            {
+                auto sub = top->OpenSubfolder();
+                while (sub->FindNextEntry())
+                    if (sub->Kind() == EntryKind::File) {
+                        workers.Submit(Delete(sub->HoldEntry()), outcomes.Collect());
+                        ++submitted;
+                    }
+            }
+            most = std::max(most, openDescriptors() - before);
+            workers.Submit(Remove(top->HoldEntry()), outcomes.Collect());
+            ++submitted;
+            workers.Poll(outcomes.Collect());
+        }
+        workers.Drain(outcomes.Collect());
+    }
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(static_cast<std::size_t>(submitted), Result::Done));
+    EXPECT_TRUE(tree.listing().empty());
+    // The top listing, the one below it, one per job in flight at most, and opendir's own.
+    EXPECT_LE(most, static_cast<int>(kBound) + 3);
+}
