@@ -19,6 +19,7 @@
 #include "run_reporter.h"
 #include "run_summary.h"
 #include "stop_signals.h"
+#include "tracked_files.h"
 
 namespace {
 
@@ -123,8 +124,20 @@ int Clean(CommandLine& line, FileSystem& system)
     if (line.json) json = std::make_unique<JsonLines>(out, line.dryRun, line.trash);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
 
+    // Files that git keeps stay, unless the user said otherwise.
+    std::unique_ptr<TrackedFiles> tracked;
+    if (!line.includeTracked || line.ignoredOnly) {
+        TrackedFiles::Rules rules;
+        rules.keepTracked = !line.includeTracked;
+        rules.ignoredOnly = line.ignoredOnly;
+        tracked = std::make_unique<TrackedFiles>(options.m_strDirectory, files.Separator(), files.NamesIgnoreCase(),
+                                                 rules, reporter);
+    }
+    RunModes modes = ModesOf(line);
+    modes.guard = tracked.get();
+
     CleaningEngine engine(options, log, host, files);
-    engine.SetRunModes(ModesOf(line), &reporter);
+    engine.SetRunModes(modes, &reporter);
 
     int status = RunEngine(engine, line, out, json.get(), progress.get());
     if (status == kExitUsage) return status;

@@ -7,6 +7,7 @@
 
 #include "cleaning_log.h"
 #include "cleaning_options.h"
+#include "entry_guard.h"
 #include "platform_services.h"
 #include "run_modes.h"
 
@@ -53,6 +54,8 @@ private:
     void Report(const ActionReport& report);
     void NoteFolderListed();
     bool Stopping() const { return m_observer != nullptr && m_observer->StopRequested(); }
+    bool GuardKeepsFile(const CString& path) const { return m_modes.guard && m_modes.guard->KeepsFile(path); }
+    bool GuardKeepsFolder(const CString& path) const { return m_modes.guard && m_modes.guard->KeepsFolder(path); }
 
     // The trash: whole folders and what their lines list (trash_walk.cpp).
     void TrashBuildOutputFolder(FolderListing& parent);

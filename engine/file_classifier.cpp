@@ -43,7 +43,7 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(p
 {
     const FileCategoryInfo* info = ClassifyPath(path);
     if (info == nullptr || !(m_options.*(info->option))) return;
-    if (!folder.IsEntryInPlace()) return;
+    if (!folder.IsEntryInPlace() || GuardKeepsFile(path)) return;
     EntryInfo entry;
     if (!OldEnough(folder, entry)) return;
     AddLogLine(FileLine(path));

@@ -48,6 +48,8 @@ void CleaningEngine::CleanSubfolder(FolderListing& parent)
         PurgeFolder(parent);
         if (m_options.m_bKeepEmptyFolders) return;
         CString path = parent.GetFilePath();
+        // Holding something that stays, the folder stays too: no line, no attempt.
+        if (GuardKeepsFolder(path)) return;
         AddLogLine(FolderLine(path));
         RemoveBuildOutputFolder(parent, path);
         return;
@@ -108,9 +110,10 @@ void CleaningEngine::PurgeListing(FolderListing& folder)
         switch (folder.Kind()) {
         case EntryKind::File: {
             if (!folder.IsEntryInPlace()) break;
+            CString path = folder.GetFilePath();
+            if (GuardKeepsFile(path)) break;
             EntryInfo entry;
             if (m_modes.measureSizes) folder.ReadEntryInfo(entry);
-            CString path = folder.GetFilePath();
             AddLogLine(FileLine(path));
             DisposeOfFile(folder, path, nullptr, entry);
             break;
@@ -120,7 +123,7 @@ void CleaningEngine::PurgeListing(FolderListing& folder)
             // Emptied and removed whatever its name; only the outer build
             // output folder gets a line of its own.
             PurgeFolder(folder);
-            if (!m_modes.dryRun && !Stopping()) folder.RemoveEntryFolder();
+            if (!m_modes.dryRun && !Stopping() && !GuardKeepsFolder(folder.GetFilePath())) folder.RemoveEntryFolder();
             break;
         case EntryKind::Dots:
         case EntryKind::Link:

@@ -8,6 +8,7 @@
 #include "../framework/cstring.h"
 
 struct FileCategoryInfo;
+class EntryGuard;
 
 struct RunModes {
     // Logs "Would delete file %s" and "Would remove directory %s" and
@@ -30,6 +31,8 @@ struct RunModes {
     bool regularLogFile = false;
     // Where the log file goes; empty for "Cleaning Log.txt" in the current directory.
     CString logFileName;
+    // What must stay whatever the rules say (EntryGuard); null: nothing.
+    EntryGuard* guard = nullptr;
 };
 
 enum class CleaningAction {

@@ -14,7 +14,9 @@ void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent)
 {
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
     if (!listing) NoteUnlisted(parent);
-    if (m_options.m_bKeepEmptyFolders) {
+    // A folder that holds something that stays cannot go whole: it stays,
+    // and what may go inside it goes entry by entry.
+    if (m_options.m_bKeepEmptyFolders || GuardKeepsFolder(parent.GetFilePath())) {
         if (listing) TrashEachEntry(*listing, parent);
         return;
     }
@@ -37,15 +39,20 @@ void CleaningEngine::TrashEachEntry(FolderListing& folder, FolderListing& parent
     while (!Stopping() && folder.FindNextEntry()) {
         if (folder.Kind() == EntryKind::File) {
             if (!folder.IsEntryInPlace()) continue;
+            CString path = folder.GetFilePath();
+            if (GuardKeepsFile(path)) continue;
             EntryInfo entry;
             if (m_modes.measureSizes) folder.ReadEntryInfo(entry);
-            CString path = folder.GetFilePath();
             AddLogLine(FileLine(path));
             DisposeOfFile(folder, path, nullptr, entry);
         } else if (folder.Kind() == EntryKind::Folder && !IsGuardedFolder(folder)) {
             std::vector<ActionReport> files;
             std::unique_ptr<FolderListing> listing = folder.OpenSubfolder();
             if (!listing) NoteUnlisted(folder);
+            if (listing && GuardKeepsFolder(folder.GetFilePath())) {
+                TrashEachEntry(*listing, folder);  // it stays, as its parent does
+                continue;
+            }
             CString unmovable = listing ? LogSubtree(*listing, folder, files) : CString(kNotAllListed);
             listing.reset();
             if (Stopping()) return;
@@ -72,6 +79,12 @@ CString CleaningEngine::LogSubtree(FolderListing& folder, FolderListing& parent,
         switch (folder.Kind()) {
         case EntryKind::File:
         case EntryKind::Link:
+            // A guard that learns only here of something that stays (a
+            // repository found inside) keeps the whole folder.
+            if (GuardKeepsFile(folder.GetFilePath())) {
+                unmovable = "it holds a file that stays, so it stays where it is";
+                break;
+            }
             // Whatever the name leads to, the entry itself moves with its
             // folder: a link goes as the link, never its target.
             LogLeavingEntry(folder, files);
