@@ -16,9 +16,11 @@
 #include "platform.h"
 #include "preopened_top_folder.h"
 #include "progress_line.h"
+#include "project_file_watch.h"
 #include "run_reporter.h"
 #include "run_summary.h"
 #include "stop_signals.h"
+#include "terminal_question.h"
 #include "tracked_files.h"
 
 namespace {
@@ -57,6 +59,23 @@ std::string LogFileFailure(const CFileException& error, const CommandLine& line)
                        : StopSignals::Caught() ? "the cleaning was done up to the stop"
                                                : "the cleaning was done";
     return std::string("cannot write the log file ") + error.GetErrorMessage().str() + " (" + done + ")";
+}
+
+std::string Count(std::uint64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// How much a stopped run had done; the size only when sizes were read.
+std::string WhatHadGone(const CommandLine& line, const RunSummary& summary)
+{
+    const Tally files = summary.Files();
+    std::string size = line.summary || line.json ? " (" + HumanSize(files.bytes) + ")" : "";
+    if (line.trash)
+        return "interrupted after moving " + Count(files.count, "file", "files") + size + " and " +
+               Count(summary.Folders(), "folder", "folders") + " to the trash";
+    return "interrupted after deleting " + Count(files.count, "file", "files") + size + " and removing " +
+           Count(summary.Folders(), "folder", "folders");
 }
 
 // The run's own end, when a signal stopped it.
@@ -100,10 +119,13 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
         if (status == kExitDone) status = kExitFailures;
     }
     if (line.summary) summary.Print(stderr);
+    if (StopSignals::Caught() && !line.dryRun)
+        std::fprintf(stderr, "tarnwick: %s\n", WhatHadGone(line, summary).c_str());
     return status;
 }
 
-int Clean(CommandLine& line, FileSystem& system)
+// `preview`, when given, gets the summary of the run (a preview's).
+int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr)
 {
     CleaningOptions& options = line.options;
     // Opened once: the refusal of a root and the run look at the same folder.
@@ -142,7 +164,45 @@ int Clean(CommandLine& line, FileSystem& system)
     int status = RunEngine(engine, line, out, json.get(), progress.get());
     if (status == kExitUsage) return status;
     if (host.ErrorCount() > 0 || reporter.FailureCount() > 0) status = kExitFailures;
+    if (preview) *preview = summary;
     return ReportEnd(status, line, out, json.get(), summary);
+}
+
+// Whether the run should ask first: a person at a terminal, a run that
+// changes things, and no --yes.
+bool AsksFirst(const CommandLine& line)
+{
+    return !line.yes && !line.dryRun && !line.json && TerminalQuestion::Possible();
+}
+
+// Walks as a preview, changing nothing and listing nothing, shows its
+// summary and warnings, and asks. kExitDone to go on with the real run.
+int Confirm(const CommandLine& line, FileSystem& system)
+{
+    CommandLine preview = line;
+    preview.dryRun = true;
+    preview.quiet = true;
+    preview.summary = false;
+    preview.options.m_bLogToFile = 0;
+    ProjectFileWatch watch(system);
+    RunSummary summary(true, line.trash);
+    int status = Clean(preview, watch, &summary);
+    if (status == kExitUsage) return status;
+    if (!StopSignals::Caught()) {
+        summary.Print(stderr);
+        const std::string directory = ShownArgument(line.options.m_strDirectory);
+        if (TerminalQuestion::IsHomeFolder(line.options.m_strDirectory))
+            std::fprintf(stderr, "tarnwick: warning: %s is your home folder\n", directory.c_str());
+        if (!watch.Seen())
+            std::fprintf(stderr,
+                         "tarnwick: warning: %s holds no Visual Studio solution or project file"
+                         " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
+                         directory.c_str());
+        if (TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
+            return kExitDone;
+    }
+    std::fprintf(stderr, "tarnwick: nothing was deleted\n");
+    return kExitFailures;
 }
 
 int Clean(CommandLine& line)
@@ -153,7 +213,8 @@ int Clean(CommandLine& line)
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = OpenCommandLineFileSystem(line.trash);
-    int status = Clean(line, *files);
+    int status = AsksFirst(line) ? Confirm(line, *files) : kExitDone;
+    if (status == kExitDone) status = Clean(line, *files);
     std::fflush(stdout);
     std::fflush(stderr);
     StopSignals::RunReported(status);
