@@ -35,8 +35,6 @@ public:
     static CString EnclosingWorkTree(const CString& folder);
     // The real path of the folder that holds `folder`.
     static CString RealParent(const CString& folder);
-    // Whether both paths lead to the same folder.
-    static bool SameFolder(const CString& a, const CString& b);
     // A path as git writes it (relative, '/' between names, UTF-8 on
     // Windows) in the system's spelling; false when the system's names
     // cannot spell it (on Windows a character outside the ANSI code page).

@@ -223,13 +223,6 @@ CString GitCommand::RealParent(const CString& folder)
     return path.substr(0, slash == 0 ? 1 : slash).c_str();
 }
 
-bool GitCommand::SameFolder(const CString& a, const CString& b)
-{
-    struct stat first, second;
-    return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 bool GitCommand::PathFromGit(const std::string& gitPath, std::string& path)
 {
     path = gitPath;  // names are bytes, and git writes them as they are

@@ -224,23 +224,6 @@ CString GitCommand::EnclosingWorkTree(const CString& folder)
 
 CString GitCommand::RealParent(const CString& folder) { return FullPath(folder.str() + "\\..").c_str(); }
 
-bool GitCommand::SameFolder(const CString& a, const CString& b)
-{
-    BY_HANDLE_FILE_INFORMATION info[2];
-    const CString* paths[2] = {&a, &b};
-    for (int i = 0; i < 2; ++i) {
-        HANDLE handle = CreateFileA(*paths[i], FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return false;
-        BOOL got = GetFileInformationByHandle(handle, &info[i]);
-        CloseHandle(handle);
-        if (!got) return false;
-    }
-    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
-}
-
 namespace {
 
 // One name from UTF-8 into the ANSI code page, exactly or not at all.

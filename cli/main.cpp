@@ -16,7 +16,7 @@
 #include "platform.h"
 #include "preopened_top_folder.h"
 #include "progress_line.h"
-#include "project_file_watch.h"
+#include "walk_watch.h"
 #include "run_reporter.h"
 #include "run_summary.h"
 #include "stop_signals.h"
@@ -125,12 +125,19 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
 }
 
 // `preview`, when given, gets the summary of the run (a preview's).
-int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr)
+int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, bool* projectFileSeen = nullptr)
 {
     CleaningOptions& options = line.options;
     // Opened once: the refusal of a root and the run look at the same folder.
-    PreopenedTopFolder files(system, options.m_strDirectory);
-    if (files.IsFileSystemRoot()) return RefuseRoot(options.m_strDirectory);
+    PreopenedTopFolder top(system, options.m_strDirectory);
+    if (top.IsFileSystemRoot()) return RefuseRoot(options.m_strDirectory);
+    std::unique_ptr<TrackedFiles> tracked;
+    WalkWatch files(
+        top,
+        [&tracked](const CString& spelling) {
+            if (tracked) tracked->SetTopSpelling(spelling);
+        },
+        projectFileSeen != nullptr);
 
     OutputStream out(stdout);
     // The progress line: only for a person watching standard error.
@@ -147,7 +154,6 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr)
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
 
     // Files that git keeps stay, unless the user said otherwise.
-    std::unique_ptr<TrackedFiles> tracked;
     if (!line.includeTracked || line.ignoredOnly) {
         TrackedFiles::Rules rules;
         rules.keepTracked = !line.includeTracked;
@@ -165,6 +171,7 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr)
     if (status == kExitUsage) return status;
     if (host.ErrorCount() > 0 || reporter.FailureCount() > 0) status = kExitFailures;
     if (preview) *preview = summary;
+    if (projectFileSeen) *projectFileSeen = files.ProjectFileSeen();
     return ReportEnd(status, line, out, json.get(), summary);
 }
 
@@ -184,16 +191,16 @@ int Confirm(const CommandLine& line, FileSystem& system)
     preview.quiet = true;
     preview.summary = false;
     preview.options.m_bLogToFile = 0;
-    ProjectFileWatch watch(system);
     RunSummary summary(true, line.trash);
-    int status = Clean(preview, watch, &summary);
+    bool projectFileSeen = false;
+    int status = Clean(preview, system, &summary, &projectFileSeen);
     if (status == kExitUsage) return status;
     if (!StopSignals::Caught()) {
         summary.Print(stderr);
         const std::string directory = ShownArgument(line.options.m_strDirectory);
         if (TerminalQuestion::IsHomeFolder(line.options.m_strDirectory))
             std::fprintf(stderr, "tarnwick: warning: %s is your home folder\n", directory.c_str());
-        if (!watch.Seen())
+        if (!projectFileSeen)
             std::fprintf(stderr,
                          "tarnwick: warning: %s holds no Visual Studio solution or project file"
                          " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",

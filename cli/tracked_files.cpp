@@ -84,7 +84,7 @@ bool TrackedFiles::KeepsFolder(const CString& path)
 // The innermost repository that holds `folder`: its index, -1 for none.
 int TrackedFiles::RepositoryOf(const std::string& folder)
 {
-    if (!m_placed && !PlaceTop(folder)) return kUnplaced;
+    if (!m_placed || m_chain.empty()) return kUnplaced;
     // Every folder asked about lies below the top, spelled as the walk spells it.
     const std::size_t topLength = m_levels[0].length;
     if (folder.size() < topLength || folder.compare(0, topLength, m_chain, 0, topLength) != 0) return kUnplaced;
@@ -112,24 +112,17 @@ int TrackedFiles::RepositoryOf(const std::string& folder)
     return m_levels.back().repository;
 }
 
-// Finds how the walk spells the top folder: the longest folder of `folder`'s
-// path that is the top. Then the work tree that holds it, if any.
-bool TrackedFiles::PlaceTop(const std::string& folder)
+// Then the work tree that holds the top folder, if any, looking upward
+// from its real path.
+void TrackedFiles::SetTopSpelling(const CString& spelling)
 {
-    std::size_t length = folder.size();
-    for (;;) {
-        if (length > 0 && GitCommand::SameFolder(folder.substr(0, length).c_str(), m_top)) break;
-        if (length == 0) return false;
-        length = folder.rfind(m_separator, length - 1);
-        if (length == std::string::npos) return false;
-    }
+    if (m_placed) return;
     m_placed = true;
-    m_chain = folder.substr(0, length);
+    m_chain = spelling.str();
     int repository = -1;
     const CString workTree = GitCommand::EnclosingWorkTree(m_top);
     if (!workTree.IsEmpty()) repository = Load(m_chain, GitCommand::RealParent(workTree));
-    m_levels.push_back({length, repository});
-    return true;
+    m_levels.push_back({m_chain.size(), repository});
 }
 
 int TrackedFiles::Load(const std::string& base, const CString& ceiling)

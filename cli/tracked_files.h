@@ -51,6 +51,10 @@ public:
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at the one call
     TrackedFiles(const CString& top, char separator, bool ignoreCase, Rules rules, GuardListener& listener);
 
+    // How the walk spells the top folder (WalkWatch), heard before any
+    // question: the walk's paths begin with it. Until then every file stays.
+    void SetTopSpelling(const CString& spelling);
+
     bool KeepsFile(const CString& path) override;
     bool KeepsFolder(const CString& path) override;
 
@@ -67,10 +71,9 @@ private:
         std::size_t length;
         int repository;
     };
-    static const int kUnplaced = -2;  // a path the guard cannot place below the top
+    static const int kUnplaced = -2;  // a path the guard cannot place below the top: it stays
 
     int RepositoryOf(const std::string& folder);
-    bool PlaceTop(const std::string& folder);
     int Load(const std::string& base, const CString& ceiling);
     bool Ask(Repository& repository, const CString& ceiling, bool ignored);
     bool AddPaths(Repository& repository, const std::string& output, bool ignored) const;

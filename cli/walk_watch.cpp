@@ -1,22 +1,22 @@
-#include "project_file_watch.h"
+#include "walk_watch.h"
 
-namespace {
-
-// Passes every call on to the listing it wraps, and looks at each file's name.
+// Passes every call on to the listing it wraps, and shows each entry to the watch.
 class WatchedListing : public FolderListing {
 public:
-    WatchedListing(std::unique_ptr<FolderListing> listing, bool& seen) : m_listing(std::move(listing)), m_seen(seen) {}
+    WatchedListing(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
+        : m_listing(std::move(listing)), m_watch(watch), m_top(top)
+    {
+    }
 
     bool FindNextEntry() override
     {
         if (!m_listing->FindNextEntry()) return false;
-        if (!m_seen && m_listing->Kind() == EntryKind::File)
-            m_seen = ProjectFileWatch::IsProjectFile(m_listing->GetFilePath());
+        m_watch.Saw(*m_listing, m_top);
         return true;
     }
     EntryKind Kind() const override { return m_listing->Kind(); }
     CString GetFilePath() const override { return m_listing->GetFilePath(); }
-    std::unique_ptr<FolderListing> OpenSubfolder() override { return Wrap(m_listing->OpenSubfolder(), m_seen); }
+    std::unique_ptr<FolderListing> OpenSubfolder() override { return Wrap(m_listing->OpenSubfolder(), m_watch, false); }
     bool IsEntryInPlace() override { return m_listing->IsEntryInPlace(); }
     bool DeleteEntryFile() override { return m_listing->DeleteEntryFile(); }
     bool RemoveEntryFolder() override { return m_listing->RemoveEntryFolder(); }
@@ -27,25 +27,36 @@ public:
     bool IsFileSystemRoot() const override { return m_listing->IsFileSystemRoot(); }
     bool IsTrashFolder() override { return m_listing->IsTrashFolder(); }
 
-    static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, bool& seen)
+    static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
     {
         if (!listing) return nullptr;
-        return std::make_unique<WatchedListing>(std::move(listing), seen);
+        return std::make_unique<WatchedListing>(std::move(listing), watch, top);
     }
 
 private:
     std::unique_ptr<FolderListing> m_listing;
-    bool& m_seen;
+    WalkWatch& m_watch;
+    bool m_top;
 };
 
-}  // namespace
-
-std::unique_ptr<FolderListing> ProjectFileWatch::OpenFolder(const CString& path)
+std::unique_ptr<FolderListing> WalkWatch::OpenFolder(const CString& path)
 {
-    return WatchedListing::Wrap(m_files.OpenFolder(path), m_seen);
+    return WatchedListing::Wrap(m_files.OpenFolder(path), *this, true);
 }
 
-bool ProjectFileWatch::IsProjectFile(const CString& path)
+void WalkWatch::Saw(const FolderListing& listing, bool top)
+{
+    if (top && !m_topSpelled && m_onTopSpelled) {
+        // The listed folder's path, one separator, the entry's name.
+        const std::string path = listing.GetFilePath().str();
+        m_topSpelled = true;
+        m_onTopSpelled(path.substr(0, path.rfind(m_files.Separator())).c_str());
+    }
+    if (m_lookForProjects && !m_seen && listing.Kind() == EntryKind::File)
+        m_seen = IsProjectFile(listing.GetFilePath());
+}
+
+bool WalkWatch::IsProjectFile(const CString& path)
 {
     CString lower = path;
     lower.MakeLower();
