@@ -25,6 +25,7 @@ class GitCommand {
 public:
     // Runs `git -C folder ARGS` with discovery stopped at `ceiling` (the
     // real path of the folder above the work tree; empty: no stop).
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder and its ceiling, named at the one call
     static GitAnswer Run(const CString& folder, const CString& ceiling, const std::vector<std::string>& args);
 
     // Whether `folder` holds an entry named .git (a folder, or the file of a

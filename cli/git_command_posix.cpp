@@ -54,6 +54,7 @@ std::vector<std::string> GitEnvironment(const CString& ceiling)
 std::vector<char*> Pointers(std::vector<std::string>& strings)
 {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (std::string& s : strings) pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
@@ -125,7 +126,7 @@ std::string FirstLine(const std::string& text)
 std::string HowItEnded(int status, const std::string& complaint)
 {
     if (WIFSIGNALED(status)) return std::string("git was ended by signal ") + std::to_string(WTERMSIG(status));
-    const std::string said = FirstLine(complaint);
+    std::string said = FirstLine(complaint);
     if (!said.empty()) return said;
     return "git ended with exit status " + std::to_string(WEXITSTATUS(status));
 }
@@ -154,6 +155,7 @@ int Spawn(std::vector<char*>& argv, std::vector<char*>& envp, const Pipe& out, c
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder and its ceiling, named at the one call
 GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const std::vector<std::string>& args)
 {
     GitAnswer answer;

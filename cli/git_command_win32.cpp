@@ -142,6 +142,7 @@ struct ChildPipes {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder and its ceiling, named at the one call
 GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const std::vector<std::string>& args)
 {
     GitAnswer answer;

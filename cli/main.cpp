@@ -124,7 +124,7 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
     return status;
 }
 
-// `preview`, when given, gets the summary of the run (a preview's).
+// `preview`, when given, is the summary the run fills (a preview's).
 int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, bool* projectFileSeen = nullptr)
 {
     CleaningOptions& options = line.options;
@@ -148,7 +148,8 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
 
     ConsoleLog log(line.json || line.quiet ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
     ConsoleHost host(out, stderr, progress.get());
-    RunSummary summary(line.dryRun, line.trash);
+    RunSummary own(line.dryRun, line.trash);
+    RunSummary& summary = preview ? *preview : own;
     std::unique_ptr<JsonLines> json;
     if (line.json) json = std::make_unique<JsonLines>(out, line.dryRun, line.trash);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
@@ -170,7 +171,6 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     int status = RunEngine(engine, line, out, json.get(), progress.get());
     if (status == kExitUsage) return status;
     if (host.ErrorCount() > 0 || reporter.FailureCount() > 0) status = kExitFailures;
-    if (preview) *preview = summary;
     if (projectFileSeen) *projectFileSeen = files.ProjectFileSeen();
     return ReportEnd(status, line, out, json.get(), summary);
 }

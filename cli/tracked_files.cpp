@@ -41,7 +41,7 @@ TrackedFiles::TrackedFiles(const CString& top, char separator, bool ignoreCase, 
 
 bool TrackedFiles::KeepsFile(const CString& path)
 {
-    const std::string file = path.str();
+    const std::string& file = path.str();
     const std::size_t cut = file.rfind(m_separator);
     if (cut == std::string::npos) return false;
     const int index = RepositoryOf(file.substr(0, cut));
@@ -62,7 +62,7 @@ bool TrackedFiles::KeepsFile(const CString& path)
 
 bool TrackedFiles::KeepsFolder(const CString& path)
 {
-    const std::string folder = path.str();
+    const std::string& folder = path.str();
     const int index = RepositoryOf(folder);
     if (index == kUnplaced) return true;
     const std::string key = Key(folder);
