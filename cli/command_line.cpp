@@ -22,6 +22,7 @@ enum OptionId : int {
     kQuiet = 'q',
     kHelpOption = 'h',
     kVersionOption = 'V',
+    kYes = 'y',
     kTrash = 256,
     kOlderThan,
     kJson,
@@ -30,6 +31,8 @@ enum OptionId : int {
     kKeepEmpty,
     kSkip,
     kLogFile,
+    kIncludeTracked,
+    kIgnoredOnly,
 };
 
 // Every option, once: it drives the parsing and the option lines of --help.
@@ -54,9 +57,11 @@ const OptionEntry kOptions[] = {
     {kNoDebug, "no-debug", no_argument, nullptr, "walk Debug folders instead of emptying and removing them"},
     {kKeepEmpty, "keep-empty", no_argument, nullptr, "empty Release and Debug folders but keep the folders"},
     {kSkip, "skip", required_argument, "CATEGORY",
-     "keep one kind of file; may be repeated: compiling (.bsc\n.idb .sbr), debugging (.pch .pdb), linking (.ilk .map),\n"
-     "output (.exe .dll .ocx .lib), intermediate (.aps .ncb .o\n.obj .opt .plg), other (.scc)"},
+     "keep one kind of file, may be repeated: compiling,\ndebugging, linking, output, intermediate, other"},
     {kLogFile, "log-file", optional_argument, "PATH", "also write the log to PATH (default: \"Cleaning Log.txt\")"},
+    {kIncludeTracked, "include-tracked", no_argument, nullptr, "also delete files that git tracks (kept by default)"},
+    {kIgnoredOnly, "ignored-only", no_argument, nullptr, "in a git work tree, delete only what git ignores"},
+    {kYes, "yes", no_argument, nullptr, "do not ask before deleting on a terminal"},
     {kHelpOption, "help", no_argument, nullptr, "show this help and exit"},
     {kVersionOption, "version", no_argument, nullptr, "show the version and exit"},
 };
@@ -180,6 +185,9 @@ bool Apply(CommandLine& line, int id, const char* value)
     case kSummary: line.summary = true; break;
     case kQuiet: line.quiet = true; break;
     case kJson: line.json = true; break;
+    case kYes: line.yes = true; break;
+    case kIncludeTracked: line.includeTracked = true; break;
+    case kIgnoredOnly: line.ignoredOnly = true; break;
     case kNoRelease: options.m_bCleanRelease = 0; break;
     case kNoDebug: options.m_bCleanDebug = 0; break;
     case kKeepEmpty: options.m_bKeepEmptyFolders = 1; break;
@@ -204,8 +212,7 @@ const std::string kHelp =
     OptionLines() +
     "\n"
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
-    "Exit status: 0 done; 1 a deletion, listing or write failed; 2 bad usage;\n"
-    "128 + N stopped by signal N (130 Ctrl+C).\n";
+    "Exit status: 0 done; 1 a failure, or not confirmed; 2 bad usage; 128+N signal N\n";
 // clang-format on
 
 std::string ShownArgument(const char* argument)

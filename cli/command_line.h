@@ -20,10 +20,13 @@ struct CommandLine {
     bool trash = false;     // --trash
     bool limitAge = false;  // --older-than DURATION
     Duration olderThan;
-    bool summary = false;  // -s, --summary
-    bool json = false;     // --json
-    bool quiet = false;    // -q, --quiet: no line per deletion on standard output
-    CString logFile;       // --log-file=PATH; empty: "Cleaning Log.txt" here
+    bool summary = false;         // -s, --summary
+    bool json = false;            // --json
+    bool quiet = false;           // -q, --quiet: no line per deletion on standard output
+    CString logFile;              // --log-file=PATH; empty: "Cleaning Log.txt" here
+    bool includeTracked = false;  // --include-tracked: no guard over the files git tracks
+    bool ignoredOnly = false;     // --ignored-only: in a git work tree, only what git ignores
+    bool yes = false;             // -y, --yes: no question on a terminal
 };
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);

@@ -104,6 +104,12 @@ void JsonLines::Unlistable(const CString& path, const CString& message)
           Field("message", JsonString(message.str())) + "}");
 }
 
+void JsonLines::RepositoryError(const CString& path, const std::string& message, const std::string& reason)
+{
+    Write("{\"action\":\"error\"" + Field("path", JsonString(path.str())) + Field("message", JsonString(message)) +
+          Field("error", JsonString(reason)) + "}");
+}
+
 void JsonLines::Error(const std::string& message)
 {
     Write("{\"action\":\"error\"" + Field("message", JsonString(message)) + "}");
@@ -122,8 +128,12 @@ void JsonLines::Summary(const RunSummary& summary, int status)
     Write("{\"action\":\"summary\"" + Field("dry_run", summary.DryRun() ? "true" : "false") +
           Field("trash", summary.Trash() && !summary.DryRun() ? "true" : "false") +
           Field("files", TallyObject(summary.Files())) + Field("folders", Number(summary.Folders())) +
-          Field("categories", "{" + categories + "}") + Field("failed", Number(described.size())) +
-          Field("failures", "[" + failures + "]") + Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
+          Field("categories", "{" + categories + "}") +
+          Field("kept", "{\"tracked\":" + Number(summary.Kept(KeptReason::Tracked)) +
+                            ",\"not_ignored\":" + Number(summary.Kept(KeptReason::NotIgnored)) +
+                            ",\"unlisted_repository\":" + Number(summary.Kept(KeptReason::UnlistedRepository)) + "}") +
+          Field("failed", Number(described.size())) + Field("failures", "[" + failures + "]") +
+          Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }
 
 void JsonLines::Write(const std::string& object) { m_out.WriteLine(object.data(), object.size()); }

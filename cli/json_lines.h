@@ -25,6 +25,9 @@ public:
     void Action(const ActionReport& report);
     void Unlistable(const CString& path, const CString& message);
     void Error(const std::string& message);
+    // A repository git could not list: what the message says, and git's reason.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at the one call
+    void RepositoryError(const CString& path, const std::string& message, const std::string& reason);
     void Summary(const RunSummary& summary, int status);
 
 private:

@@ -16,9 +16,12 @@
 #include "platform.h"
 #include "preopened_top_folder.h"
 #include "progress_line.h"
+#include "walk_watch.h"
 #include "run_reporter.h"
 #include "run_summary.h"
 #include "stop_signals.h"
+#include "terminal_question.h"
+#include "tracked_files.h"
 
 namespace {
 
@@ -56,6 +59,23 @@ std::string LogFileFailure(const CFileException& error, const CommandLine& line)
                        : StopSignals::Caught() ? "the cleaning was done up to the stop"
                                                : "the cleaning was done";
     return std::string("cannot write the log file ") + error.GetErrorMessage().str() + " (" + done + ")";
+}
+
+std::string Count(std::uint64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// How much a stopped run had done; the size only when sizes were read.
+std::string WhatHadGone(const CommandLine& line, const RunSummary& summary)
+{
+    const Tally files = summary.Files();
+    std::string size = line.summary || line.json ? " (" + HumanSize(files.bytes) + ")" : "";
+    if (line.trash)
+        return "interrupted after moving " + Count(files.count, "file", "files") + size + " and " +
+               Count(summary.Folders(), "folder", "folders") + " to the trash";
+    return "interrupted after deleting " + Count(files.count, "file", "files") + size + " and removing " +
+           Count(summary.Folders(), "folder", "folders");
 }
 
 // The run's own end, when a signal stopped it.
@@ -99,15 +119,25 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
         if (status == kExitDone) status = kExitFailures;
     }
     if (line.summary) summary.Print(stderr);
+    if (StopSignals::Caught() && !line.dryRun)
+        std::fprintf(stderr, "tarnwick: %s\n", WhatHadGone(line, summary).c_str());
     return status;
 }
 
-int Clean(CommandLine& line, FileSystem& system)
+// `preview`, when given, is the summary the run fills (a preview's).
+int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, bool* projectFileSeen = nullptr)
 {
     CleaningOptions& options = line.options;
     // Opened once: the refusal of a root and the run look at the same folder.
-    PreopenedTopFolder files(system, options.m_strDirectory);
-    if (files.IsFileSystemRoot()) return RefuseRoot(options.m_strDirectory);
+    PreopenedTopFolder top(system, options.m_strDirectory);
+    if (top.IsFileSystemRoot()) return RefuseRoot(options.m_strDirectory);
+    std::unique_ptr<TrackedFiles> tracked;
+    WalkWatch files(
+        top,
+        [&tracked](const CString& spelling) {
+            if (tracked) tracked->SetTopSpelling(spelling);
+        },
+        projectFileSeen != nullptr);
 
     OutputStream out(stdout);
     // The progress line: only for a person watching standard error.
@@ -118,18 +148,68 @@ int Clean(CommandLine& line, FileSystem& system)
 
     ConsoleLog log(line.json || line.quiet ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
     ConsoleHost host(out, stderr, progress.get());
-    RunSummary summary(line.dryRun, line.trash);
+    RunSummary own(line.dryRun, line.trash);
+    RunSummary& summary = preview ? *preview : own;
     std::unique_ptr<JsonLines> json;
     if (line.json) json = std::make_unique<JsonLines>(out);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
 
+    // Files that git keeps stay, unless the user said otherwise.
+    if (!line.includeTracked || line.ignoredOnly) {
+        TrackedFiles::Rules rules;
+        rules.keepTracked = !line.includeTracked;
+        rules.ignoredOnly = line.ignoredOnly;
+        tracked = std::make_unique<TrackedFiles>(options.m_strDirectory, files.Separator(), files.NamesIgnoreCase(),
+                                                 rules, reporter);
+    }
+    RunModes modes = ModesOf(line);
+    modes.guard = tracked.get();
+
     CleaningEngine engine(options, log, host, files);
-    engine.SetRunModes(ModesOf(line), &reporter);
+    engine.SetRunModes(modes, &reporter);
 
     int status = RunEngine(engine, line, out, json.get(), progress.get());
     if (status == kExitUsage) return status;
     if (host.ErrorCount() > 0 || reporter.FailureCount() > 0) status = kExitFailures;
+    if (projectFileSeen) *projectFileSeen = files.ProjectFileSeen();
     return ReportEnd(status, line, out, json.get(), summary);
+}
+
+// Whether the run should ask first: a person at a terminal, a run that
+// changes things, and no --yes.
+bool AsksFirst(const CommandLine& line)
+{
+    return !line.yes && !line.dryRun && !line.json && TerminalQuestion::Possible();
+}
+
+// Walks as a preview, changing nothing and listing nothing, shows its
+// summary and warnings, and asks. kExitDone to go on with the real run.
+int Confirm(const CommandLine& line, FileSystem& system)
+{
+    CommandLine preview = line;
+    preview.dryRun = true;
+    preview.quiet = true;
+    preview.summary = false;
+    preview.options.m_bLogToFile = 0;
+    RunSummary summary(true, line.trash);
+    bool projectFileSeen = false;
+    int status = Clean(preview, system, &summary, &projectFileSeen);
+    if (status == kExitUsage) return status;
+    if (!StopSignals::Caught()) {
+        summary.Print(stderr);
+        const std::string directory = ShownArgument(line.options.m_strDirectory);
+        if (TerminalQuestion::IsHomeFolder(line.options.m_strDirectory))
+            std::fprintf(stderr, "tarnwick: warning: %s is your home folder\n", directory.c_str());
+        if (!projectFileSeen)
+            std::fprintf(stderr,
+                         "tarnwick: warning: %s holds no Visual Studio solution or project file"
+                         " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
+                         directory.c_str());
+        if (TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
+            return kExitDone;
+    }
+    std::fprintf(stderr, "tarnwick: nothing was deleted\n");
+    return kExitFailures;
 }
 
 int Clean(CommandLine& line)
@@ -140,7 +220,8 @@ int Clean(CommandLine& line)
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = OpenCommandLineFileSystem(line.trash);
-    int status = Clean(line, *files);
+    int status = AsksFirst(line) ? Confirm(line, *files) : kExitDone;
+    if (status == kExitDone) status = Clean(line, *files);
     std::fflush(stdout);
     std::fflush(stderr);
     StopSignals::RunReported(status);

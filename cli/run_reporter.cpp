@@ -1,6 +1,7 @@
 #include "run_reporter.h"
 
 #include "../engine/run_events.h"
+#include "../engine/quoted_path.h"
 #include "stop_signals.h"
 
 void RunReporter::OnAction(const ActionReport& report)
@@ -42,5 +43,22 @@ void RunReporter::OnListingFailed(const CString& path, const CString& reason)
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
     std::fprintf(m_err, "tarnwick: %s\n", DescribeListingFailure(path, reason, true).c_str());
+    std::fflush(m_err);
+}
+
+void RunReporter::OnKept(const CString& path, KeptReason reason) { m_summary.AddKept(path, reason); }
+
+// Nothing in the repository goes: the run must not look complete.
+void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& reason)
+{
+    ++m_failures;
+    const std::string what = "cannot ask git what the repository ";
+    const std::string rest = " holds (" + reason + "), so nothing in it is deleted";
+    m_summary.AddFailure(what + folder.str() + rest, what + QuotedPath(folder).str() + rest);
+    if (m_json) m_json->RepositoryError(folder, what + folder.str() + rest, reason);
+    m_out.Flush();
+    ProgressLine::Pause pause(m_progress);
+    std::fprintf(m_err, "tarnwick: %s%s%s; --include-tracked cleans it without asking\n", what.c_str(),
+                 QuotedPath(folder).str().c_str(), rest.c_str());
     std::fflush(m_err);
 }

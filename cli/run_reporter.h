@@ -11,8 +11,9 @@
 #include "output_stream.h"
 #include "progress_line.h"
 #include "run_summary.h"
+#include "tracked_files.h"
 
-class RunReporter : public RunListener {
+class RunReporter : public RunListener, public GuardListener {
 public:
     // `json` and `progress` may be null.
     RunReporter(OutputStream& out, std::FILE* err, RunSummary& summary, JsonLines* json, ProgressLine* progress)
@@ -26,6 +27,10 @@ public:
     void OnListingFailed(const CString& path, const CString& reason) override;
     // Standard output failed, or a signal asked the run to stop.
     bool StopRequested() const override;
+
+    // What the tracked-file guard kept, and the repositories git could not list.
+    void OnKept(const CString& path, KeptReason reason) override;
+    void OnRepositoryFailed(const CString& folder, const std::string& reason) override;
 
     int FailureCount() const { return m_failures; }
 

@@ -5,6 +5,11 @@
 
 namespace {
 
+// How many kept paths --summary names, per reason.
+const std::size_t kKeptShown = 5;
+
+const char* const kKeptTitles[3] = {"Kept as tracked by git", "Kept, not ignored by git", "Kept, git could not tell"};
+
 void PrintRow(std::FILE* out, const char* title, const Tally& tally)
 {
     std::fprintf(out, "  %-24s %8llu %-7s %10s\n", title, static_cast<unsigned long long>(tally.count),
@@ -17,7 +22,7 @@ void RunSummary::Add(const ActionReport& report)
 {
     if (!report.ok) {
         // A file that stayed with its folder is named by the folder's failure.
-        if (!report.withFolder) m_failed.push_back({report, false});
+        if (!report.withFolder) m_failed.push_back({report, false, "", ""});
         return;
     }
     if (report.action == CleaningAction::RemoveFolder) {
@@ -62,6 +67,7 @@ void RunSummary::Print(std::FILE* out) const
     std::fprintf(out, "  %-24s %8llu %-7s %10s (%llu bytes)\n", "Total", static_cast<unsigned long long>(total.count),
                  total.count == 1 ? "file" : "files", HumanSize(total.bytes).c_str(),
                  static_cast<unsigned long long>(total.bytes));
+    PrintKept(out);
     if (m_failed.empty()) return;
     std::fprintf(out, "  %-24s %8zu\n", "Failed", m_failed.size());
     for (const Failure& failure : m_failed) std::fprintf(out, "    %s\n", Describe(failure, true).c_str());
@@ -77,8 +83,38 @@ void RunSummary::AddListingFailure(const CString& path, const CString& reason)
     m_failed.push_back(failure);
 }
 
+void RunSummary::AddFailure(const std::string& described, const std::string& quoted)
+{
+    Failure failure;
+    failure.report.ok = false;
+    failure.described = described;
+    failure.quoted = quoted;
+    m_failed.push_back(failure);
+}
+
+void RunSummary::AddKept(const CString& path, KeptReason reason)
+{
+    KeptFiles& kept = m_kept[static_cast<int>(reason)];
+    ++kept.count;
+    if (kept.first.size() < kKeptShown) kept.first.push_back(path);
+}
+
+void RunSummary::PrintKept(std::FILE* out) const
+{
+    for (int i = 0; i < 3; ++i) {
+        const KeptFiles& kept = m_kept[i];
+        if (kept.count == 0) continue;
+        std::fprintf(out, "  %-24s %8llu %s\n", kKeptTitles[i], static_cast<unsigned long long>(kept.count),
+                     kept.count == 1 ? "file" : "files");
+        for (const CString& path : kept.first) std::fprintf(out, "    %s\n", QuotedPath(path).str().c_str());
+        if (kept.count > kept.first.size())
+            std::fprintf(out, "    and %llu more\n", static_cast<unsigned long long>(kept.count - kept.first.size()));
+    }
+}
+
 std::string RunSummary::Describe(const Failure& failure, bool quote) const
 {
+    if (!failure.described.empty()) return quote ? failure.quoted : failure.described;
     if (failure.listing) return DescribeListingFailure(failure.report.path, failure.report.error, quote);
     return DescribeFailure(failure.report, quote);
 }

@@ -9,6 +9,7 @@
 
 #include "../engine/action_report.h"
 #include "../engine/file_category.h"
+#include "tracked_files.h"
 
 struct Tally {
     std::uint64_t count = 0;
@@ -22,6 +23,12 @@ public:
     void Add(const ActionReport& report);
     // A folder that could not be listed, or whose listing failed part way.
     void AddListingFailure(const CString& path, const CString& reason);
+    // A failure that is no action's: `described` with its path as it is,
+    // `quoted` with it quoted as in the lines.
+    void AddFailure(const std::string& described, const std::string& quoted);
+    // A file the guard kept (TrackedFiles).
+    void AddKept(const CString& path, KeptReason reason);
+    std::uint64_t Kept(KeptReason reason) const { return m_kept[static_cast<int>(reason)].count; }
 
     // By the classifier's category, in its order (kFileCategories).
     const Tally& Category(std::size_t index) const { return m_categories[index]; }
@@ -48,7 +55,15 @@ private:
     struct Failure {
         ActionReport report;
         bool listing = false;
+        std::string described, quoted;  // for a failure that is no action's
     };
+    // What the guard kept, by reason: how many, and the first few paths.
+    struct KeptFiles {
+        std::uint64_t count = 0;
+        std::vector<CString> first;
+    };
+    KeptFiles m_kept[3];
+    void PrintKept(std::FILE* out) const;
     std::string Describe(const Failure& failure, bool quote) const;
     std::vector<Failure> m_failed;
 };

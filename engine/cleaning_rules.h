@@ -8,6 +8,7 @@
 
 #include "../framework/cstring.h"
 #include "cleaning_options.h"
+#include "entry_guard.h"
 #include "file_category.h"
 #include "platform_services.h"
 #include "run_modes.h"
@@ -29,6 +30,9 @@ public:
     // Whether trash directories are left alone too (the platform tells them).
     bool LeavesTrashAlone() const { return m_modes.trash; }
     bool KeepsEmptyFolders() const { return m_options.m_bKeepEmptyFolders != 0; }
+    // What the run's guard keeps whatever the other rules say (entry_guard.h).
+    bool GuardKeepsFile(const CString& path) const { return m_modes.guard && m_modes.guard->KeepsFile(path); }
+    bool GuardKeepsFolder(const CString& path) const { return m_modes.guard && m_modes.guard->KeepsFolder(path); }
 
     // The age limit: an entry whose date is known and not after it.
     bool LimitsAge() const { return m_modes.limitAge; }

@@ -7,7 +7,7 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(p
 {
     const FileCategoryInfo* info = m_rules.CategoryToClean(path);
     if (info == nullptr) return;
-    if (!folder.IsEntryInPlace()) return;
+    if (!folder.IsEntryInPlace() || m_rules.GuardKeepsFile(path)) return;
     EntryInfo entry;
     if (!OldEnough(folder, entry)) return;
     ActionReport report = ReportOf(CleaningAction::RemoveFile, path);

@@ -62,7 +62,9 @@ public:
     // folder gets a line of its own.
     void Left(FolderListing& parent) override
     {
-        if (!m_engine.Stopping()) m_engine.m_disposal->RemoveEmptiedFolder(parent);
+        // One that holds something the guard keeps stays, as its folder does.
+        if (m_engine.Stopping() || m_engine.m_rules.GuardKeepsFolder(parent.GetFilePath())) return;
+        m_engine.m_disposal->RemoveEmptiedFolder(parent);
     }
     void Unlistable(FolderListing& parent) override { m_engine.NoteUnlisted(parent); }
     void Broken(FolderListing& listing, FolderListing* parent) override
@@ -111,6 +113,8 @@ void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
     PurgeFolder(parent);
     if (m_rules.KeepsEmptyFolders()) return;
     CString path = parent.GetFilePath();
+    // Holding something that stays, the folder stays too: no line, no attempt.
+    if (m_rules.GuardKeepsFolder(path)) return;
     AddLogLine(LineFor(CleaningAction::RemoveFolder, path));
     RemoveBuildOutputFolder(parent, path);
 }
@@ -134,6 +138,7 @@ void CleaningEngine::PurgeFile(FolderListing& folder)
 {
     if (!folder.IsEntryInPlace()) return;
     ActionReport report = ReportOf(CleaningAction::RemoveFile, folder.GetFilePath());
+    if (m_rules.GuardKeepsFile(report.path)) return;
     EntryInfo entry;
     if (m_rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
     report.bytes = entry.bytes;

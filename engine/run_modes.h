@@ -7,6 +7,8 @@
 
 #include "../framework/cstring.h"
 
+class EntryGuard;
+
 struct RunModes {
     // Logs "Would delete file %s" and "Would remove directory %s" and
     // changes nothing on disk; every deletion is taken to succeed.
@@ -29,4 +31,6 @@ struct RunModes {
     bool regularLogFile = false;
     // Where the log file goes; empty for kLogFileName in the current directory.
     CString logFileName;
+    // What must stay whatever the rules say (EntryGuard); null: nothing.
+    EntryGuard* guard = nullptr;
 };

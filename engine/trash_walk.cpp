@@ -54,6 +54,12 @@ public:
         switch (folder.Kind()) {
         case EntryKind::File:
         case EntryKind::Link:
+            // A guard that learns only here of something that stays (a
+            // repository found inside) keeps the whole folder.
+            if (m_engine.m_rules.GuardKeepsFile(folder.GetFilePath())) {
+                m_unmovable = "it holds a file that stays, so it stays where it is";
+                break;
+            }
             // Whatever the name leads to, the entry itself moves with its
             // folder: a link goes as the link, never its target.
             LogLeavingEntry(folder);
@@ -106,7 +112,9 @@ void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent)
 {
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
     if (!listing) NoteUnlisted(parent);
-    if (m_rules.KeepsEmptyFolders()) {
+    // A folder that holds something that stays cannot go whole: it stays,
+    // and what may go inside it goes entry by entry.
+    if (m_rules.KeepsEmptyFolders() || m_rules.GuardKeepsFolder(parent.GetFilePath())) {
         TrashEachVisit visit(*this);
         if (listing) WalkFolder(*listing, &parent, visit);
         return;
@@ -127,6 +135,12 @@ void CleaningEngine::TrashSubfolder(FolderListing& folder)
     std::vector<ActionReport> files;
     std::unique_ptr<FolderListing> listing = folder.OpenSubfolder();
     if (!listing) NoteUnlisted(folder);
+    if (listing && m_rules.GuardKeepsFolder(folder.GetFilePath())) {
+        // It stays, as its parent does; what may go inside it goes entry by entry.
+        TrashEachVisit visit(*this);
+        WalkFolder(*listing, &folder, visit);
+        return;
+    }
     CString unmovable = listing ? LogSubtree(*listing, folder, files) : CString(kNotAllListed);
     listing.reset();
     if (Stopping()) return;

@@ -8,7 +8,7 @@ _tarnwick()
   local prev=${COMP_WORDS[COMP_CWORD-1]}
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
-    -h --help -V --version'
+    --include-tracked --ignored-only -y --yes -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
   local i
 

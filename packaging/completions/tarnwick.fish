@@ -21,5 +21,8 @@ complete -c tarnwick -l log-file -d 'Also write the log to a file (Cleaning Log.
 # --log-file=PATH: any file for the optional PATH.
 complete -c tarnwick -n 'string match -q -- "--log-file=*" (commandline -ct)' -F
 complete -c tarnwick -s q -l quiet -d 'No per-file lines on standard output'
+complete -c tarnwick -l include-tracked -d 'Also delete files that git tracks'
+complete -c tarnwick -l ignored-only -d 'In a git work tree, delete only what git ignores'
+complete -c tarnwick -s y -l yes -d 'Do not ask before deleting on a terminal'
 complete -c tarnwick -s h -l help -d 'Show the help and exit'
 complete -c tarnwick -s V -l version -d 'Show the version and exit'

@@ -65,7 +65,9 @@ TEST(VersionControlTest, TheDialogAndTheCommandLineLeaveTheRecordsWhole)
         if (program == 0) {
             ClickStartInTheDialog(tree.path("repo"));
         } else {
-            std::vector<std::string> arguments;
+            // No git.exe runs under Wine, and the guard over tracked files
+            // would keep the whole repository (win32_cli_tracked_test).
+            std::vector<std::string> arguments = {"--include-tracked"};
             if (program == 2) arguments.push_back("--trash");
             arguments.push_back(tree.path("repo"));
             CliOptions options;

@@ -1,0 +1,43 @@
+// git, run for the command line's tracked-file guard, and the facts about
+// folders that finding the right repository takes. git_command_posix.cpp
+// and git_command_win32.cpp each provide all of it.
+//
+// git runs with no shell, its arguments as a vector, standard input empty,
+// no pager and no prompt, and without the environment variables that would
+// make it answer for another repository than the folder asked about
+// (GIT_DIR, GIT_WORK_TREE, GIT_INDEX_FILE...). Its search for a repository
+// is stopped just above the work tree the guard found, so a broken .git
+// there is a failure, never an answer from an outer repository.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../framework/cstring.h"
+
+struct GitAnswer {
+    bool ok = false;
+    std::string output;  // all of git's standard output when ok
+    std::string reason;  // why not: git's own first line of complaint, or how it ended
+};
+
+class GitCommand {
+public:
+    // Runs `git -C folder ARGS` with discovery stopped at `ceiling` (the
+    // real path of the folder above the work tree; empty: no stop).
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder and its ceiling, named at the one call
+    static GitAnswer Run(const CString& folder, const CString& ceiling, const std::vector<std::string>& args);
+
+    // Whether `folder` holds an entry named .git (a folder, or the file of a
+    // worktree or submodule): the top of a git work tree.
+    static bool HoldsGitEntry(const CString& folder);
+    // The real path of the nearest folder, `folder` itself or one above it,
+    // that holds .git; empty when there is none.
+    static CString EnclosingWorkTree(const CString& folder);
+    // The real path of the folder that holds `folder`.
+    static CString RealParent(const CString& folder);
+    // A path as git writes it (relative, '/' between names, UTF-8 on
+    // Windows) in the system's spelling; false when the system's names
+    // cannot spell it (on Windows a character outside the ANSI code page).
+    static bool PathFromGit(const std::string& gitPath, std::string& path);
+};

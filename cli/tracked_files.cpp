@@ -1,0 +1,216 @@
+#include "tracked_files.h"
+
+#include <iterator>
+
+#include "git_command.h"
+
+namespace {
+
+const char* const kFsmonitorOff[] = {"-c", "core.fsmonitor=false", "ls-files", "-z"};
+
+// Whether `set` holds a key that begins with `prefix`.
+bool HoldsUnder(const std::set<std::string>& set, const std::string& prefix)
+{
+    auto it = set.lower_bound(prefix);
+    return it != set.end() && it->compare(0, prefix.size(), prefix) == 0;
+}
+
+// A relative path as git lists it: names that are neither empty, "." nor
+// "..", between single slashes; a folder may end in one.
+bool IsListedPath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/') return false;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at the one call
+TrackedFiles::TrackedFiles(const CString& top, char separator, bool ignoreCase, Rules rules, GuardListener& listener)
+    : m_top(top), m_separator(separator), m_ignoreCase(ignoreCase), m_rules(rules), m_listener(listener)
+{
+}
+
+bool TrackedFiles::KeepsFile(const CString& path)
+{
+    const std::string& file = path.str();
+    const std::size_t cut = file.rfind(m_separator);
+    if (cut == std::string::npos) return false;
+    const int index = RepositoryOf(file.substr(0, cut));
+    if (index == kUnplaced) return Keep(file, KeptReason::UnlistedRepository);
+    if (index < 0) return false;
+    const Repository& repository = m_repositories[static_cast<std::size_t>(index)];
+    if (repository.failed) return Keep(file, KeptReason::UnlistedRepository);
+    // A worktree's or submodule's pointer to its records.
+    if (IsGitPointer(file)) {
+        m_kept.insert(Key(file));
+        return true;
+    }
+    const std::string key = Key(Relative(repository, file));
+    if (m_rules.keepTracked && repository.tracked.count(key) != 0) return Keep(file, KeptReason::Tracked);
+    if (m_rules.ignoredOnly && !IsIgnored(repository, key)) return Keep(file, KeptReason::NotIgnored);
+    return false;
+}
+
+bool TrackedFiles::KeepsFolder(const CString& path)
+{
+    const std::string& folder = path.str();
+    const int index = RepositoryOf(folder);
+    if (index == kUnplaced) return true;
+    const std::string key = Key(folder);
+    const std::string inside = key + m_separator;
+    // Something kept in it, or a repository's top (whose records stay).
+    if (HoldsUnder(m_kept, inside) || m_bases.count(key) != 0 || HoldsUnder(m_bases, inside)) return true;
+    if (index < 0) return false;
+    const Repository& repository = m_repositories[static_cast<std::size_t>(index)];
+    if (repository.failed) return true;
+    const std::string relative = Key(Relative(repository, folder));
+    // A tracked entry of that name (a submodule) or tracked files inside.
+    if (m_rules.keepTracked &&
+        (repository.tracked.count(relative) != 0 || HoldsUnder(repository.tracked, relative + m_separator)))
+        return true;
+    // A folder goes whole only when git ignores it whole.
+    return m_rules.ignoredOnly && !IsIgnored(repository, relative + m_separator);
+}
+
+// The innermost repository that holds `folder`: its index, -1 for none.
+int TrackedFiles::RepositoryOf(const std::string& folder)
+{
+    if (!m_placed || m_chain.empty()) return kUnplaced;
+    // Every folder asked about lies below the top, spelled as the walk spells it.
+    const std::size_t topLength = m_levels[0].length;
+    if (folder.size() < topLength || folder.compare(0, topLength, m_chain, 0, topLength) != 0) return kUnplaced;
+    if (folder.size() > topLength && folder[topLength] != m_separator && m_chain[topLength - 1] != m_separator)
+        return kUnplaced;
+    // Leave the folders of the chain that `folder` is not in.
+    std::size_t common = 0;
+    while (common < folder.size() && common < m_chain.size() && folder[common] == m_chain[common]) ++common;
+    while (m_levels.size() > 1) {
+        const std::size_t length = m_levels.back().length;
+        if (length <= common && (folder.size() == length || folder[length] == m_separator)) break;
+        m_levels.pop_back();
+    }
+    m_chain = folder;
+    // Enter the ones below, each looked at once for a .git of its own.
+    for (std::size_t at = m_levels.back().length; at < folder.size();) {
+        std::size_t next = folder.find(m_separator, at + 1);
+        if (next == std::string::npos) next = folder.size();
+        const std::string inner = folder.substr(0, next);
+        int repository = m_levels.back().repository;
+        if (GitCommand::HoldsGitEntry(inner.c_str())) repository = Load(inner, GitCommand::RealParent(inner.c_str()));
+        m_levels.push_back({next, repository});
+        at = next;
+    }
+    return m_levels.back().repository;
+}
+
+// Then the work tree that holds the top folder, if any, looking upward
+// from its real path.
+void TrackedFiles::SetTopSpelling(const CString& spelling)
+{
+    if (m_placed) return;
+    m_placed = true;
+    m_chain = spelling.str();
+    int repository = -1;
+    const CString workTree = GitCommand::EnclosingWorkTree(m_top);
+    if (!workTree.IsEmpty()) repository = Load(m_chain, GitCommand::RealParent(workTree));
+    m_levels.push_back({m_chain.size(), repository});
+}
+
+int TrackedFiles::Load(const std::string& base, const CString& ceiling)
+{
+    Repository repository;
+    repository.base = base;
+    m_bases.insert(Key(base));
+    if ((m_rules.keepTracked && !Ask(repository, ceiling, false)) ||
+        (m_rules.ignoredOnly && !Ask(repository, ceiling, true))) {
+        repository.failed = true;
+        repository.tracked.clear();
+        repository.ignored.clear();
+    }
+    m_repositories.push_back(std::move(repository));
+    return static_cast<int>(m_repositories.size()) - 1;
+}
+
+// One listing of git's for `repository`; false, told to the listener, when
+// git did not give one.
+bool TrackedFiles::Ask(Repository& repository, const CString& ceiling, bool ignored)
+{
+    std::vector<std::string> args(std::begin(kFsmonitorOff), std::end(kFsmonitorOff));
+    if (ignored) args.insert(args.end(), {"--others", "--ignored", "--exclude-standard", "--directory"});
+    GitAnswer answer = GitCommand::Run(repository.base.c_str(), ceiling, args);
+    if (answer.ok && !AddPaths(repository, answer.output, ignored)) {
+        answer.ok = false;
+        answer.reason = "git's answer is not a list of paths";
+    }
+    if (!answer.ok) m_listener.OnRepositoryFailed(repository.base.c_str(), answer.reason);
+    return answer.ok;
+}
+
+// The NUL-separated paths of `output`, as keys; false for anything else.
+bool TrackedFiles::AddPaths(Repository& repository, const std::string& output, bool ignored) const
+{
+    if (!output.empty() && output.back() != '\0') return false;
+    std::set<std::string>& into = ignored ? repository.ignored : repository.tracked;
+    for (std::size_t start = 0; start < output.size();) {
+        const std::size_t end = output.find('\0', start);
+        const std::string listed = output.substr(start, end - start);
+        start = end + 1;
+        if (!IsListedPath(listed) || (!ignored && listed.back() == '/')) return false;
+        std::string path;
+        if (GitCommand::PathFromGit(listed, path)) {
+            into.insert(Key(path));
+        } else if (!ignored) {
+            // A name the system cannot spell is never met by the walk; the
+            // folders that lead to it still hold a tracked file.
+            into.insert(Key(path.empty() ? std::string("?") : path + m_separator + "?"));
+        }
+    }
+    return true;
+}
+
+// Whether `key` (a folder's with a trailing separator) lies in what git
+// ignores: listed itself, or inside a folder listed whole.
+bool TrackedFiles::IsIgnored(const Repository& repository, const std::string& key) const
+{
+    if (repository.ignored.count(key) != 0) return true;
+    for (std::size_t at = key.find(m_separator); at != std::string::npos; at = key.find(m_separator, at + 1))
+        if (repository.ignored.count(key.substr(0, at + 1)) != 0) return true;
+    return false;
+}
+
+bool TrackedFiles::Keep(const std::string& path, KeptReason reason)
+{
+    m_kept.insert(Key(path));
+    m_listener.OnKept(path.c_str(), reason);
+    return true;
+}
+
+std::string TrackedFiles::Key(const std::string& path) const
+{
+    if (!m_ignoreCase) return path;
+    CString folded(path.c_str());
+    folded.MakeUpper();
+    return folded.str();
+}
+
+std::string TrackedFiles::Relative(const Repository& repository, const std::string& path) const
+{
+    std::size_t skip = repository.base.size();
+    if (skip < path.size() && path[skip] == m_separator) ++skip;
+    return path.substr(skip);
+}
+
+bool TrackedFiles::IsGitPointer(const std::string& path) const
+{
+    const std::string name = Key(path.substr(path.rfind(m_separator) + 1));
+    return name == (m_ignoreCase ? ".GIT" : ".git");
+}

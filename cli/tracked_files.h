@@ -1,0 +1,97 @@
+// The command line's guard over git work trees: a file that git tracks is
+// never deleted, trashed or counted, and a folder that holds one stays.
+// With --ignored-only a by-product in a work tree goes only if git also
+// ignores it. Where git cannot be run, or fails, for a repository, nothing
+// in it goes, and the listener hears once why.
+//
+// Repositories are found as the walk goes: the work tree that holds the
+// top folder (looking upward from its real path), and every folder that
+// holds a .git folder or file, a submodule or a worktree. The innermost
+// repository decides for what lies in it. Each is asked once, with
+// `git ls-files -z`, for every path it tracks (and with --ignored-only,
+// `--others --ignored --exclude-standard --directory` for what it
+// ignores); its index is never read here, since split and sparse indexes
+// make a reader of one's own see tracked files as untracked.
+//
+// Paths are compared as the walk spells them: byte for byte on POSIX,
+// letter case aside on Windows. The folders of the chain being walked are
+// held as lengths into one path, so a deep tree costs memory in
+// proportion to its depth, not to its square.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../engine/entry_guard.h"
+
+enum class KeptReason {
+    Tracked,             // git tracks it
+    NotIgnored,          // --ignored-only: git does not ignore it
+    UnlistedRepository,  // git could not say what its repository tracks
+};
+
+class GuardListener {
+public:
+    virtual ~GuardListener() = default;
+    virtual void OnKept(const CString& path, KeptReason reason) = 0;
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder and git's reason, named at every call
+    virtual void OnRepositoryFailed(const CString& folder, const std::string& reason) = 0;
+};
+
+class TrackedFiles : public EntryGuard {
+public:
+    struct Rules {
+        bool keepTracked = true;   // off with --include-tracked
+        bool ignoredOnly = false;  // --ignored-only
+    };
+
+    // `top` is DIRECTORY as given; `separator` and `ignoreCase` are the
+    // file system's.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at the one call
+    TrackedFiles(const CString& top, char separator, bool ignoreCase, Rules rules, GuardListener& listener);
+
+    // How the walk spells the top folder (WalkWatch), heard before any
+    // question: the walk's paths begin with it. Until then every file stays.
+    void SetTopSpelling(const CString& spelling);
+
+    bool KeepsFile(const CString& path) override;
+    bool KeepsFolder(const CString& path) override;
+
+private:
+    struct Repository {
+        std::string base;  // as the walk spells it; paths below are relative to it
+        bool failed = false;
+        std::set<std::string> tracked;  // keys (Key) of every path git tracks
+        std::set<std::string> ignored;  // of what it ignores, folders with a trailing separator
+    };
+    // One folder of the chain: the first `length` bytes of m_chain, and the
+    // innermost repository at it (an index into m_repositories, or -1).
+    struct Level {
+        std::size_t length;
+        int repository;
+    };
+    static const int kUnplaced = -2;  // a path the guard cannot place below the top: it stays
+
+    int RepositoryOf(const std::string& folder);
+    int Load(const std::string& base, const CString& ceiling);
+    bool Ask(Repository& repository, const CString& ceiling, bool ignored);
+    bool AddPaths(Repository& repository, const std::string& output, bool ignored) const;
+    bool IsIgnored(const Repository& repository, const std::string& key) const;
+    bool Keep(const std::string& path, KeptReason reason);
+    std::string Key(const std::string& path) const;
+    std::string Relative(const Repository& repository, const std::string& path) const;
+    bool IsGitPointer(const std::string& path) const;
+
+    CString m_top;
+    char m_separator;
+    bool m_ignoreCase;
+    Rules m_rules;
+    GuardListener& m_listener;
+    bool m_placed = false;
+    std::string m_chain;  // the deepest folder asked about so far
+    std::vector<Level> m_levels;
+    std::vector<Repository> m_repositories;
+    std::set<std::string> m_bases;  // keys of every repository's top
+    std::set<std::string> m_kept;   // keys of every file kept so far
+};

@@ -1,0 +1,214 @@
+// The question before deleting, asked through a real pseudo-terminal: the
+// preview's summary and warnings, then "Delete these? [y/N] "; only y or
+// yes goes on. And Ctrl+C in the middle of a run on a terminal: the
+// progress line cleared, then how much had gone.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "run_summary.h"
+#include "tarnwick_process.h"
+#include "temp_tree.h"
+
+namespace {
+
+// tarnwick with its standard input and error on a pseudo-terminal (its
+// controlling terminal), and its standard output on the terminal too or,
+// with `heldOutput`, into a pipe that nobody reads until Finish.
+class TerminalRun {
+public:
+    TerminalRun(std::vector<std::string> args, const std::vector<std::string>& env, bool heldOutput = false)
+    {
+        int out[2] = {-1, -1};
+        if (heldOutput && ::pipe2(out, O_CLOEXEC) != 0) return;
+        std::vector<std::string> argv = {"env"};
+        argv.insert(argv.end(), env.begin(), env.end());
+        argv.push_back(TarnwickPath());
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& arg : argv) raw.push_back(arg.data());
+        raw.push_back(nullptr);
+        m_pid = ::forkpty(&m_master, nullptr, nullptr, nullptr);
+        if (m_pid == 0) {
+            if (heldOutput) ::dup2(out[1], 1);
+            ::execvp(raw[0], raw.data());
+            ::_exit(127);
+        }
+        if (heldOutput) {
+            ::close(out[1]);
+            m_out = out[0];
+        }
+    }
+    ~TerminalRun()
+    {
+        if (m_pid > 0 && m_status < 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        for (int fd : {m_master, m_out})
+            if (fd >= 0) ::close(fd);
+    }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    // Reads the terminal until it has shown `text` (false after 30 s).
+    bool WaitFor(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_shown.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || !Read(100)) return false;
+        }
+        return true;
+    }
+    void Type(const std::string& keys) { EXPECT_EQ(::write(m_master, keys.data(), keys.size()), ssize_t(keys.size())); }
+    void Signal(int number) { ::kill(m_pid, number); }
+
+    // Reads everything to the end and waits for the exit status.
+    int Finish()
+    {
+        if (m_out >= 0) {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(m_out, buffer, sizeof buffer)) > 0;) {
+                m_output.append(buffer, static_cast<std::size_t>(n));
+                Read(0);
+            }
+        }
+        while (Read(5000)) {}
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return m_status;
+    }
+    const std::string& Shown() const { return m_shown; }
+    const std::string& Output() const { return m_output; }
+
+private:
+    // False at the end of the terminal's output (every end of it closed).
+    bool Read(int timeoutMs)
+    {
+        struct pollfd fd = {m_master, POLLIN, 0};
+        if (::poll(&fd, 1, timeoutMs) <= 0) return timeoutMs == 0 || (fd.revents == 0 && timeoutMs < 5000);
+        char buffer[4096];
+        ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        m_shown.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_master = -1;
+    int m_out = -1;
+    int m_status = -1;
+    std::string m_shown;
+    std::string m_output;
+};
+
+struct AnswerCase {
+    const char* name;
+    const char* keys;  // what the user types at the question
+    bool goesOn;
+};
+
+class QuestionTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(QuestionTest, OnlyYesDeletes)
+{
+    TempTree tree;
+    tree.file("game.sln");
+    tree.file("Debug/a.obj", "12345");
+    tree.file("b.pdb");
+    TerminalRun run({tree.root()}, {});
+    ASSERT_TRUE(run.WaitFor("Delete these? [y/N] ")) << run.Shown();
+    // The preview came first, and changed nothing.
+    EXPECT_NE(run.Shown().find("Would delete (dry run, nothing was changed):"), std::string::npos) << run.Shown();
+    EXPECT_NE(run.Shown().find("  Total                           2 files"), std::string::npos) << run.Shown();
+    EXPECT_EQ(run.Shown().find("warning"), std::string::npos) << run.Shown();
+    EXPECT_TRUE(tree.exists("Debug/a.obj"));
+    run.Type(GetParam().keys);
+    const int status = run.Finish();
+    EXPECT_EQ(status, GetParam().goesOn ? 0 : 1) << run.Shown();
+    EXPECT_EQ(tree.exists("Debug/a.obj"), !GetParam().goesOn);
+    EXPECT_EQ(tree.exists("b.pdb"), !GetParam().goesOn);
+    EXPECT_TRUE(tree.exists("game.sln"));
+    if (GetParam().goesOn) {
+        EXPECT_NE(run.Shown().find("Deleting file " + tree.path("b.pdb")), std::string::npos) << run.Shown();
+    } else {
+        EXPECT_NE(run.Shown().find("tarnwick: nothing was deleted"), std::string::npos) << run.Shown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuestionTest,
+                         ::testing::Values(AnswerCase{"No", "n\n", false}, AnswerCase{"Empty", "\n", false},
+                                           AnswerCase{"EndOfInput", "\x04", false}, AnswerCase{"CtrlC", "\x03", false},
+                                           AnswerCase{"Other", "yess\n", false}, AnswerCase{"Y", "y\n", true},
+                                           AnswerCase{"Yes", "YES\n", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The warnings: DIRECTORY is the home folder, and it holds no solution or
+// project file. --trash asks its own question.
+TEST(QuestionTest, TheHomeFolderAndATreeWithoutProjectsAreNamed)
+{
+    TempTree tree;
+    tree.file("a.obj");
+    TerminalRun run({"--trash", tree.root()}, {"HOME=" + tree.root(), "XDG_DATA_HOME=" + tree.path("data")});
+    ASSERT_TRUE(run.WaitFor("Move these to the trash? [y/N] ")) << run.Shown();
+    EXPECT_NE(run.Shown().find("tarnwick: warning: '" + tree.root() + "' is your home folder"), std::string::npos)
+        << run.Shown();
+    EXPECT_NE(run.Shown().find("holds no Visual Studio solution or project file"), std::string::npos) << run.Shown();
+    run.Type("n\n");
+    EXPECT_EQ(run.Finish(), 1);
+    EXPECT_TRUE(tree.exists("a.obj"));
+}
+
+// Nothing asks with --yes, --dry-run or --json, nor without a terminal.
+TEST(QuestionTest, NothingAsksWhenTheRunSaysSoOrNoOneIsThere)
+{
+    for (const char* flag : {"-y", "--yes", "--dry-run", "--json"}) {
+        TempTree tree;
+        tree.file("a.obj");
+        TerminalRun run({flag, tree.root()}, {});
+        EXPECT_EQ(run.Finish(), 0) << flag << run.Shown();
+        EXPECT_EQ(run.Shown().find("[y/N]"), std::string::npos) << flag << run.Shown();
+        EXPECT_EQ(tree.exists("a.obj"), std::string(flag) == "--dry-run") << flag;
+    }
+    TempTree tree;
+    tree.file("a.obj");
+    ProcessResult piped = RunTarnwick({tree.root()});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_FALSE(tree.exists("a.obj"));
+}
+
+// Ctrl+C while the run is held on its standard output: the progress line
+// is cleared, and the last line says how much had gone, as the tree shows.
+TEST(InterruptTest, TheLastLineSaysHowMuchHadGone)
+{
+    TempTree tree;
+    const int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i) tree.file("f/with-a-long-name-for-the-pipe-" + std::to_string(i) + ".obj", "abc");
+    tree.file("Debug/x.obj");
+    TerminalRun run({"-y", "--summary", tree.root()}, {}, true);
+    ASSERT_TRUE(run.WaitFor("folders scanned")) << run.Shown();
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Finish(), 130) << run.Shown();
+    int gone = 0;
+    for (int i = 0; i < kFiles; ++i)
+        if (!tree.exists("f/with-a-long-name-for-the-pipe-" + std::to_string(i) + ".obj")) ++gone;
+    EXPECT_GT(gone, 0);
+    EXPECT_LT(gone, kFiles);
+    const std::string shown = run.Shown();
+    const std::size_t stopped = shown.find("tarnwick: stopped by SIGINT");
+    ASSERT_NE(stopped, std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("\r\033[K", stopped), stopped - 4) << shown.substr(0, 400);
+    const std::string expected = "tarnwick: interrupted after deleting " + std::to_string(gone) + " files (" +
+                                 HumanSize(static_cast<std::uint64_t>(gone) * 3) + ") and removing 0 folders\r\n";
+    EXPECT_EQ(shown.size() >= expected.size() ? shown.substr(shown.size() - expected.size()) : shown, expected);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// tarnwick-cli.exe in a real git repository made by the Linux git. Wine
+// starts a Linux git behind a git.exe link, but hands it neither the
+// pipes nor Linux paths, so no git.exe can answer here: this is the run
+// where git cannot be asked. Nothing in the repository goes, one message
+// names it, and --include-tracked is the way through.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "linux_side.h"
+
+namespace {
+
+void MakeRepository(const ShellTree& tree)
+{
+    tree.shell("export GIT_CONFIG_NOSYSTEM=1 HOME=\"$PWD\"\n"
+               "mkdir -p top/repo/third_party/Win32 top/repo/Debug && cd top/repo && git init -q\n"
+               "git config user.name T && git config user.email t@example.invalid\n"
+               "echo v > third_party/Win32/vendor.lib && git add third_party && git commit -q -m first\n"
+               "touch Debug/a.obj main.obj ../outside.obj\n");
+}
+
+TEST(TrackedFilesTest, WithoutGitNothingInTheRepositoryGoes)
+{
+    ShellTree tree;
+    MakeRepository(tree);
+    CliOptions options;
+    options.environment = {{"PATH", "C:\\windows\\system32;C:\\windows"}, {"ProgramW6432", ""}, {"LOCALAPPDATA", ""}};
+    CliResult result = RunCli({"--summary", tree.path("top")}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    for (const char* kept : {"top\\repo\\Debug\\a.obj", "top\\repo\\main.obj", "top\\repo\\third_party\\Win32\\vendor.lib"})
+        EXPECT_TRUE(tree.exists(kept)) << kept;
+    EXPECT_FALSE(tree.exists("top\\outside.obj"));
+    const std::string message = "tarnwick: cannot ask git what the repository " + tree.path("top\\repo") + " holds (";
+    EXPECT_EQ(result.err.rfind(message, 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("git.exe was found neither on PATH nor where Git for Windows installs it"),
+              std::string::npos)
+        << result.err;
+
+    CliResult through = RunCli({"--include-tracked", tree.path("top")}, options);
+    EXPECT_EQ(through.status, 0u) << through.err;
+    EXPECT_FALSE(tree.exists("top\\repo\\Debug"));
+    EXPECT_FALSE(tree.exists("top\\repo\\third_party\\Win32\\vendor.lib"));
+}
+
+}  // namespace
