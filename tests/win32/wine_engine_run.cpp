@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "engine_run_once.h"
+
 #include <gtest/gtest.h>
 
 #include <mbctype.h>
@@ -27,18 +29,12 @@ WineRun::WineRun(const std::string& directory)
 
 bool WineRun::Start()
 {
-    CleaningEngine engine(options, log, host, files);
-    bool started = engine.OnStartCleaning();
+    bool started = RunEngineOnce(options, log, host, files);
     EXPECT_EQ(host.waitDepth, 0);
     return started;
 }
 
-std::vector<std::string> WineRun::Lines() const
-{
-    std::vector<std::string> lines;
-    for (const CString& line : log.Lines()) lines.push_back(line.str());
-    return lines;
-}
+std::vector<std::string> WineRun::Lines() const { return LogLines(log); }
 
 std::vector<std::string> WineRun::Messages() const
 {
