@@ -8,7 +8,6 @@
 
 #include "../engine/cleaning_engine.h"
 #include "../framework/file.h"
-#include "../res/version.h"
 #include "command_line.h"
 #include "console_host.h"
 #include "json_lines.h"
@@ -19,6 +18,7 @@
 #include "run_reporter.h"
 #include "run_summary.h"
 #include "stop_signals.h"
+#include "version.h"
 
 namespace {
 
