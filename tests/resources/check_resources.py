@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the compiled resources of the dialog program, byte by byte.
 
-    python3 res/check_resources.py VERSION path/to/Tarnwick.res
+    python3 tests/resources/check_resources.py VERSION path/to/Tarnwick.res
 
 Reads a .res file (as written by `windres -O res`) and checks every resource
 the program relies on: the two dialog templates and all their controls, the
