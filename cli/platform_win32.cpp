@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <mbctype.h>
 #include <objbase.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 
 #include "../engine/cleaning_rules.h"
 #include "../engine/win32_services.h"
+#include "code_page.h"
 #include "full_path.h"
 
 // The run time leaves the arguments as typed: a DIRECTORY holding * or ?
@@ -26,14 +26,6 @@ int _dowildcard = 0;
 const char kFileSystemRootName[] = "the root of a drive or share";
 
 namespace {
-
-// The engine compares paths with _mbscmp and folds them with the run
-// time's multibyte functions; they must follow the ANSI code page in which
-// the system hands us the names, before any static object is built.
-struct AnsiMultibyteCodePage {
-    AnsiMultibyteCodePage() { _setmbcp(_MB_CP_ANSI); }
-};
-AnsiMultibyteCodePage s_codePage __attribute__((init_priority(101)));
 
 // A console shows the bytes it is given in its own (OEM) code page, so a
 // name such as "café.obj" would show as "cafΘ.obj". While the program
@@ -109,6 +101,9 @@ bool IsRootSpelling(std::string path)
 
 void PrepareProcess()
 {
+    // Done before any static object was built; named here so that the
+    // program has it.
+    SelectAnsiMultibyteCodePage();
     // Log lines end the way a console program's lines do on Windows: the
     // run time's text mode turns each line feed into CR LF.
     _setmode(_fileno(stdout), _O_TEXT);
@@ -169,11 +164,12 @@ std::string SystemTextAsUtf8(const std::string& text)
     if (text.empty()) return text;
     // A byte the code page does not define stays as it is, and is escaped
     // as a byte in the JSON.
-    int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0);
+    const UINT codePage = FileApiCodePage();
+    const int size = static_cast<int>(text.size());
+    int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
     if (wide <= 0) return text;
     std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), &utf16[0], wide);
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, &utf16[0], wide);
     int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
     if (length <= 0) return text;
     std::string utf8(static_cast<std::size_t>(length), '\0');

@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
+#include "code_page.h"
 #include "engine_run_once.h"
 
 #include <gtest/gtest.h>
-
-#include <mbctype.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +22,7 @@ WineRun::WineRun(const std::string& directory)
 {
     // The program selects the ANSI code page for the run time's multibyte
     // functions at start-up, before the engine folds any name.
-    _setmbcp(_MB_CP_ANSI);
+    SelectAnsiMultibyteCodePage();
     options.m_strDirectory = directory.c_str();
 }
 
