@@ -7,6 +7,7 @@
 #include <new>
 
 #include "../engine/cleaning_engine.h"
+#include "../engine/platform_file_system.h"
 #include "../framework/file.h"
 #include "command_line.h"
 #include "console_host.h"
@@ -139,7 +140,7 @@ int Clean(CommandLine& line)
     StopSignals::Catch();
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
-    std::unique_ptr<FileSystem> files = OpenCommandLineFileSystem(line.trash);
+    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash);
     int status = Clean(line, *files);
     std::fflush(stdout);
     std::fflush(stderr);
