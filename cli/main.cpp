@@ -7,8 +7,8 @@
 #include <new>
 
 #include "../engine/cleaning_engine.h"
+#include "../engine/platform_file_system.h"
 #include "../framework/file.h"
-#include "../res/version.h"
 #include "command_line.h"
 #include "console_host.h"
 #include "json_lines.h"
@@ -22,6 +22,7 @@
 #include "stop_signals.h"
 #include "terminal_question.h"
 #include "tracked_files.h"
+#include "version.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ int Clean(CommandLine& line)
     StopSignals::Catch();
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
-    std::unique_ptr<FileSystem> files = OpenCommandLineFileSystem(line.trash);
+    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash);
     int status = AsksFirst(line) ? Confirm(line, *files) : kExitDone;
     if (status == kExitDone) status = Clean(line, *files);
     std::fflush(stdout);

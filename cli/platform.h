@@ -1,14 +1,13 @@
-// What the command line does differently on POSIX systems and on Windows:
-// how the process is set up, which folders it refuses to clean, which
-// streams are terminals, and the file system (and trash) it cleans with.
-// platform_posix.cpp and platform_win32.cpp each provide all of it.
+// What the command line does differently on POSIX systems and on Windows
+// as a console process: how the process is set up, which streams are
+// terminals, what a failed write means, how names become UTF-8.
+// platform_posix.cpp and platform_win32.cpp each provide all of it; the
+// file system it cleans with, and the checks of a DIRECTORY by its path,
+// are the engine's (platform_file_system.h), shared with the dialog.
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <string>
-
-#include "../engine/platform_services.h"
 
 // What the help and the hints tell a user to type, and where --trash puts
 // things. On Windows the program is tarnwick-cli: typing "tarnwick" there
@@ -28,21 +27,6 @@
 // the code page of the names).
 void PrepareProcess();
 
-// Whether cleaning `path` would clean the root of a whole file system: on
-// POSIX "/", on Windows a drive root (under Wine "Z:\" is the Linux root)
-// or a share's root. Any spelling that resolves to one counts. Cleaning it
-// would delete every .dll, .exe, .lib, .map and .o of the system.
-bool IsFileSystemRoot(const char* path);
-
-// Whether `path`, as typed or where it leads, lies inside the records of
-// a version-control system (.git, .hg, ...), or is one: a run there would
-// take branch names such as refs/heads/release for build output folders.
-bool IsInVersionControlRecords(const char* path);
-
-// How the refusal names such a root: "the file system root", or on
-// Windows "the root of a drive or share".
-extern const char kFileSystemRootName[];
-
 // Whether `stream` is a terminal that the progress line can redraw in
 // place (on Windows a console that takes the escape sequences it uses;
 // the NUL device is no terminal, whatever the run time says).
@@ -57,7 +41,3 @@ int LastWriteError();
 // encoding); on Windows converted from the ANSI code page, in which the
 // ANSI calls give every name ("café" is the byte E9 in code page 1252).
 std::string SystemTextAsUtf8(const std::string& text);
-
-// The file system a run cleans. With `trash`, TrashEntry moves entries to
-// the desktop trash (POSIX) or the Recycle Bin (Windows).
-std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash);

@@ -3,30 +3,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-
-#include "../engine/cleaning_rules.h"
 #include "../engine/posix_services.h"
-#include "../engine/posix_trash.h"
-
-const char kFileSystemRootName[] = "the file system root";
-
-namespace {
-
-// The POSIX file system with the desktop trash it moves entries to.
-class TrashingFileSystem : public PosixFileSystem {
-public:
-    TrashingFileSystem() : m_trash(PosixTrash::HomeTrashPath()) { UseTrash(&m_trash); }
-
-private:
-    PosixTrash m_trash;
-};
-
-}  // namespace
 
 void PrepareProcess()
 {
@@ -37,32 +16,8 @@ void PrepareProcess()
     RaiseOpenFileLimit();
 }
 
-// "//", "/tmp/.." and a link to / all resolve to the root.
-bool IsFileSystemRoot(const char* path)
-{
-    struct stat target, root;
-    return ::stat(path, &target) == 0 && ::stat("/", &root) == 0 && target.st_dev == root.st_dev &&
-           target.st_ino == root.st_ino;
-}
-
-bool IsInVersionControlRecords(const char* path)
-{
-    if (IsInVersionControlFolder(path, "/", false)) return true;
-    char* real = ::realpath(path, nullptr);
-    if (real == nullptr) return false;
-    bool inside = IsInVersionControlFolder(real, "/", false);
-    std::free(real);
-    return inside;
-}
-
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
 int LastWriteError() { return errno != 0 ? errno : EIO; }
 
 std::string SystemTextAsUtf8(const std::string& text) { return text; }
-
-std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash)
-{
-    if (trash) return std::make_unique<TrashingFileSystem>();
-    return std::make_unique<PosixFileSystem>();
-}

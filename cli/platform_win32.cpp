@@ -6,34 +6,19 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <mbctype.h>
-#include <objbase.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include "../engine/cleaning_rules.h"
-#include "../engine/win32_services.h"
-#include "full_path.h"
+#include "code_page.h"
 
 // The run time leaves the arguments as typed: a DIRECTORY holding * or ?
 // names that folder, never whatever the pattern happens to match.
 extern "C" int _dowildcard;
 int _dowildcard = 0;
 
-const char kFileSystemRootName[] = "the root of a drive or share";
-
 namespace {
-
-// The engine compares paths with _mbscmp and folds them with the run
-// time's multibyte functions; they must follow the ANSI code page in which
-// the system hands us the names, before any static object is built.
-struct AnsiMultibyteCodePage {
-    AnsiMultibyteCodePage() { _setmbcp(_MB_CP_ANSI); }
-};
-AnsiMultibyteCodePage s_codePage __attribute__((init_priority(101)));
 
 // A console shows the bytes it is given in its own (OEM) code page, so a
 // name such as "café.obj" would show as "cafΘ.obj". While the program
@@ -68,47 +53,13 @@ void ShowAnsiNamesOnConsole()
     SetConsoleCtrlHandler(RestoreOnInterrupt, TRUE);
 }
 
-// Where the folder `path` really is, links and junctions followed; empty
-// when it cannot be opened.
-CString FinalFolderOf(const CString& path)
-{
-    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return CString();
-    CString final = FinalPathOf(handle);
-    CloseHandle(handle);
-    return final;
-}
-
-// Whether `text` starts with the ASCII `prefix`, in any letter case.
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    std::size_t length = std::strlen(prefix);
-    return text.size() >= length && _strnicmp(text.c_str(), prefix, length) == 0;
-}
-
-// A full path that names a root: "C:\", "\\server\share\" or
-// "\\server\", "\\?\Volume{...}\", in any of the forms the system gives
-// them ("\\?\C:\", "\\.\C:\", "\\?\UNC\server\share\").
-bool IsRootSpelling(std::string path)
-{
-    if (StartsWith(path, "\\\\?\\UNC\\"))
-        path = "\\\\" + path.substr(8);
-    else if (StartsWith(path, "\\\\?\\") || StartsWith(path, "\\\\.\\"))
-        path = path.substr(4);
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-    if (path.size() == 2 && path[1] == ':') return true;
-    if (StartsWith(path, "Volume{")) return path.find('\\') == std::string::npos;
-    if (!StartsWith(path, "\\\\")) return path.empty();
-    // A share's root holds at most two names: the server and the share.
-    std::size_t first = path.find_first_of("\\/", 2);
-    return first == std::string::npos || path.find_first_of("\\/", first + 1) == std::string::npos;
-}
-
 }  // namespace
 
 void PrepareProcess()
 {
+    // Done before any static object was built; named here so that the
+    // program has it.
+    SelectAnsiMultibyteCodePage();
     // Log lines end the way a console program's lines do on Windows: the
     // run time's text mode turns each line feed into CR LF.
     _setmode(_fileno(stdout), _O_TEXT);
@@ -116,31 +67,6 @@ void PrepareProcess()
     // No "There is no disk in the drive" box: a console run asks no one.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     ShowAnsiNamesOnConsole();
-}
-
-bool IsFileSystemRoot(const char* path)
-{
-    // The folder the walk will list: like the engine's search pattern, the
-    // path with one '\' added unless it ends in one. So "C:" counts as the
-    // drive's root, which is what "C:\*.*" lists, not the current folder on C:.
-    CString folder = path;
-    if (folder.Right(1) != "\\") folder += '\\';
-    CString full = FullPathName(folder);
-    if (!full.IsEmpty() && IsRootSpelling(full.str())) return true;
-    // A link or junction to a root is listed as the root it leads to.
-    CString final = FinalFolderOf(folder);
-    return !final.IsEmpty() && IsRootSpelling(final.str());
-}
-
-bool IsInVersionControlRecords(const char* path)
-{
-    if (IsInVersionControlFolder(path, "\\/", true)) return true;
-    CString full = FullPathName(path);
-    if (IsInVersionControlFolder(full, "\\/", true)) return true;
-    // A link or junction to such a folder is listed as the folder it leads to.
-    CString folder = path;
-    if (folder.Right(1) != "\\") folder += '\\';
-    return IsInVersionControlFolder(FinalFolderOf(folder), "\\/", true);
 }
 
 bool IsTerminal(std::FILE* stream)
@@ -169,40 +95,15 @@ std::string SystemTextAsUtf8(const std::string& text)
     if (text.empty()) return text;
     // A byte the code page does not define stays as it is, and is escaped
     // as a byte in the JSON.
-    int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0);
+    const UINT codePage = FileApiCodePage();
+    const int size = static_cast<int>(text.size());
+    int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
     if (wide <= 0) return text;
     std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), &utf16[0], wide);
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, &utf16[0], wide);
     int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
     if (length <= 0) return text;
     std::string utf8(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &utf8[0], length, nullptr, nullptr);
     return utf8;
-}
-
-namespace {
-
-// The shell's file operations, which move entries to the Recycle Bin,
-// expect a single-threaded apartment on the thread that calls them.
-class RecyclingFileSystem : public Win32FileSystem {
-public:
-    RecyclingFileSystem() : m_com(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
-    {
-    }
-    ~RecyclingFileSystem() override
-    {
-        if (m_com) CoUninitialize();
-    }
-
-private:
-    bool m_com;
-};
-
-}  // namespace
-
-std::unique_ptr<FileSystem> OpenCommandLineFileSystem(bool trash)
-{
-    if (trash) return std::make_unique<RecyclingFileSystem>();
-    return std::make_unique<Win32FileSystem>();
 }

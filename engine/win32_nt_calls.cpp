@@ -1,5 +1,7 @@
 #include "win32_nt_calls.h"
 
+#include "../framework/code_page.h"
+
 namespace {
 
 using NtOpenFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG);
@@ -15,7 +17,7 @@ Call NtdllExport(const char* name)
 
 RelativeName::RelativeName(HANDLE folder, const CString& name)
 {
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const UINT codePage = FileApiCodePage();
     const int length = name.GetLength();
     int wide = length == 0 ? 0 : MultiByteToWideChar(codePage, 0, name, length, nullptr, 0);
     m_wide.assign(static_cast<std::size_t>(wide > 0 ? wide : 0), L'\0');

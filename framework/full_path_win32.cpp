@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "code_page.h"
+
 CString FullPathName(const char* path)
 {
     DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
@@ -34,7 +36,7 @@ CString FinalPathOf(HANDLE handle)
         wide = longer.data();
     }
     if (length == 0) return CString();
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const UINT codePage = FileApiCodePage();
     const int count = static_cast<int>(length);
     const int bytes = WideCharToMultiByte(codePage, 0, wide, count, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return CString();

@@ -4,8 +4,8 @@
 #include "cleaning_engine.h"
 #include "dialog_cleaning_host.h"
 #include "list_box_log.h"
+#include "platform_file_system.h"
 #include "resource.h"
-#include "win32_services.h"
 
 CTarnwickDlg::CTarnwickDlg(CWnd* pParent)
     : CDialog(IDD_TARNWICK_DIALOG, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME))
@@ -104,8 +104,8 @@ void CTarnwickDlg::OnStartCleaning()
     // framework reports it and the dialog stays open.
     ListBoxLog log(m_listLog);
     DialogCleaningHost host(*this, log);
-    Win32FileSystem files;
-    CleaningEngine engine(*this, log, host, files);
+    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(false);
+    CleaningEngine engine(*this, log, host, *files);
     engine.OnStartCleaning();
 }
 

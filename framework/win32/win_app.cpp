@@ -1,23 +1,13 @@
 #include "win_app.h"
 
-#include <mbctype.h>
-
 #include <vector>
 
+#include "code_page.h"
 #include "error_box.h"
 #include "message_box.h"
 #include "wnd.h"
 
 namespace {
-// The engine compares paths with _mbscmp and folds them with the
-// run time's multibyte functions; they must follow the ANSI code page, in
-// which the file system hands us the names, before any other static
-// object (the application object first of all) is built.
-struct AnsiMultibyteCodePage {
-    AnsiMultibyteCodePage() { _setmbcp(_MB_CP_ANSI); }
-};
-AnsiMultibyteCodePage s_codePage __attribute__((init_priority(101)));
-
 CWinApp* s_pApp = nullptr;
 
 CString ExecutableBaseName()
@@ -50,6 +40,9 @@ END_MESSAGE_MAP()
 
 CWinApp::CWinApp(const char* pszAppName)
 {
+    // Done before any static object was built; named here so that every
+    // dialog program has it.
+    SelectAnsiMultibyteCodePage();
     s_pApp = this;
     m_hInstance = ::GetModuleHandleA(nullptr);
     if (pszAppName != nullptr) {

@@ -20,13 +20,6 @@ BOOL CWnd::Attach(HWND hWnd)
     return TRUE;
 }
 
-HWND CWnd::Detach()
-{
-    HWND hWnd = m_hWnd;
-    m_hWnd = nullptr;
-    return hWnd;
-}
-
 LRESULT CWnd::SendMessageA(UINT message, WPARAM wParam, LPARAM lParam) const
 {
     return ::SendMessageA(m_hWnd, message, wParam, lParam);

@@ -26,10 +26,8 @@ public:
 
     HWND GetSafeHwnd() const { return m_hWnd; }
     BOOL Attach(HWND hWnd);
-    HWND Detach();
 
     LRESULT SendMessageA(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-    HWND GetDlgItemHandle(int id) const { return ::GetDlgItem(m_hWnd, id); }
 
     // Moves values between the controls and the fields bound to them:
     // TRUE reads every control into its field, FALSE writes every field
@@ -43,7 +41,6 @@ public:
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
     void SetRedraw(BOOL bRedraw = TRUE) { SendMessageA(WM_SETREDRAW, bRedraw, 0); }
-    void Invalidate(BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
 
     // A modal message box owned by this window; the caption defaults to
     // the application name.

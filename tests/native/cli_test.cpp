@@ -9,16 +9,16 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
+#include "cli_flag_cases.h"
 #include "engine_run.h"
 #include "run_process.h"
+#include "tarnwick_process.h"
 #include "temp_tree.h"
 
 namespace {
 
-const char kUsageLine[] = "usage: tarnwick [OPTION]... DIRECTORY\n";
-const char kHint[] = " (try 'tarnwick --help')\n";
+using namespace cli_cases;
 
 ProcessOptions At(const std::string& cwd)
 {
@@ -29,23 +29,20 @@ ProcessOptions At(const std::string& cwd)
 
 ProcessResult Tarnwick(std::vector<std::string> args, const ProcessOptions& options = {})
 {
-    args.insert(args.begin(), TARNWICK_EXE);
-    return RunProcess(args, options);
+    TarnwickRun run;
+    run.args = std::move(args);
+    run.process = options;
+    return RunTarnwick(run);
 }
 
 // Without the capabilities that let root list any folder.
 ProcessResult UnprivilegedTarnwick(std::vector<std::string> args, const ProcessOptions& options = {})
 {
-    args.insert(args.begin(), {SETPRIV, "--bounding-set", "-dac_override,-dac_read_search", TARNWICK_EXE});
-    return RunProcess(args, options);
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    TarnwickRun run;
+    run.args = std::move(args);
+    run.process = options;
+    run.unprivileged = true;
+    return RunTarnwick(run);
 }
 
 std::string Join(const std::vector<std::string>& lines, const char* end)
@@ -68,46 +65,10 @@ std::vector<std::string> ListingOrder(const std::string& folder)
     return names;
 }
 
-// A small project tree with one file of every category.
 void MakeProject(const TempTree& tree)
 {
-    for (const char* file :
-         {"a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp", "Debug/x.txt", "Release/y.txt"})
-        tree.file(file);
+    for (const std::string& file : kProjectFiles) tree.file(file);
 }
-
-struct FlagCase {
-    const char* name;
-    std::vector<std::string> flags;
-    std::vector<std::string> left;
-};
-
-void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
-
-// clang-format off
-const FlagCase kFlags[] = {
-    {"Defaults", {}, {"keep.cpp"}},
-    {"NoRelease", {"--no-release"}, {"Release/", "Release/y.txt", "keep.cpp"}},
-    {"NoDebug", {"--no-debug"}, {"Debug/", "Debug/x.txt", "keep.cpp"}},
-    {"NoFolders", {"--no-debug", "--no-release"}, {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "keep.cpp"}},
-    {"KeepEmpty", {"--keep-empty"}, {"Debug/", "Release/", "keep.cpp"}},
-    {"SkipCompiling", {"--skip", "compiling"}, {"c.bsc", "keep.cpp"}},
-    {"SkipDebugging", {"--skip", "debugging"}, {"b.pdb", "keep.cpp"}},
-    {"SkipLinking", {"--skip", "linking"}, {"d.map", "keep.cpp"}},
-    {"SkipOutput", {"--skip", "output"}, {"e.exe", "keep.cpp"}},
-    {"SkipIntermediate", {"--skip", "intermediate"}, {"a.obj", "keep.cpp"}},
-    {"SkipOther", {"--skip", "other"}, {"f.scc", "keep.cpp"}},
-    {"SkipSeveral", {"--skip", "output", "--keep-empty", "--skip", "other"}, {"Debug/", "Release/", "e.exe", "f.scc", "keep.cpp"}},
-    // The same options in the other spellings of the option syntax.
-    {"SkipWithEquals", {"--skip=output"}, {"e.exe", "keep.cpp"}},
-    {"UniquePrefixes", {"--keep-e", "--sk", "other", "--no-d"}, {"Debug/", "Debug/x.txt", "Release/", "f.scc", "keep.cpp"}},
-    {"OlderThanWithEquals", {"--older-than=1d"},
-     {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp"}},
-    {"BundledShortOptions", {"-nq"},
-     {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp"}},
-    {"Quiet", {"--quiet", "--keep-empty"}, {"Debug/", "Release/", "keep.cpp"}},
-};
-// clang-format on
 
 class CliFlagTest : public ::testing::TestWithParam<FlagCase> {};
 
@@ -125,15 +86,14 @@ TEST_P(CliFlagTest, EachFlagChangesWhatIsCleaned)
     EXPECT_EQ(tree.listing(), GetParam().left);
     // One line per deletion, each as the engine wrote it.
     std::vector<std::string> lines = SplitLines(result.out);
-    EXPECT_EQ(result.out, Join(lines, "\n"));
-    for (const std::string& line : lines)
-        EXPECT_TRUE(line.rfind("Deleting file " + tree.root() + "/", 0) == 0 ||
-                    line.rfind("Removing directory " + tree.root() + "/", 0) == 0)
-            << line;
-    ExpectSubtreeBlocks(lines);
+    EXPECT_EQ(result.out, Join(lines, kLineEnd.c_str()));
+    EXPECT_EQ(lines.empty(), GetParam().lines == Lines::None) << result.out;
+    for (const std::string& line : lines) EXPECT_TRUE(IsActionLine(line, GetParam().lines, tree.root(), '/')) << line;
+    // The blocks of the engine's own lines; a preview's are worded otherwise.
+    if (GetParam().lines == Lines::Deletions) ExpectSubtreeBlocks(lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, CliFlagTest, ::testing::ValuesIn(kFlags),
+INSTANTIATE_TEST_SUITE_P(Flags, CliFlagTest, ::testing::ValuesIn(kFlagCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliTest, PrintsEachLineAsTheEngineWritesIt)
@@ -216,27 +176,21 @@ TEST(CliTest, HelpAndVersion)
 {
     ProcessResult help = Tarnwick({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind(kUsageLine, 0), 0u) << help.out;
-    // clang-format off
-    for (const char* word : {"-n, --dry-run", "--trash", "--older-than DURATION", "--summary", "--json",
-                             "--no-release", "--no-debug", "--keep-empty", "--skip CATEGORY", "--log-file",
-                             "--help", "--version", "compiling", "debugging", "linking", "output", "intermediate",
-                             "other", "Cleaning Log.txt", "30d", "12h", "2w", "6m", "1y", "example: tarnwick "})
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    // clang-format on
+    EXPECT_EQ(help.out.rfind(kUsageLine + kLineEnd, 0), 0u) << help.out;
+    for (const std::string& word : kHelpWords) EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.err, "");
     // One screen of a terminal.
     std::vector<std::string> lines = SplitLines(help.out);
     EXPECT_LE(lines.size(), 24u);
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
 
-    for (const char* flag : {"--version", "-V", "--vers"}) {
+    for (const std::string& flag : kVersionFlags) {
         ProcessResult version = Tarnwick({flag});
         EXPECT_EQ(version.status, 0) << flag;
-        EXPECT_EQ(version.out, "tarnwick 1.3.0.1\n") << flag;
+        EXPECT_EQ(version.out, kVersionOutput) << flag;
         EXPECT_EQ(version.err, "") << flag;
     }
-    for (const char* flag : {"-h", "--he"}) EXPECT_EQ(Tarnwick({flag}).out, help.out) << flag;
+    for (const std::string& flag : kHelpFlags) EXPECT_EQ(Tarnwick({flag}).out, help.out) << flag;
 }
 
 TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
@@ -244,29 +198,12 @@ TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
     TempTree tree;
     MakeProject(tree);
     const std::vector<std::string> before = tree.listing();
-    const std::string dir = tree.root();
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{}, "no DIRECTORY given"},
-        {{"--no-debug"}, "no DIRECTORY given"},
-        {{"--bogus", dir}, "unknown option '--bogus'"},
-        {{dir, "-x"}, "unknown option '-x'"},
-        {{"--skip"}, "option '--skip' needs a CATEGORY"},
-        {{"--skip", "bogus", dir}, "unknown category 'bogus'"},
-        {{"--skip", "Output", dir}, "unknown category 'Output'"},
-        {{"--skip", ".obj", dir}, "unknown category '.obj'"},
-        {{dir, dir}, "only one DIRECTORY may be given, not also '" + dir + "'"},
-        {{"--dry-run=yes", dir}, "option '--dry-run' takes no value"},
-        {{"--no", dir}, "option '--no' is ambiguous"},
-        {{"-nx", dir}, "unknown option '-x'"},
-        {{dir, "--older-than"}, "option '--older-than' needs a DURATION"},
-        {{"--older-than=", dir}, "bad DURATION '': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)"},
-        {{"--skip=", dir}, "unknown category ''"},
-    };
-    for (const auto& [args, what] : cases) {
-        ProcessResult result = Tarnwick(args);
+    for (const UsageCase& c : kUsageCases) {
+        const std::string what = WithDirectory(c.message, tree.root());
+        ProcessResult result = Tarnwick(WithDirectory(c.arguments, tree.root()));
         EXPECT_EQ(result.status, 2) << what;
         EXPECT_EQ(result.out, "") << what;
-        EXPECT_EQ(result.err, "tarnwick: " + what + kHint);
+        EXPECT_EQ(result.err, UsageError(c, tree.root()));
     }
     EXPECT_EQ(tree.listing(), before);
 }
@@ -456,7 +393,7 @@ TEST(CliTest, TheLogFileGetsOneWritePerBuffer)
     for (int i = 0; i < 300; ++i) tree.file("Debug/file-" + std::to_string(i) + ".txt");
     std::string trace = cwd.path("trace");
     ProcessResult result = RunProcess({"strace", "-f", "-qq", "-e", "trace=openat,write", "-e", "signal=none", "-o",
-                                       trace, TARNWICK_EXE, "--log-file", tree.root()},
+                                       trace, TarnwickPath(), "--log-file", tree.root()},
                                       At(cwd.root()));
     if (result.status != 0 && result.err.find("ptrace") != std::string::npos)
         GTEST_SKIP() << "strace cannot trace here: " << result.err;

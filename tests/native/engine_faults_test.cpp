@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cleaning_engine.h"
+#include "engine_run_once.h"
 #include "memory_file_system.h"
 
 namespace {
@@ -44,12 +45,8 @@ protected:
     std::vector<std::string> Run(RunListener* heard, RunModes modes = {})
     {
         MemoryLog log;
-        CleaningEngine engine(options, log, host, files);
-        engine.SetRunModes(modes, heard);
-        EXPECT_TRUE(engine.OnStartCleaning());
-        std::vector<std::string> lines;
-        for (int i = 0; i < log.Count(); ++i) lines.push_back(log.Line(i).str());
-        return lines;
+        EXPECT_TRUE(RunEngineOnce(options, log, host, files, modes, heard));
+        return LogLines(log);
     }
 
     MemoryFileSystem files;

@@ -1,5 +1,7 @@
 #include "engine_run.h"
 
+#include "engine_run_once.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,50 +11,11 @@
 #include <sstream>
 #include <unistd.h>
 
-void RecordingHost::BeginWaitCursor()
-{
-    events.push_back("begin wait");
-    ++waitDepth;
-}
-
-void RecordingHost::EndWaitCursor()
-{
-    events.push_back("end wait");
-    --waitDepth;
-}
-
-void RecordingHost::ReadOptions()
-{
-    events.push_back("read options");
-    if (onReadOptions) onReadOptions();
-}
-
-void RecordingHost::ShowMessage(const CString& text, UINT kind)
-{
-    events.push_back("message");
-    messages.push_back({text.str(), kind});
-}
-
-void RecordingLog::Clear()
-{
-    m_events.push_back("clear log");
-    MemoryLog::Clear();
-}
-
 TestRun::TestRun(const std::string& directory) { options.m_strDirectory = directory.c_str(); }
 
-bool TestRun::Start()
-{
-    CleaningEngine engine(options, log, host, files);
-    return engine.OnStartCleaning();
-}
+bool TestRun::Start() { return RunEngineOnce(options, log, host, files); }
 
-std::vector<std::string> TestRun::Lines() const
-{
-    std::vector<std::string> lines;
-    for (const CString& line : log.Lines()) lines.push_back(line.str());
-    return lines;
-}
+std::vector<std::string> TestRun::Lines() const { return LogLines(log); }
 
 std::vector<std::string> CleanLines(const std::string& directory)
 {

@@ -2,41 +2,12 @@
 // would have seen: the log lines, the message boxes and the wait cursor.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "cleaning_engine.h"
 #include "posix_services.h"
-
-struct ShownMessage {
-    std::string text;
-    UINT kind;
-};
-
-// Keeps, in one list, every call the run makes on its host and its log, so
-// a test can check the order of the run's steps.
-class RecordingHost : public CleaningHost {
-public:
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
-    void ReadOptions() override;
-    void ShowMessage(const CString& text, UINT kind) override;
-
-    std::vector<std::string> events;
-    std::vector<ShownMessage> messages;
-    int waitDepth = 0;
-    std::function<void()> onReadOptions;  // what the user changed just before the press
-};
-
-class RecordingLog : public MemoryLog {
-public:
-    explicit RecordingLog(std::vector<std::string>& events) : m_events(events) {}
-    void Clear() override;
-
-private:
-    std::vector<std::string>& m_events;
-};
+#include "recording_host.h"
 
 // One press of "Start Cleaning" with the given options.
 class TestRun {

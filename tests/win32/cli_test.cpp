@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "cli_flag_cases.h"
 #include "cli_process.h"
 #include "linux_side.h"
 #include "wine_engine_run.h"
 
 namespace {
 
-// "tarnwick" would start Tarnwick.exe, the dialog program, on Windows.
-const char kHint[] = " (try 'tarnwick-cli --help')";
+using namespace cli_cases;
 
 CliResult Cli(std::vector<std::string> arguments, const std::string& directory)
 {
@@ -23,37 +23,14 @@ CliResult Cli(std::vector<std::string> arguments, const std::string& directory)
     return RunCli(arguments);
 }
 
-// One file of every category, sources, and the two build output folders.
+// The shared project, with Windows separators.
 void MakeProject(const ShellTree& tree)
 {
-    for (const char* file :
-         {"a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc", "keep.cpp", "Debug\\x.txt", "Release\\y.txt"})
+    for (std::string file : kProjectFiles) {
+        std::replace(file.begin(), file.end(), '/', '\\');
         tree.file(file);
+    }
 }
-
-struct FlagCase {
-    const char* name;
-    std::vector<std::string> flags;
-    std::vector<std::string> left;
-};
-
-void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
-
-const FlagCase kFlags[] = {
-    {"Defaults", {}, {"keep.cpp"}},
-    {"NoRelease", {"--no-release"}, {"Release/", "Release/y.txt", "keep.cpp"}},
-    {"NoDebug", {"--no-debug"}, {"Debug/", "Debug/x.txt", "keep.cpp"}},
-    {"KeepEmpty", {"--keep-empty"}, {"Debug/", "Release/", "keep.cpp"}},
-    {"SkipSeveral", {"--skip", "output", "--skip", "other"}, {"e.exe", "f.scc", "keep.cpp"}},
-    {"DryRun",
-     {"-n"},
-     {"Debug/", "Debug/x.txt", "Release/", "Release/y.txt", "a.obj", "b.pdb", "c.bsc", "d.map", "e.exe", "f.scc",
-      "keep.cpp"}},
-    // The same options in the other spellings of the option syntax.
-    {"SkipWithEquals",
-     {"--skip=output", "--sk", "other", "--keep-e"},
-     {"Debug/", "Release/", "e.exe", "f.scc", "keep.cpp"}},
-};
 
 class CliFlagTest : public ::testing::TestWithParam<FlagCase> {};
 
@@ -68,17 +45,11 @@ TEST_P(CliFlagTest, EachFlagChangesWhatIsCleaned)
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(tree.listing(), GetParam().left);
     std::vector<std::string> lines = CrLfLines(result.out);
-    EXPECT_FALSE(lines.empty());
-    for (const std::string& line : lines) {
-        bool file = line.rfind("Deleting file " + tree.root() + "\\", 0) == 0 ||
-                    line.rfind("Would delete file " + tree.root() + "\\", 0) == 0;
-        bool folder = line.rfind("Removing directory " + tree.root() + "\\", 0) == 0 ||
-                      line.rfind("Would remove directory " + tree.root() + "\\", 0) == 0;
-        EXPECT_TRUE(file || folder) << line;
-    }
+    EXPECT_EQ(lines.empty(), GetParam().lines == Lines::None) << result.out;
+    for (const std::string& line : lines) EXPECT_TRUE(IsActionLine(line, GetParam().lines, tree.root(), '\\')) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, CliFlagTest, ::testing::ValuesIn(kFlags),
+INSTANTIATE_TEST_SUITE_P(Flags, CliFlagTest, ::testing::ValuesIn(kFlagCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The lines on standard output end in CR LF, as a Windows console
@@ -127,53 +98,38 @@ TEST(CliTest, ARelativeDirectoryIsPrintedAbsolute)
 
 TEST(CliTest, HelpAndVersion)
 {
-    CliResult version = RunCli({"--version"});
-    EXPECT_EQ(version.status, 0u);
-    EXPECT_EQ(version.out, "tarnwick 1.3.0.1\r\n");
+    for (const std::string& flag : kVersionFlags) {
+        CliResult version = RunCli({flag});
+        EXPECT_EQ(version.status, 0u) << flag;
+        EXPECT_EQ(version.out, kVersionOutput) << flag;
+        EXPECT_EQ(version.err, "") << flag;
+    }
     CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0u);
     EXPECT_EQ(help.err, "");
     std::vector<std::string> lines = CrLfLines(help.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "usage: tarnwick-cli [OPTION]... DIRECTORY");
+    EXPECT_EQ(lines[0], kUsageLine);
     EXPECT_NE(help.out.find("  --trash             move to the Recycle Bin instead of deleting\r\n"),
               std::string::npos);
     EXPECT_NE(help.out.find("example: tarnwick-cli --dry-run --summary --older-than 30d C:\\src\\game\r\n"),
               std::string::npos);
     EXPECT_LE(lines.size(), 24u) << "one screen";
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
-    for (const char* flag : {"--dry-run", "--trash", "--older-than", "--summary", "--json", "--skip", "--log-file"})
-        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
-    for (const char* flag : {"/?", "-h", "--he"}) EXPECT_EQ(RunCli({flag}).out, help.out) << flag;
-    EXPECT_EQ(RunCli({"-V"}).out, version.out);
+    for (const std::string& word : kHelpWords) EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    for (const std::string& flag : kHelpFlags) EXPECT_EQ(RunCli({flag}).out, help.out) << flag;
 }
 
 TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
 {
     ShellTree tree;
     tree.file("a.obj");
-    struct Case {
-        std::vector<std::string> arguments;
-        std::string message;
-    };
-    const Case cases[] = {
-        {{}, "no DIRECTORY given"},
-        {{"--bogus", tree.root()}, "unknown option '--bogus'"},
-        {{"-x", tree.root()}, "unknown option '-x'"},
-        {{"--skip", "sources", tree.root()}, "unknown category 'sources'"},
-        {{tree.root(), "--skip"}, "option '--skip' needs a CATEGORY"},
-        {{"--older-than", "3x", tree.root()},
-         "bad DURATION '3x': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)"},
-        {{tree.root(), tree.root()}, "only one DIRECTORY may be given, not also '" + tree.root() + "'"},
-        {{"--trash=yes", tree.root()}, "option '--trash' takes no value"},
-        {{"--no", tree.root()}, "option '--no' is ambiguous"},
-        {{"-nx", tree.root()}, "unknown option '-x'"},
-    };
-    for (const Case& c : cases) {
-        CliResult result = RunCli(c.arguments);
-        EXPECT_EQ(result.status, 2u) << c.message;
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "tarnwick: " + c.message + kHint + "\r\n");
+    for (const UsageCase& c : kUsageCases) {
+        const std::string what = WithDirectory(c.message, tree.root());
+        CliResult result = RunCli(WithDirectory(c.arguments, tree.root()));
+        EXPECT_EQ(result.status, 2u) << what;
+        EXPECT_EQ(result.out, "") << what;
+        EXPECT_EQ(result.err, UsageError(c, tree.root()));
     }
     EXPECT_TRUE(tree.exists("a.obj"));
 }

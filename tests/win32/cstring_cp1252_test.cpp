@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <mbctype.h>
-
+#include "code_page.h"
 #include "cstring.h"
 
 // The program selects the ANSI code page for the run time's multibyte
 // functions before any string is folded; the tests do the same.
 class CStringCodePageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { _setmbcp(_MB_CP_ANSI); }
+    static void SetUpTestSuite() { SelectAnsiMultibyteCodePage(); }
 };
 
 TEST_F(CStringCodePageTest, AsciiFoldsBothWays)

@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
-#include <gtest/gtest.h>
+#include "code_page.h"
+#include "engine_run_once.h"
 
-#include <mbctype.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,24 +22,18 @@ WineRun::WineRun(const std::string& directory)
 {
     // The program selects the ANSI code page for the run time's multibyte
     // functions at start-up, before the engine folds any name.
-    _setmbcp(_MB_CP_ANSI);
+    SelectAnsiMultibyteCodePage();
     options.m_strDirectory = directory.c_str();
 }
 
 bool WineRun::Start()
 {
-    CleaningEngine engine(options, log, host, files);
-    bool started = engine.OnStartCleaning();
+    bool started = RunEngineOnce(options, log, host, files);
     EXPECT_EQ(host.waitDepth, 0);
     return started;
 }
 
-std::vector<std::string> WineRun::Lines() const
-{
-    std::vector<std::string> lines;
-    for (const CString& line : log.Lines()) lines.push_back(line.str());
-    return lines;
-}
+std::vector<std::string> WineRun::Lines() const { return LogLines(log); }
 
 std::vector<std::string> WineRun::Messages() const
 {

@@ -8,23 +8,8 @@
 #include <vector>
 
 #include "cleaning_engine.h"
+#include "recording_host.h"
 #include "win32_services.h"
-
-struct ShownMessage {
-    std::string text;
-    UINT kind;
-};
-
-class RecordingHost : public CleaningHost {
-public:
-    void BeginWaitCursor() override { ++waitDepth; }
-    void EndWaitCursor() override { --waitDepth; }
-    void ReadOptions() override {}
-    void ShowMessage(const CString& text, UINT kind) override { messages.push_back({text.str(), kind}); }
-
-    std::vector<ShownMessage> messages;
-    int waitDepth = 0;
-};
 
 // How the tests' runs remove entries: as the platform allows, or with
 // TARNWICK_TEST_REMOVAL=by-handle-close in the environment by the close of

@@ -26,7 +26,6 @@ public:
     BOOL IsDots() const;
     BOOL IsDirectory() const { return MatchesMask(FILE_ATTRIBUTE_DIRECTORY); }
     BOOL MatchesMask(DWORD mask) const { return (m_current.dwFileAttributes & mask) != 0; }
-    DWORD GetAttributes() const { return m_current.dwFileAttributes; }
     ULONGLONG GetLength() const
     {
         return (static_cast<ULONGLONG>(m_current.nFileSizeHigh) << 32) | m_current.nFileSizeLow;
@@ -39,8 +38,6 @@ public:
     CString GetFileName() const { return CString(m_current.cFileName); }
     // The searched folder's absolute path, one '\', the entry's name.
     CString GetFilePath() const { return m_strRoot + m_current.cFileName; }
-    // The searched folder's absolute path, ending in '\'.
-    const CString& GetRoot() const { return m_strRoot; }
 
 private:
     HANDLE m_hFind = INVALID_HANDLE_VALUE;

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Checks the compiled resources of the dialog program, byte by byte.
 
-    python3 res/check_resources.py path/to/Tarnwick.res
+    python3 tests/resources/check_resources.py VERSION path/to/Tarnwick.res
 
 Reads a .res file (as written by `windres -O res`) and checks every resource
 the program relies on: the two dialog templates and all their controls, the
 icon groups and their images, the string table, the version resource, and
 U.S. English (0x0409) on every resource. The expected values are written out
 here on purpose rather than taken from the headers, so that a wrong id or a
-style bit that the resource compiler adds on its own is caught.
+style bit that the resource compiler adds on its own is caught; only the
+version (1.3.0.1) comes from outside, from project() in CMakeLists.txt,
+which the build passes in.
 
 Prints each mismatch and exits 1 if there is any; exits 0 with a one-line
 summary otherwise; exits 2 on a usage error.
@@ -70,6 +72,7 @@ MAIN_DIALOG = {
 }
 
 COPYRIGHT = object()  # stands for the maker's copyright line, checked against the version resource
+ABOUT_VERSION = object()  # stands for "Tarnwick Version 1.3", made of the version given
 
 ABOUT_DIALOG = {
     'id': 100, 'extended': False, 'x': 0, 'y': 0, 'cx': 235, 'cy': 55,
@@ -78,7 +81,7 @@ ABOUT_DIALOG = {
     'font': (8, None, None, None, 'MS Sans Serif'),
     'controls': [
         ('STATIC', IDC_STATIC, ('ordinal', 128), 11, 17, 20, 20, SS_ICON),
-        ('STATIC', IDC_STATIC, 'Tarnwick Version 1.3', 40, 10, 119, 8, SS_LEFT | SS_NOPREFIX | WS_GROUP),
+        ('STATIC', IDC_STATIC, ABOUT_VERSION, 40, 10, 119, 8, SS_LEFT | SS_NOPREFIX | WS_GROUP),
         ('STATIC', IDC_STATIC, COPYRIGHT, 40, 25, 136, 8, SS_LEFT | WS_GROUP),
         ('BUTTON', IDOK, 'OK', 178, 7, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP),
     ],
@@ -90,22 +93,45 @@ ICON_GROUPS = {128: [32, 16, 24], 129: [32]}
 
 STRINGS = {101: '&About Tarnwick...'}
 
-VERSION_FIXED = [  # field name, value
-    ('signature', 0xFEEF04BD), ('structure version', 0x00010000),
-    ('file version MS', 0x00010003), ('file version LS', 0x00000001),
-    ('product version MS', 0x00010003), ('product version LS', 0x00000001),
-    ('file flags mask', 0x3F), ('file flags', 0), ('file OS', 0x4), ('file type', 0x1),
-    ('file subtype', 0), ('file date MS', 0), ('file date LS', 0),
-]
 FREE = object()  # a text of ours: one non-empty line
-VERSION_STRINGS = [
-    ('Comments', FREE), ('CompanyName', FREE),
-    ('FileDescription', 'Tarnwick MFC Application'), ('FileVersion', '1, 3, 0, 1'),
-    ('InternalName', 'Tarnwick'), ('LegalCopyright', FREE), ('LegalTrademarks', FREE),
-    ('OriginalFilename', 'Tarnwick.EXE'), ('PrivateBuild', ''),
-    ('ProductName', 'Tarnwick Application'), ('ProductVersion', '1, 3, 0, 1'),
-    ('SpecialBuild', ''),
-]
+
+
+def parse_version(text):
+    """The four numbers of a version such as 1.3.0.1; None if it is not one."""
+    parts = text.split('.')
+    if len(parts) != 4 or not all(p.isdigit() and int(p) <= 0xFFFF for p in parts):
+        return None
+    return [int(p) for p in parts]
+
+
+def version_fixed(version):
+    """The fixed part of the version resource: field name, value."""
+    major, minor, patch, build = version
+    return [
+        ('signature', 0xFEEF04BD), ('structure version', 0x00010000),
+        ('file version MS', major << 16 | minor), ('file version LS', patch << 16 | build),
+        ('product version MS', major << 16 | minor), ('product version LS', patch << 16 | build),
+        ('file flags mask', 0x3F), ('file flags', 0), ('file OS', 0x4), ('file type', 0x1),
+        ('file subtype', 0), ('file date MS', 0), ('file date LS', 0),
+    ]
+
+
+def version_strings(version):
+    """The version resource's texts in their stored order: key, value."""
+    commas = ', '.join(str(n) for n in version)
+    return [
+        ('Comments', FREE), ('CompanyName', FREE),
+        ('FileDescription', 'Tarnwick MFC Application'), ('FileVersion', commas),
+        ('InternalName', 'Tarnwick'), ('LegalCopyright', FREE), ('LegalTrademarks', FREE),
+        ('OriginalFilename', 'Tarnwick.EXE'), ('PrivateBuild', ''),
+        ('ProductName', 'Tarnwick Application'), ('ProductVersion', commas),
+        ('SpecialBuild', ''),
+    ]
+
+
+def about_version(version):
+    """The About box's version line: major and minor only."""
+    return f'Tarnwick Version {version[0]}.{version[1]}'
 
 
 class Malformed(Exception):
@@ -291,7 +317,7 @@ def describe(e):
     return f"{TYPE_NAMES.get(e['type'], 'type %r' % (e['type'],))} {e['name']!r}"
 
 
-def check_dialog(checks, entries, want, copyright_line):
+def check_dialog(checks, entries, want, copyright_line, about_line):
     found = find(entries, RT_DIALOG, want['id'])
     if not found:
         return
@@ -307,11 +333,13 @@ def check_dialog(checks, entries, want, copyright_line):
     checks.equal(d['class'], '', f'{where} window class')
     checks.equal(len(d['controls']), len(want['controls']), f'{where} number of controls')
     for number, (got, expected) in enumerate(zip(d['controls'], want['controls']), 1):
-        check_control(checks, f'{where} control {number}', got, expected, copyright_line)
+        check_control(checks, f'{where} control {number}', got, expected, copyright_line, about_line)
 
 
-def check_control(checks, where, got, expected, copyright_line):
+def check_control(checks, where, got, expected, copyright_line, about_line):
     cls, cid, caption, x, y, cx, cy, styles = expected
+    if caption is ABOUT_VERSION:
+        caption = about_line
     checks.equal(got['class'], cls, f'{where} class')
     checks.equal(got['id'], cid, f'{where} id')
     if caption is COPYRIGHT:
@@ -382,7 +410,7 @@ def check_strings(checks, entries):
     checks.equal(table, STRINGS, 'string table')
 
 
-def check_version(checks, entries):
+def check_version(checks, entries, version):
     """Returns the LegalCopyright text, for the About box."""
     found = find(entries, RT_VERSION, 1)
     if not found:
@@ -391,28 +419,29 @@ def check_version(checks, entries):
     checks.equal(root['key'], 'VS_VERSION_INFO', 'version root key')
     value = root['value']
     if checks.equal(len(value), 52, 'version fixed part size'):
-        for (field, want), got in zip(VERSION_FIXED, struct.unpack('<13I', value)):
+        for (field, want), got in zip(version_fixed(version), struct.unpack('<13I', value)):
             checks.equal(got, want, f'version {field}', as_hex=True)
     checks.equal([c['key'] for c in root['children']], ['StringFileInfo', 'VarFileInfo'], 'version blocks')
     strings = {}
     for block in root['children']:
         if block['key'] == 'StringFileInfo':
-            strings = check_string_file_info(checks, block)
+            strings = check_string_file_info(checks, block, version)
         elif block['key'] == 'VarFileInfo':
             check_var_file_info(checks, block)
     return strings.get('LegalCopyright')
 
 
-def check_string_file_info(checks, block):
+def check_string_file_info(checks, block, version):
     checks.equal([t['key'] for t in block['children']], ['040904b0'], 'version string tables')
     if not block['children']:
         return {}
     values = block['children'][0]['children']
-    checks.equal([v['key'] for v in values], [k for k, _ in VERSION_STRINGS], 'version keys in order')
+    expected = version_strings(version)
+    checks.equal([v['key'] for v in values], [k for k, _ in expected], 'version keys in order')
     strings = {v['key']: v['value'] for v in values}
     for v in values:
         checks.equal(v['type'], 1, f"version {v['key']} is text")
-    for key, want in VERSION_STRINGS:
+    for key, want in expected:
         got = strings.get(key)
         if want is FREE:
             checks.true(isinstance(got, str) and got.strip() and '\n' not in got,
@@ -431,25 +460,27 @@ def check_var_file_info(checks, block):
         checks.equal(v['value'], struct.pack('<HH', 0x0409, 0x04B0), 'version Translation')
 
 
-def run(path):
+def run(version, path):
     with open(path, 'rb') as f:
         entries = read_res(f.read())
     checks = Checks()
     check_inventory(checks, entries)
-    copyright_line = check_version(checks, entries)
-    check_dialog(checks, entries, MAIN_DIALOG, copyright_line)
-    check_dialog(checks, entries, ABOUT_DIALOG, copyright_line)
+    copyright_line = check_version(checks, entries, version)
+    about_line = about_version(version)
+    check_dialog(checks, entries, MAIN_DIALOG, copyright_line, about_line)
+    check_dialog(checks, entries, ABOUT_DIALOG, copyright_line, about_line)
     check_icon_groups(checks, entries)
     check_strings(checks, entries)
     return checks
 
 
 def main(argv):
-    if len(argv) != 2:
-        print('usage: check_resources.py FILE.res', file=sys.stderr)
+    version = parse_version(argv[1]) if len(argv) == 3 else None
+    if version is None:
+        print('usage: check_resources.py VERSION FILE.res (VERSION as 1.3.0.1)', file=sys.stderr)
         return 2
     try:
-        checks = run(argv[1])
+        checks = run(version, argv[2])
     except (OSError, Malformed) as error:
         print(f'resources: {error}', file=sys.stderr)
         return 1
