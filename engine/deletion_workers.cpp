@@ -1,5 +1,6 @@
 #include "deletion_workers.h"
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a thread count and a job count, named at every call
 DeletionWorkers::DeletionWorkers(int workers, std::size_t bound) : m_bound(bound > 0 ? bound : 1)
 {
     const int count = workers > 0 ? workers : 1;
