@@ -188,14 +188,14 @@ TEST_F(TrashTest, FilesAndWholeFoldersLandInTheHomeTrashAndRestoreWhereTheyWere)
     ProcessResult result = Trash({tree.root()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    // The same lines as a deletion: every file inside the folder included.
+    // A line for every file, those inside the folder included, in the words of the trash.
     std::vector<std::string> lines = SplitLines(result.out);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Deleting file " + tree.path("Debug/sub/y.bin"),
-                                               "Deleting file " + tree.path("Debug/x.txt"),
-                                               "Deleting file " + tree.path("a.obj"),
-                                               "Deleting file " + tree.path("src/b.pdb"),
-                                               "Removing directory " + tree.path("Debug")}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Trashing directory " + tree.path("Debug"),
+                                               "Trashing file " + tree.path("Debug/sub/y.bin"),
+                                               "Trashing file " + tree.path("Debug/x.txt"),
+                                               "Trashing file " + tree.path("a.obj"),
+                                               "Trashing file " + tree.path("src/b.pdb")}));
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"src/", "src/main.cpp"}));
 
     auto entries = ReadTrash(HomeTrash());
@@ -298,8 +298,8 @@ TEST_F(TrashTest, AKeptFolderStaysAndEachEntryInsideGoesOnItsOwn)
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> lines = SplitLines(result.out);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Deleting file " + tree.path("Debug/sub/y.bin"),
-                                               "Deleting file " + tree.path("Debug/x.txt")}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Trashing file " + tree.path("Debug/sub/y.bin"),
+                                               "Trashing file " + tree.path("Debug/x.txt")}));
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/"}));
     auto entries = ReadTrash(HomeTrash());
     EXPECT_EQ(Originals(entries), (std::vector<std::string>{tree.path("Debug/sub"), tree.path("Debug/x.txt")}));
@@ -321,7 +321,7 @@ TEST_F(TrashTest, TrashDirectoriesInTheTreeAreLeftAlone)
     run.env = {"XDG_DATA_HOME=" + tree.path("share")};
     ProcessResult result = RunTarnwick(run);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "Deleting file " + tree.path("new.obj") + "\n");
+    EXPECT_EQ(result.out, "Trashing file " + tree.path("new.obj") + "\n");
     EXPECT_EQ(tree.read("share/Trash/files/old.obj"), "old");
     EXPECT_EQ(tree.read(".Trash-0/files/Debug/z.obj"), "z");
     EXPECT_EQ(tree.read(".Trash/0/files/w.obj"), "w");
@@ -602,7 +602,7 @@ TEST_F(TrashTest, AFolderNotAllOfWhichCanBeListedStaysWhole)
     tree.chmod("Debug/locked", 0755);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out,
-              "Deleting file " + tree.path("Debug/x.txt") + "\nRemoving directory " + tree.path("Debug") + "\n");
+              "Trashing file " + tree.path("Debug/x.txt") + "\nTrashing directory " + tree.path("Debug") + "\n");
     EXPECT_EQ(result.err, "tarnwick: cannot list folder " + tree.path("Debug/locked") +
                               ": Permission denied\ntarnwick: cannot move " + tree.path("Debug") +
                               " to the trash: not all of it could be listed, so it stays where it is\n");

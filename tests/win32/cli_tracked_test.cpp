@@ -32,7 +32,8 @@ TEST(TrackedFilesTest, WithoutGitNothingInTheRepositoryGoes)
     options.environment = {{"PATH", "C:\\windows\\system32;C:\\windows"}, {"ProgramW6432", ""}, {"LOCALAPPDATA", ""}};
     CliResult result = RunCli({"--summary", tree.path("top")}, options);
     EXPECT_EQ(result.status, 1u) << result.err;
-    for (const char* kept : {"top\\repo\\Debug\\a.obj", "top\\repo\\main.obj", "top\\repo\\third_party\\Win32\\vendor.lib"})
+    for (const char* kept :
+         {"top\\repo\\Debug\\a.obj", "top\\repo\\main.obj", "top\\repo\\third_party\\Win32\\vendor.lib"})
         EXPECT_TRUE(tree.exists(kept)) << kept;
     EXPECT_FALSE(tree.exists("top\\outside.obj"));
     const std::string message = "tarnwick: cannot ask git what the repository " + tree.path("top\\repo") + " holds (";
