@@ -35,7 +35,7 @@ bool IsPlainFile(const CString& path)
 
 }  // namespace
 
-std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const WineHost* host, CString& error)
+std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const WineHost* host, CString* error)
 {
     // Followed wherever it leads, as the user gave it.
     CString folder = FolderOfPattern(path);
@@ -43,12 +43,12 @@ std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const W
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD reason = GetLastError();
-        error = SystemMessage(IsPlainFile(path) ? ERROR_DIRECTORY : reason);
+        if (error) *error = SystemMessage(IsPlainFile(path) ? ERROR_DIRECTORY : reason);
         return nullptr;
     }
     auto listing = std::make_unique<Win32Listing>(handle, host, std::make_shared<Win32WalkState>());
     if (!listing->Open(path, FinalPathOf(handle))) {
-        error = IsPlainFile(path) ? SystemMessage(ERROR_DIRECTORY) : listing->LastError();
+        if (error) *error = IsPlainFile(path) ? SystemMessage(ERROR_DIRECTORY) : listing->LastError();
         return nullptr;
     }
     return listing;
