@@ -211,6 +211,49 @@ TEST_F(TrashTest, FilesAndWholeFoldersLandInTheHomeTrashAndRestoreWhereTheyWere)
     EXPECT_EQ(Contents(tree), before);
 }
 
+// In the trash's own words: each JSON object says the entry went to the
+// trash, and what it was; the summary ends with how to get things back,
+// and a preview says it would move them there.
+TEST_F(TrashTest, TheJsonAndTheSummarySayTrashAndHowToRestore)
+{
+    tree.file("a.obj", "a");
+    tree.file("Debug/x.txt", "xx");
+    tree.file("Release/sub/y.txt", "yyy");
+    const std::string restore = "  To restore: the file manager's trash, gio trash --restore, or trash-restore\n";
+    ProcessResult preview = Trash({"--dry-run", "--summary", tree.root()});
+    EXPECT_EQ(preview.status, 0) << preview.err;
+    EXPECT_EQ(preview.err.rfind("Would move to the trash (dry run, nothing was changed):\n", 0), 0u) << preview.err;
+    EXPECT_EQ(preview.err.find("To restore"), std::string::npos) << "nothing went anywhere";
+
+    ProcessResult result = Trash({"--json", "--summary", "--no-release", tree.root()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> objects = SplitLines(result.out);
+    ASSERT_EQ(objects.size(), 4u) << result.out;
+    const std::string summary = objects.back();
+    objects.pop_back();
+    std::sort(objects.begin(), objects.end());
+    EXPECT_EQ(objects,
+              (std::vector<
+                  std::string>{"{\"action\":\"trash\",\"entry\":\"file\",\"path\":\"" + tree.path("Debug/x.txt") +
+                                   "\",\"category\":\"build-output\",\"bytes\":2,\"with_folder\":true,\"ok\":true}",
+                               "{\"action\":\"trash\",\"entry\":\"file\",\"path\":\"" + tree.path("a.obj") +
+                                   "\",\"category\":\"intermediate\",\"bytes\":1,\"ok\":true}",
+                               "{\"action\":\"trash\",\"entry\":\"folder\",\"path\":\"" + tree.path("Debug") +
+                                   "\",\"files\":1,\"bytes\":2,\"ok\":true}"}));
+    EXPECT_EQ(summary.rfind("{\"action\":\"summary\",\"dry_run\":false,\"trash\":true,", 0), 0u) << summary;
+    EXPECT_EQ(result.err.rfind("Moved to the trash:\n", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), restore.size())), restore);
+
+    // A kept folder's subfolder goes whole, as an entry of its own kind.
+    ProcessResult kept = Trash({"--json", "--keep-empty", tree.root()});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.out.find("{\"action\":\"trash\",\"entry\":\"subfolder\",\"path\":\"" + tree.path("Release/sub") +
+                            "\",\"files\":1,\"bytes\":3,\"ok\":true}\n"),
+              std::string::npos)
+        << kept.out;
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Release/"}));
+}
+
 TEST_F(TrashTest, AStandardToolReadsAndRestoresTheEntries)
 {
     if (!HaveTool("trash-list") || !HaveTool("trash-restore")) GTEST_SKIP() << "trash-cli is not installed";
