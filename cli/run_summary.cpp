@@ -31,6 +31,7 @@ void RunSummary::Add(const ActionReport& report)
         if (!report.withFolder) m_failed.push_back({report, false, "", ""});
         return;
     }
+    if (report.disposal == DisposalKind::Trash) m_trashed = true;
     if (report.action == CleaningAction::RemoveFolder) {
         if (report.buildOutputFolder) ++m_folders;
         return;
@@ -79,7 +80,8 @@ void RunSummary::Print(std::FILE* out) const
         std::fprintf(out, "  Kept as recent: %s, %s\n", Count(m_recentFiles, "file", "files").c_str(),
                      Count(m_recentFolders, "folder", "folders").c_str());
     PrintFailed(out);
-    if (m_trash && !m_dryRun) std::fprintf(out, "  To restore: %s\n", TARNWICK_RESTORE_HINT);
+    // Only once something is there to be restored.
+    if (m_trashed) std::fprintf(out, "  To restore: %s\n", TARNWICK_RESTORE_HINT);
 }
 
 void RunSummary::PrintFailed(std::FILE* out) const

@@ -56,6 +56,7 @@ private:
     bool m_dryRun;
     bool m_trash;
     bool m_limitsAge;
+    bool m_trashed = false;  // something went to the trash
     std::uint64_t m_recentFiles = 0;
     std::uint64_t m_recentFolders = 0;
     Tally m_categories[kFileCategoryCount];

@@ -425,6 +425,7 @@ TEST_P(BrokenTrashTest, ATrashThatCannotBeWrittenDeletesNothing)
         EXPECT_NE(rest.find(broken.reason), std::string::npos) << rest;
     }
     EXPECT_NE(result.out.find("  Total                           0 files"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("To restore"), std::string::npos) << "nothing to restore";
     if (data.exists("Trash/info")) {
         EXPECT_TRUE(Names(data.path("Trash/info")).empty());
     }
