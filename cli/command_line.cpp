@@ -49,7 +49,7 @@ const OptionEntry kOptions[] = {
     {kDryRun, "dry-run", no_argument, nullptr, "list what would be deleted and change nothing"},
     {kTrash, "trash", no_argument, nullptr, "move to " TARNWICK_TRASH_NAME " instead of deleting"},
     {kOlderThan, "older-than", required_argument, "DURATION",
-     "leave alone what changed less than DURATION ago:\n12h, 30d, 2w, 6m (months), 1y"},
+     "leave alone what changed less than DURATION ago:\n12h, 30d, 2w, 6m or 6mo (months), 1y"},
     {kSummary, "summary", no_argument, nullptr, "counts and sizes on standard error at the end"},
     {kQuiet, "quiet", no_argument, nullptr, "no line per deletion; messages, failures, summary stay"},
     {kJson, "json", no_argument, nullptr, "one JSON object per line instead of the text lines"},
@@ -268,9 +268,9 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
         line.options.m_strDirectory = args[i];
         line.haveDirectory = true;
     }
-    if (!line.haveDirectory) {
+    if (!line.haveDirectory || line.options.m_strDirectory.IsEmpty()) {
         line.action = CommandLine::Action::UsageError;
-        line.error = "no DIRECTORY given";
+        line.error = line.haveDirectory ? "DIRECTORY is empty" : "no DIRECTORY given";
     }
     return line;
 }

@@ -13,7 +13,7 @@ struct CommandLine {
 
     Action action = Action::Clean;
     CleaningOptions options;     // the dialog's defaults, changed by the flags
-    bool haveDirectory = false;  // an empty DIRECTORY counts as given
+    bool haveDirectory = false;  // an empty DIRECTORY counts as given, and is refused
     CString error;               // for UsageError: what was wrong, one line
 
     bool dryRun = false;    // -n, --dry-run

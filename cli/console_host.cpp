@@ -12,7 +12,7 @@ void ConsoleLog::Append(const CString& line)
 
 void ConsoleHost::ShowMessage(const CString& text, UINT kind)
 {
-    if (kind == kMessageError) ++m_errors;
+    (void)kind;
     // With both streams in one file (`>out 2>&1`) the lines logged so far
     // must land before the message, not after it when the buffer fills.
     m_out.Flush();

@@ -46,12 +46,18 @@ public:
     void EndWaitCursor() override {}
     void ReadOptions() override {}
     void ShowMessage(const CString& text, UINT kind) override;
-    // Folders that could not be listed so far.
-    int ErrorCount() const { return m_errors; }
+    // Not the dialog's message: the run's reporter names the folder, with
+    // the system's reason, and counts it among the failures.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, as every listener has them
+    void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason) override
+    {
+        (void)path;
+        (void)message;
+        (void)reason;
+    }
 
 private:
     OutputStream& m_out;
     std::FILE* m_err;
     ProgressLine* m_progress;
-    int m_errors = 0;
 };

@@ -39,7 +39,10 @@ bool ParseDuration(const char* text, Duration& duration)
 {
     std::size_t digits = std::strspn(text, "0123456789");
     if (digits == 0 || digits > 6 || text[0] == '0') return false;
-    if (text[digits] == '\0' || text[digits + 1] != '\0' || std::strchr("hdwmy", text[digits]) == nullptr) return false;
+    const char* unit = text + digits;
+    // "mo" says months as plainly as "m", which could be read as minutes.
+    const bool known = unit[0] != '\0' && std::strchr("hdwmy", unit[0]) != nullptr;
+    if (!known || (unit[1] != '\0' && std::strcmp(unit, "mo") != 0)) return false;
     std::int64_t count = 0;
     for (std::size_t i = 0; i < digits; ++i) count = count * 10 + (text[i] - '0');
     if (count > kMostOfAUnit) return false;

@@ -1,5 +1,5 @@
 // The DURATION of --older-than: a whole number and a unit, "12h", "30d",
-// "2w", "6m" (months) or "1y".
+// "2w", "6m" or "6mo" (months), or "1y".
 #pragma once
 
 #include <cstdint>

@@ -40,6 +40,19 @@ std::string TallyObject(const Tally& tally)
     return "{\"count\":" + Number(tally.count) + ",\"bytes\":" + Number(tally.bytes) + "}";
 }
 
+// "delete" a file, "remove" a build output folder; what goes to the trash
+// is "trash", with the entry it was: a file, a build output folder, or a
+// subfolder of a kept one, moved whole.
+std::string ActionOf(const ActionReport& report)
+{
+    const bool file = report.action == CleaningAction::RemoveFile;
+    if (report.disposal == DisposalKind::Trash)
+        return "\"trash\"" + Field("entry", file                       ? "\"file\""
+                                            : report.buildOutputFolder ? "\"folder\""
+                                                                       : "\"subfolder\"");
+    return file ? "\"delete\"" : "\"remove\"";
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text)
@@ -81,9 +94,7 @@ std::string JsonString(const std::string& text)
 void JsonLines::Action(const ActionReport& report)
 {
     const bool file = report.action == CleaningAction::RemoveFile;
-    std::string object = file                       ? "{\"action\":\"delete\""
-                         : report.buildOutputFolder ? "{\"action\":\"remove\""
-                                                    : "{\"action\":\"move\"";
+    std::string object = "{\"action\":" + ActionOf(report);
     object += Field("path", JsonString(report.path.str()));
     if (file)
         object += Field("category", JsonString(report.category ? report.category->name : "build-output"));
@@ -91,20 +102,13 @@ void JsonLines::Action(const ActionReport& report)
         object += Field("files", Number(report.files));
     object += Field("bytes", Number(report.bytes));
     if (report.disposal == DisposalKind::Preview) object += Field("dry_run", "true");
-    if (report.disposal == DisposalKind::Trash) object += Field("trash", "true");
     if (report.withFolder) object += Field("with_folder", "true");
     object += Field("ok", report.ok ? "true" : "false");
     if (!report.ok) object += Field("error", JsonString(report.error.str()));
     Write(object + "}");
 }
 
-void JsonLines::Unlistable(const CString& path, const CString& message)
-{
-    Write("{\"action\":\"error\"" + Field("path", JsonString(path.str())) +
-          Field("message", JsonString(message.str())) + "}");
-}
-
-void JsonLines::RepositoryError(const CString& path, const std::string& message, const std::string& reason)
+void JsonLines::Unlistable(const CString& path, const std::string& message, const std::string& reason)
 {
     Write("{\"action\":\"error\"" + Field("path", JsonString(path.str())) + Field("message", JsonString(message)) +
           Field("error", JsonString(reason)) + "}");
@@ -131,7 +135,9 @@ void JsonLines::Summary(const RunSummary& summary, int status)
           Field("categories", "{" + categories + "}") +
           Field("kept", "{\"tracked\":" + Number(summary.Kept(KeptReason::Tracked)) +
                             ",\"not_ignored\":" + Number(summary.Kept(KeptReason::NotIgnored)) +
-                            ",\"unlisted_repository\":" + Number(summary.Kept(KeptReason::UnlistedRepository)) + "}") +
+                            ",\"unlisted_repository\":" + Number(summary.Kept(KeptReason::UnlistedRepository)) +
+                            ",\"recent_files\":" + Number(summary.RecentFiles()) +
+                            ",\"recent_folders\":" + Number(summary.RecentFolders()) + "}") +
           Field("failed", Number(described.size())) + Field("failures", "[" + failures + "]") +
           Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }

@@ -23,11 +23,11 @@ public:
     explicit JsonLines(OutputStream& out) : m_out(out) {}
 
     void Action(const ActionReport& report);
-    void Unlistable(const CString& path, const CString& message);
+    // A folder that could not be listed, or a repository git could not
+    // list: what the message says, and the system's (or git's) reason.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
+    void Unlistable(const CString& path, const std::string& message, const std::string& reason);
     void Error(const std::string& message);
-    // A repository git could not list: what the message says, and git's reason.
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at the one call
-    void RepositoryError(const CString& path, const std::string& message, const std::string& reason);
     void Summary(const RunSummary& summary, int status);
 
 private:

@@ -48,7 +48,7 @@ RunModes ModesOf(const CommandLine& line)
 
 int RefuseRoot(const CString& directory)
 {
-    std::fprintf(stderr, "tarnwick: refusing to clean %s: it is %s\n", ShownArgument(directory).c_str(),
+    std::fprintf(stderr, TARNWICK_COMMAND ": refusing to clean %s: it is %s\n", ShownArgument(directory).c_str(),
                  kFileSystemRootName);
     return kExitUsage;
 }
@@ -95,7 +95,7 @@ int RunEngine(CleaningEngine& engine, const CommandLine& line, OutputStream& out
         out.Flush();
         const std::string message = LogFileFailure(error, line);
         ProgressLine::Pause pause(progress);
-        std::fprintf(stderr, "tarnwick: %s\n", message.c_str());
+        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", message.c_str());
         if (json) json->Error(message);
         status = kExitFailures;
     }
@@ -109,19 +109,20 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
 {
     if (StopSignals::Caught()) {
         out.Flush();  // the lines first, also in one shared file
-        std::fprintf(stderr, "tarnwick: %s\n", StopMessage().c_str());
+        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", StopMessage().c_str());
         if (json) json->Error(StopMessage());
         status = StopSignals::ExitStatus();
     }
     if (json) json->Summary(summary, out.Failed() && status == kExitDone ? kExitFailures : status);
     if (!out.Flush()) {
         // A reader that went away (`| head`) is no error to shout about.
-        if (out.Error() != EPIPE) std::fprintf(stderr, "tarnwick: standard output: %s\n", std::strerror(out.Error()));
+        if (out.Error() != EPIPE)
+            std::fprintf(stderr, TARNWICK_COMMAND ": standard output: %s\n", std::strerror(out.Error()));
         if (status == kExitDone) status = kExitFailures;
     }
     if (line.summary) summary.Print(stderr);
     if (StopSignals::Caught() && !line.dryRun)
-        std::fprintf(stderr, "tarnwick: %s\n", WhatHadGone(line, summary).c_str());
+        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", WhatHadGone(line, summary).c_str());
     return status;
 }
 
@@ -149,7 +150,7 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
 
     ConsoleLog log(line.json || line.quiet ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
     ConsoleHost host(out, stderr, progress.get());
-    RunSummary own(line.dryRun, line.trash);
+    RunSummary own(line.dryRun, line.trash, line.limitAge);
     RunSummary& summary = preview ? *preview : own;
     std::unique_ptr<JsonLines> json;
     if (line.json) json = std::make_unique<JsonLines>(out);
@@ -171,7 +172,7 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
 
     int status = RunEngine(engine, line, out, json.get(), progress.get());
     if (status == kExitUsage) return status;
-    if (host.ErrorCount() > 0 || reporter.FailureCount() > 0) status = kExitFailures;
+    if (reporter.FailureCount() > 0) status = kExitFailures;
     if (projectFileSeen) *projectFileSeen = files.ProjectFileSeen();
     return ReportEnd(status, line, out, json.get(), summary);
 }
@@ -192,7 +193,7 @@ int Confirm(const CommandLine& line, FileSystem& system)
     preview.quiet = true;
     preview.summary = false;
     preview.options.m_bLogToFile = 0;
-    RunSummary summary(true, line.trash);
+    RunSummary summary(true, line.trash, line.limitAge);
     bool projectFileSeen = false;
     int status = Clean(preview, system, &summary, &projectFileSeen);
     if (status == kExitUsage) return status;
@@ -200,16 +201,16 @@ int Confirm(const CommandLine& line, FileSystem& system)
         summary.Print(stderr);
         const std::string directory = ShownArgument(line.options.m_strDirectory);
         if (TerminalQuestion::IsHomeFolder(line.options.m_strDirectory))
-            std::fprintf(stderr, "tarnwick: warning: %s is your home folder\n", directory.c_str());
+            std::fprintf(stderr, TARNWICK_COMMAND ": warning: %s is your home folder\n", directory.c_str());
         if (!projectFileSeen)
             std::fprintf(stderr,
-                         "tarnwick: warning: %s holds no Visual Studio solution or project file"
-                         " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
+                         TARNWICK_COMMAND ": warning: %s holds no Visual Studio solution or project file"
+                                          " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
                          directory.c_str());
         if (TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
             return kExitDone;
     }
-    std::fprintf(stderr, "tarnwick: nothing was deleted\n");
+    std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
     return kExitFailures;
 }
 
@@ -237,9 +238,9 @@ int main(int argc, char* argv[])
     CommandLine line = ParseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::Help: std::fputs(kHelp.c_str(), stdout); return kExitDone;
-    case CommandLine::Action::Version: std::printf("tarnwick %s\n", TARNWICK_VERSION_STRING); return kExitDone;
+    case CommandLine::Action::Version: std::printf(TARNWICK_COMMAND " %s\n", TARNWICK_VERSION_STRING); return kExitDone;
     case CommandLine::Action::UsageError:
-        std::fprintf(stderr, "tarnwick: %s (try '" TARNWICK_COMMAND " --help')\n",
+        std::fprintf(stderr, TARNWICK_COMMAND ": %s (try '" TARNWICK_COMMAND " --help')\n",
                      static_cast<const char*>(line.error));
         return kExitUsage;
     case CommandLine::Action::Clean: break;
@@ -249,7 +250,8 @@ int main(int argc, char* argv[])
     const CString& directory = line.options.m_strDirectory;
     if (!directory.IsEmpty() && IsFileSystemRoot(directory)) return RefuseRoot(directory);
     if (!directory.IsEmpty() && IsInVersionControlRecords(directory)) {
-        std::fprintf(stderr, "tarnwick: refusing to clean %s: it is inside a version-control system's records\n",
+        std::fprintf(stderr,
+                     TARNWICK_COMMAND ": refusing to clean %s: it is inside a version-control system's records\n",
                      ShownArgument(directory).c_str());
         return kExitUsage;
     }
@@ -257,7 +259,7 @@ int main(int argc, char* argv[])
         return Clean(line);
     } catch (const std::bad_alloc&) {
         // The lines written so far still leave with the buffer at the exit.
-        std::fprintf(stderr, "tarnwick: out of memory: the run was stopped\n");
+        std::fprintf(stderr, TARNWICK_COMMAND ": out of memory: the run was stopped\n");
         return kExitFailures;
     }
 }

@@ -9,16 +9,16 @@
 #include <cstdio>
 #include <string>
 
-// What the help and the hints tell a user to type, and where --trash puts
-// things. On Windows the program is tarnwick-cli: typing "tarnwick" there
-// starts Tarnwick.exe, the dialog program, since names are case-blind.
+// Where --trash puts things, how to get them back, and a folder for the
+// help's example. The program's own name, TARNWICK_COMMAND, comes from
+// cli/CMakeLists.txt, which names the program file with it.
 #ifdef _WIN32
-#define TARNWICK_COMMAND "tarnwick-cli"
 #define TARNWICK_TRASH_NAME "the Recycle Bin"
+#define TARNWICK_RESTORE_HINT "open the Recycle Bin and restore them from there"
 #define TARNWICK_EXAMPLE_DIRECTORY "C:\\src\\game"
 #else
-#define TARNWICK_COMMAND "tarnwick"
 #define TARNWICK_TRASH_NAME "the desktop trash"
+#define TARNWICK_RESTORE_HINT "the file manager's trash, gio trash --restore, or trash-restore"
 #define TARNWICK_EXAMPLE_DIRECTORY "~/src/game"
 #endif
 

@@ -23,6 +23,8 @@ public:
     // or null if it could not be opened, and never a second open of the
     // path; any other folder is opened as usual.
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
+    // After a null OpenFolder: why, for the top folder as it was opened beforehand.
+    CString LastError() const override { return m_lastError; }
     char Separator() const override { return m_files.Separator(); }
     bool NamesIgnoreCase() const override { return m_files.NamesIgnoreCase(); }
 
@@ -30,5 +32,7 @@ private:
     FileSystem& m_files;
     CString m_path;
     std::unique_ptr<FolderListing> m_top;
+    CString m_topError;  // why m_top could not be opened
+    CString m_lastError;
     bool m_handedOut = false;
 };

@@ -1,6 +1,5 @@
 #include "run_reporter.h"
 
-#include "../engine/run_events.h"
 #include "../engine/quoted_path.h"
 #include "stop_signals.h"
 
@@ -13,7 +12,7 @@ void RunReporter::OnAction(const ActionReport& report)
     ++m_failures;
     m_out.Flush();  // the failure comes after its line, also in one shared file
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, "tarnwick: %s\n", DescribeFailure(report, true).c_str());
+    std::fprintf(m_err, TARNWICK_COMMAND ": %s\n", DescribeFailure(report, true).c_str());
     std::fflush(m_err);
 }
 
@@ -24,13 +23,14 @@ void RunReporter::OnFolderListed()
     if (m_progress) m_progress->AddFolder();
 }
 
-// The message itself goes to standard error from the host; JSON carries
-// the path unquoted, escaped as JSON escapes it.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and a message, named at every call
-void RunReporter::OnUnlistableFolder(const CString& path, const CString& message)
+// Named as any folder that could not be listed, with the system's reason:
+// the dialog's words ("Probably the directory ... does not exist") would
+// guess, where the command line knows.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
+void RunReporter::OnUnlistableFolder(const CString& path, const CString& message, const CString& reason)
 {
     (void)message;
-    if (m_json) m_json->Unlistable(path, UnlistableFolderMessage(path));
+    OnListingFailed(path, reason);
 }
 
 // Counted and named like a failed deletion: what the folder holds stays,
@@ -39,11 +39,17 @@ void RunReporter::OnListingFailed(const CString& path, const CString& reason)
 {
     ++m_failures;
     m_summary.AddListingFailure(path, reason);
-    if (m_json) m_json->Unlistable(path, CString(DescribeListingFailure(path, reason, false)));
+    if (m_json) m_json->Unlistable(path, DescribeListingFailure(path, reason, false), reason.str());
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, "tarnwick: %s\n", DescribeListingFailure(path, reason, true).c_str());
+    std::fprintf(m_err, TARNWICK_COMMAND ": %s\n", DescribeListingFailure(path, reason, true).c_str());
     std::fflush(m_err);
+}
+
+void RunReporter::OnKeptAsRecent(const CString& path, bool folder)
+{
+    (void)path;
+    m_summary.AddKeptAsRecent(folder);
 }
 
 void RunReporter::OnKept(const CString& path, KeptReason reason) { m_summary.AddKept(path, reason); }
@@ -55,10 +61,10 @@ void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& r
     const std::string what = "cannot ask git what the repository ";
     const std::string rest = " holds (" + reason + "), so nothing in it is deleted";
     m_summary.AddFailure(what + folder.str() + rest, what + QuotedPath(folder).str() + rest);
-    if (m_json) m_json->RepositoryError(folder, what + folder.str() + rest, reason);
+    if (m_json) m_json->Unlistable(folder, what + folder.str() + rest, reason);
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, "tarnwick: %s%s%s; --include-tracked cleans it without asking\n", what.c_str(),
+    std::fprintf(m_err, TARNWICK_COMMAND ": %s%s%s; --include-tracked cleans it without asking\n", what.c_str(),
                  QuotedPath(folder).str().c_str(), rest.c_str());
     std::fflush(m_err);
 }

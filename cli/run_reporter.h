@@ -23,8 +23,9 @@ public:
 
     void OnAction(const ActionReport& report) override;
     void OnFolderListed() override;
-    void OnUnlistableFolder(const CString& path, const CString& message) override;
+    void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason) override;
     void OnListingFailed(const CString& path, const CString& reason) override;
+    void OnKeptAsRecent(const CString& path, bool folder) override;
     // Standard output failed, or a signal asked the run to stop.
     bool StopRequested() const override;
 

@@ -2,6 +2,7 @@
 
 #include "../engine/file_category.h"
 #include "../engine/quoted_path.h"
+#include "platform.h"
 
 namespace {
 
@@ -16,6 +17,11 @@ void PrintRow(std::FILE* out, const char* title, const Tally& tally)
                  tally.count == 1 ? "file" : "files", HumanSize(tally.bytes).c_str());
 }
 
+std::string Count(std::uint64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 }  // namespace
 
 void RunSummary::Add(const ActionReport& report)
@@ -25,6 +31,7 @@ void RunSummary::Add(const ActionReport& report)
         if (!report.withFolder) m_failed.push_back({report, false, "", ""});
         return;
     }
+    if (report.disposal == DisposalKind::Trash) m_trashed = true;
     if (report.action == CleaningAction::RemoveFolder) {
         if (report.buildOutputFolder) ++m_folders;
         return;
@@ -53,7 +60,8 @@ Tally RunSummary::Files() const
 
 void RunSummary::Print(std::FILE* out) const
 {
-    const char* what = m_dryRun  ? "Would delete (dry run, nothing was changed):"
+    const char* what = m_dryRun  ? (m_trash ? "Would move to the trash (dry run, nothing was changed):"
+                                            : "Would delete (dry run, nothing was changed):")
                        : m_trash ? "Moved to the trash:"
                                  : "Deleted:";
     std::fprintf(out, "%s\n", what);
@@ -68,6 +76,16 @@ void RunSummary::Print(std::FILE* out) const
                  total.count == 1 ? "file" : "files", HumanSize(total.bytes).c_str(),
                  static_cast<unsigned long long>(total.bytes));
     PrintKept(out);
+    if (m_limitsAge)
+        std::fprintf(out, "  Kept as recent: %s, %s\n", Count(m_recentFiles, "file", "files").c_str(),
+                     Count(m_recentFolders, "folder", "folders").c_str());
+    PrintFailed(out);
+    // Only once something is there to be restored.
+    if (m_trashed) std::fprintf(out, "  To restore: %s\n", TARNWICK_RESTORE_HINT);
+}
+
+void RunSummary::PrintFailed(std::FILE* out) const
+{
     if (m_failed.empty()) return;
     std::fprintf(out, "  %-24s %8zu\n", "Failed", m_failed.size());
     for (const Failure& failure : m_failed) std::fprintf(out, "    %s\n", Describe(failure, true).c_str());

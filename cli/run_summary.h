@@ -18,7 +18,11 @@ struct Tally {
 
 class RunSummary {
 public:
-    RunSummary(bool dryRun, bool trash) : m_dryRun(dryRun), m_trash(trash) {}
+    // `limitsAge`: the run has an age limit, and the block says what it kept.
+    RunSummary(bool dryRun, bool trash, bool limitsAge = false)
+        : m_dryRun(dryRun), m_trash(trash), m_limitsAge(limitsAge)
+    {
+    }
 
     void Add(const ActionReport& report);
     // A folder that could not be listed, or whose listing failed part way.
@@ -29,6 +33,10 @@ public:
     // A file the guard kept (TrackedFiles).
     void AddKept(const CString& path, KeptReason reason);
     std::uint64_t Kept(KeptReason reason) const { return m_kept[static_cast<int>(reason)].count; }
+    // What the age limit kept: a file, or a build output folder whole.
+    void AddKeptAsRecent(bool folder) { ++(folder ? m_recentFolders : m_recentFiles); }
+    std::uint64_t RecentFiles() const { return m_recentFiles; }
+    std::uint64_t RecentFolders() const { return m_recentFolders; }
 
     // By the classifier's category, in its order (kFileCategories).
     const Tally& Category(std::size_t index) const { return m_categories[index]; }
@@ -47,6 +55,10 @@ public:
 private:
     bool m_dryRun;
     bool m_trash;
+    bool m_limitsAge;
+    bool m_trashed = false;  // something went to the trash
+    std::uint64_t m_recentFiles = 0;
+    std::uint64_t m_recentFolders = 0;
     Tally m_categories[kFileCategoryCount];
     Tally m_buildOutputFiles;
     std::uint64_t m_folders = 0;
@@ -64,6 +76,7 @@ private:
     };
     KeptFiles m_kept[3];
     void PrintKept(std::FILE* out) const;
+    void PrintFailed(std::FILE* out) const;
     std::string Describe(const Failure& failure, bool quote) const;
     std::vector<Failure> m_failed;
 };

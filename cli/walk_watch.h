@@ -22,6 +22,7 @@ public:
     }
 
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
+    CString LastError() const override { return m_files.LastError(); }
     char Separator() const override { return m_files.Separator(); }
     bool NamesIgnoreCase() const override { return m_files.NamesIgnoreCase(); }
 

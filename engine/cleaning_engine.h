@@ -51,7 +51,7 @@ private:
     void PurgeFolder(FolderListing& parent);
     void CleanFile(FolderListing& folder, CString path);
     void PurgeFile(FolderListing& folder);
-    void ReportUnlistable(const CString& path);
+    void ReportUnlistable(const CString& path, const CString& reason);
     void NoteUnlisted(FolderListing& parent);
     void NoteBroken(FolderListing& listing, const CString& path);
     void WriteLogFile();

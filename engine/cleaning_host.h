@@ -24,10 +24,12 @@ public:
     // Modal: returns once the user has seen the message.
     virtual void ShowMessage(const CString& text, UINT kind) = 0;
 
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and a message, named at every call
-    void OnUnlistableFolder(const CString& path, const CString& message) override
+    // The message box says what the dialog always said, whatever the reason.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
+    void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason) override
     {
         (void)path;
+        (void)reason;
         ShowMessage(message, kMessageError);
     }
 };

@@ -90,10 +90,13 @@ std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink)
 
 CString ActionLine(DisposalKind kind, CleaningAction action, const CString& shownPath)
 {
-    const bool preview = kind == DisposalKind::Preview;
-    const char* format = action == CleaningAction::RemoveFile
-                             ? (preview ? "Would delete file %s" : "Deleting file %s")
-                             : (preview ? "Would remove directory %s" : "Removing directory %s");
+    const bool file = action == CleaningAction::RemoveFile;
+    const char* format = nullptr;
+    switch (kind) {
+    case DisposalKind::Delete: format = file ? "Deleting file %s" : "Removing directory %s"; break;
+    case DisposalKind::Preview: format = file ? "Would delete file %s" : "Would remove directory %s"; break;
+    case DisposalKind::Trash: format = file ? "Trashing file %s" : "Trashing directory %s"; break;
+    }
     CString line;
     line.Format(format, static_cast<const char*>(shownPath));
     return line;

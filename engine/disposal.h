@@ -56,6 +56,7 @@ private:
 // The disposal the run's modes ask for.
 std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink);
 
-// The log line of an action: "Deleting file %s", "Removing directory %s",
-// or in a preview "Would delete file %s", "Would remove directory %s".
+// The log line of an action: "Deleting file %s", "Removing directory %s";
+// in a preview "Would delete file %s", "Would remove directory %s"; and
+// when the entry goes to the trash "Trashing file %s", "Trashing directory %s".
 CString ActionLine(DisposalKind kind, CleaningAction action, const CString& shownPath);

@@ -9,7 +9,10 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(p
     if (info == nullptr) return;
     if (!folder.IsEntryInPlace() || m_rules.GuardKeepsFile(path)) return;
     EntryInfo entry;
-    if (!OldEnough(folder, entry)) return;
+    if (!OldEnough(folder, entry)) {
+        m_events.KeptAsRecent(path, false);
+        return;
+    }
     ActionReport report = ReportOf(CleaningAction::RemoveFile, path);
     report.category = info;
     report.bytes = entry.bytes;

@@ -28,7 +28,10 @@ public:
         return Step::Skip;
     }
 
-    void Unlistable(FolderListing& parent) override { m_engine.ReportUnlistable(parent.GetFilePath()); }
+    void Unlistable(FolderListing& parent) override
+    {
+        m_engine.ReportUnlistable(parent.GetFilePath(), parent.LastError());
+    }
     void Broken(FolderListing& listing, FolderListing* parent) override
     {
         m_engine.NoteBroken(listing, parent ? parent->GetFilePath() : m_top);
@@ -82,7 +85,7 @@ void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessar
     m_disposal = MakeDisposal(m_modes, *this);
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
     if (!listing) {
-        ReportUnlistable(path);
+        ReportUnlistable(path, m_files.LastError());
         return;
     }
     CleaningVisit visit(*this, path);
@@ -104,7 +107,10 @@ bool CleaningEngine::IsGuardedFolder(FolderListing& folder) const
 void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
 {
     // With an age limit a folder that holds recent work stays whole.
-    if (m_rules.LimitsAge() && !FolderOldEnough(parent)) return;
+    if (m_rules.LimitsAge() && !FolderOldEnough(parent)) {
+        m_events.KeptAsRecent(parent.GetFilePath(), true);
+        return;
+    }
     if (m_disposal->Kind() == DisposalKind::Trash) {
         TrashBuildOutputFolder(parent);
         return;
@@ -147,9 +153,10 @@ void CleaningEngine::PurgeFile(FolderListing& folder)
     if (!Stopping()) m_disposal->DisposeOfFile(folder, std::move(report));
 }
 
-void CleaningEngine::ReportUnlistable(const CString& path)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and the system's text, named at every call
+void CleaningEngine::ReportUnlistable(const CString& path, const CString& reason)
 {
-    m_events.UnlistableFolder(path, UnlistableFolderMessage(Shown(path)));
+    m_events.UnlistableFolder(path, UnlistableFolderMessage(Shown(path)), reason);
 }
 
 // The current entry of `parent`, a subfolder that could not be opened for

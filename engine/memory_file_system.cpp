@@ -206,10 +206,12 @@ MemoryFileSystem::~MemoryFileSystem() = default;
 
 std::unique_ptr<FolderListing> MemoryFileSystem::OpenFolder(const CString& path)
 {
-    if (path.IsEmpty()) return nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::shared_ptr<MemoryNode> folder = Find(path.str());
-    if (!folder || folder->type != MemoryNode::Type::Folder) return nullptr;
+    std::shared_ptr<MemoryNode> folder = path.IsEmpty() ? nullptr : Find(path.str());
+    if (!folder || folder->type != MemoryNode::Type::Folder) {
+        m_openError = WhyNoFolder(path.str());
+        return nullptr;
+    }
     std::string prefix = Absolute(path.str());
     while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
     if (prefix != "/") prefix += '/';
@@ -220,6 +222,18 @@ std::string MemoryFileSystem::Absolute(const std::string& path) const
 {
     if (!path.empty() && path[0] == '/') return path;
     return (m_current == "/" ? std::string("/") : m_current + "/") + path;
+}
+
+// A file on the way, or at the end, is no folder; else something is missing.
+CString MemoryFileSystem::WhyNoFolder(const std::string& path) const
+{
+    std::shared_ptr<MemoryNode> node = m_root;
+    for (const std::string& part : Components(Absolute(path))) {
+        if (node->type != MemoryNode::Type::Folder) return "Not a directory";
+        node = node->Child(part);
+        if (!node) return "No such file or directory";
+    }
+    return path.empty() ? "No such file or directory" : "Not a directory";
 }
 
 std::shared_ptr<MemoryNode> MemoryFileSystem::Find(const std::string& path) const

@@ -28,6 +28,8 @@ public:
     MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
+    // As POSIX says it: "No such file or directory", "Not a directory".
+    CString LastError() const override { return m_openError; }
     char Separator() const override { return '/'; }
 
     // Shaping the tree; absolute paths, or relative to the current folder.
@@ -67,6 +69,7 @@ private:
     };
     std::string Absolute(const std::string& path) const;
     std::shared_ptr<MemoryNode> Find(const std::string& path) const;
+    CString WhyNoFolder(const std::string& path) const;
     std::shared_ptr<MemoryNode> MakeParents(const std::string& path, std::string& name);
     // The folder that holds `path`, with the entry's `name`; null when there is none.
     std::shared_ptr<MemoryNode> FindParent(const std::string& path, std::string& name) const;
@@ -82,6 +85,7 @@ private:
 
     std::shared_ptr<MemoryNode> m_root;
     std::string m_current = "/";
+    CString m_openError;  // of the last OpenFolder that failed, on the walk's thread
     int m_deletionsToFault = 0;
     std::string m_deletionFault;
     std::map<std::string, Break> m_breaks;  // by absolute folder path

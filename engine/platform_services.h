@@ -100,6 +100,9 @@ public:
     // A listing of the folder `path` as the user gave it; null when it
     // does not exist, is no folder or cannot be read.
     virtual std::unique_ptr<FolderListing> OpenFolder(const CString& path) = 0;
+    // The system's reason why the last OpenFolder returned null ("No such
+    // file or directory", "Not a directory", "Permission denied").
+    virtual CString LastError() const = 0;
     virtual char Separator() const = 0;
     // Whether names that differ only in letter case name the same entry.
     virtual bool NamesIgnoreCase() const { return false; }

@@ -262,7 +262,10 @@ std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
 {
     // The top folder is taken as the user gave it, a link included.
     DIR* dir = ListDescriptor(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir == nullptr) return nullptr;
+    if (dir == nullptr) {
+        m_lastError = std::strerror(errno);
+        return nullptr;
+    }
     auto walkPath = std::make_shared<WalkPath>();
     walkPath->text = AbsoluteFolder(path).str();
     if (walkPath->text.empty() || walkPath->text.back() != '/') walkPath->text += '/';

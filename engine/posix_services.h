@@ -12,6 +12,7 @@ class PosixTrash;
 class PosixFileSystem : public FileSystem {
 public:
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
+    CString LastError() const override { return m_lastError; }
     char Separator() const override { return '/'; }
     // Where TrashEntry moves entries; listings opened afterwards also leave
     // the trash directories alone. Without one, TrashEntry fails.
@@ -19,6 +20,7 @@ public:
 
 private:
     PosixTrash* m_trash = nullptr;
+    CString m_lastError;
 };
 
 // Each level of a deep tree holds one open folder; lets the process use as

@@ -5,14 +5,20 @@ void RunEvents::FolderListed() const
     for (RunListener* listener : m_listeners) listener->OnFolderListed();
 }
 
-void RunEvents::UnlistableFolder(const CString& path, const CString& message) const
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
+void RunEvents::UnlistableFolder(const CString& path, const CString& message, const CString& reason) const
 {
-    for (RunListener* listener : m_listeners) listener->OnUnlistableFolder(path, message);
+    for (RunListener* listener : m_listeners) listener->OnUnlistableFolder(path, message, reason);
 }
 
 void RunEvents::ListingFailed(const CString& path, const CString& reason) const
 {
     for (RunListener* listener : m_listeners) listener->OnListingFailed(path, reason);
+}
+
+void RunEvents::KeptAsRecent(const CString& path, bool folder) const
+{
+    for (RunListener* listener : m_listeners) listener->OnKeptAsRecent(path, folder);
 }
 
 CString UnlistableFolderMessage(const CString& shownPath)

@@ -21,8 +21,9 @@ public:
         for (RunListener* listener : m_listeners) listener->OnAction(report);
     }
     void FolderListed() const;
-    void UnlistableFolder(const CString& path, const CString& message) const;
+    void UnlistableFolder(const CString& path, const CString& message, const CString& reason) const;
     void ListingFailed(const CString& path, const CString& reason) const;
+    void KeptAsRecent(const CString& path, bool folder) const;
     // Asked before every entry and every deletion.
     bool StopRequested() const
     {

@@ -13,13 +13,15 @@ public:
     virtual void OnAction(const ActionReport& report) { (void)report; }
     // A folder was opened for listing (for a progress display).
     virtual void OnFolderListed() {}
-    // A folder the walk could not list, and the message that tells the
-    // user so; the walk goes on once every listener has returned.
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and a message, named at every call
-    virtual void OnUnlistableFolder(const CString& path, const CString& message)
+    // A folder the walk could not list, the message that tells the user
+    // so (the dialog's), and the system's reason; the walk goes on once
+    // every listener has returned.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
+    virtual void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason)
     {
         (void)path;
         (void)message;
+        (void)reason;
     }
     // A folder that could not be listed, or whose listing failed part way,
     // where the run shows no message (inside a build output folder, or a
@@ -29,6 +31,15 @@ public:
     {
         (void)path;
         (void)reason;
+    }
+    // What the age limit kept (RunModes::limitAge): a file the run would
+    // otherwise have taken, or a build output folder, whole, that holds
+    // recent work; modified after the limit, or of a date that could not
+    // be read.
+    virtual void OnKeptAsRecent(const CString& path, bool folder)
+    {
+        (void)path;
+        (void)folder;
     }
     // True once the run should delete nothing more (its log can no longer
     // be written, or it was interrupted); the walk then ends as soon as it

@@ -24,17 +24,33 @@ std::int64_t UnixSeconds(const FILETIME& time)
 // "*.*" pattern lists, so "C:" is the root of C: as the listing sees it.
 CString FolderOfPattern(const CString& folder) { return folder.Right(1) == "\\" ? folder : folder + "\\"; }
 
+// Whether `path` names a file: asked only once it could not be listed,
+// whose open of "file\" or listing of "file\*.*" tells that only as a
+// bad name or path.
+bool IsPlainFile(const CString& path)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
-std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const WineHost* host)
+std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const WineHost* host, CString* error)
 {
     // Followed wherever it leads, as the user gave it.
     CString folder = FolderOfPattern(path);
     HANDLE handle = CreateFileA(folder, kListAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD reason = GetLastError();
+        if (error) *error = SystemMessage(IsPlainFile(path) ? ERROR_DIRECTORY : reason);
+        return nullptr;
+    }
     auto listing = std::make_unique<Win32Listing>(handle, host, std::make_shared<Win32WalkState>());
-    if (!listing->Open(path, FinalPathOf(handle))) return nullptr;
+    if (!listing->Open(path, FinalPathOf(handle))) {
+        if (error) *error = IsPlainFile(path) ? SystemMessage(ERROR_DIRECTORY) : listing->LastError();
+        return nullptr;
+    }
     return listing;
 }
 

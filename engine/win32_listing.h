@@ -40,8 +40,8 @@ public:
     // A listing of the folder `path` as the user gave it, a link
     // included; null when it cannot be opened or listed. `host` is the
     // Linux side under Wine (win32_wine_host.h), or null to remove by the
-    // handles' close.
-    static std::unique_ptr<Win32Listing> OpenTop(const CString& path, const WineHost* host);
+    // handles' close. When null, `error` (if given) says why.
+    static std::unique_ptr<Win32Listing> OpenTop(const CString& path, const WineHost* host, CString* error = nullptr);
 
     // Takes over `folder`, a handle of the folder to be listed, one of
     // the walk that `walk` belongs to.

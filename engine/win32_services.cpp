@@ -42,5 +42,5 @@ Win32FileSystem::Win32FileSystem(Removal removal)
 
 std::unique_ptr<FolderListing> Win32FileSystem::OpenFolder(const CString& path)
 {
-    return Win32Listing::OpenTop(path, m_host);
+    return Win32Listing::OpenTop(path, m_host, &m_lastError);
 }

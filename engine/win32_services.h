@@ -16,11 +16,13 @@ public:
     explicit Win32FileSystem(Removal removal = Removal::AsThePlatformAllows);
 
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
+    CString LastError() const override { return m_lastError; }
     char Separator() const override { return '\\'; }
     bool NamesIgnoreCase() const override { return true; }
 
 private:
     const WineHost* m_host;
+    CString m_lastError;
 };
 
 // False for a name Windows cannot hold: one with \ / : * ? " < > | or a

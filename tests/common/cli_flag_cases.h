@@ -79,7 +79,8 @@ inline const std::string kUsageLine = "usage: " + kCommand + " [OPTION]... DIREC
 inline const std::vector<std::string> kHelpWords = {
     "-n, --dry-run", "--trash", "--older-than DURATION", "--summary", "--json", "--no-release", "--no-debug",
     "--keep-empty", "--skip CATEGORY", "--log-file", "--help", "--version", "compiling", "debugging", "linking",
-    "output", "intermediate", "other", "Cleaning Log.txt", "30d", "12h", "2w", "6m", "1y", "example: " + kCommand + " "};
+    "output", "intermediate", "other", "Cleaning Log.txt", "30d", "12h", "2w", "6m", "6mo", "1y",
+    "example: " + kCommand + " "};
 // clang-format on
 // Each gives the help that --help gives; on Windows "/?" as well.
 #ifdef _WIN32
@@ -89,14 +90,14 @@ inline const std::vector<std::string> kHelpFlags = {"-h", "--he"};
 #endif
 inline const std::vector<std::string> kVersionFlags = {"--version", "-V", "--vers"};
 // What each of them prints.
-inline const std::string kVersionOutput = "tarnwick 1.3.0.1" + kLineEnd;
+inline const std::string kVersionOutput = kCommand + " 1.3.0.1" + kLineEnd;
 
 // Stands for the tree's root in the usage cases, arguments and messages.
 inline const std::string kDirectory = "<DIRECTORY>";
 
 struct UsageCase {
     std::vector<std::string> arguments;
-    std::string message;  // after "tarnwick: ", before the hint
+    std::string message;  // after the program's name, before the hint
 };
 
 // Each one exits 2 with its message and the hint, writes nothing on
@@ -123,6 +124,8 @@ inline const std::vector<UsageCase> kUsageCases = {
     {{"--older-than", "3x", kDirectory},
      "bad DURATION '3x': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)"},
     {{"--skip=", kDirectory}, "unknown category ''"},
+    {{""}, "DIRECTORY is empty"},
+    {{"--keep-empty", "--", ""}, "DIRECTORY is empty"},
 };
 
 // `text` with every kDirectory in it replaced by `directory`.
@@ -143,7 +146,7 @@ inline std::vector<std::string> WithDirectory(std::vector<std::string> arguments
 // Standard error after a usage case.
 inline std::string UsageError(const UsageCase& c, const std::string& directory)
 {
-    return "tarnwick: " + WithDirectory(c.message, directory) + " (try '" + kCommand + " --help')" + kLineEnd;
+    return kCommand + ": " + WithDirectory(c.message, directory) + " (try '" + kCommand + " --help')" + kLineEnd;
 }
 
 // How a line of the case's output starts: its action, then a path inside

@@ -23,6 +23,10 @@ public:
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
     virtual std::string CurrentDirectory() const = 0;
     virtual bool ChangeDirectory(const std::string& path) = 0;
+    // The system's words for why a folder cannot be listed: it does not
+    // exist, or it is a file.
+    virtual std::string NoSuchFolder() const = 0;
+    virtual std::string NotAFolder() const = 0;
 };
 
 std::unique_ptr<ContractPlatform> MakeContractPlatform();

@@ -136,8 +136,15 @@ TEST_F(FileSystemContract, OnlyFoldersCanBeListed)
     platform->MakeFile("file.txt");
     platform->MakeFolder(Rel({"top", "gone"}));
     for (const std::string& path : {Full({"missing"}), Full({"missing", "deeper"}), Full({"file.txt"}),
-                                    Full({"file.txt"}) + sep, Full({"file.txt", "x"})})
+                                    Full({"file.txt"}) + sep, Full({"file.txt", "x"})}) {
         EXPECT_EQ(Open(path), nullptr) << path;
+        EXPECT_FALSE(files.LastError().IsEmpty()) << path << ": the system's reason";
+    }
+    // Each failed open says its own reason, also after another that failed.
+    EXPECT_EQ(Open(Full({"missing"})), nullptr);
+    EXPECT_EQ(files.LastError().str(), platform->NoSuchFolder());
+    EXPECT_EQ(Open(Full({"file.txt"})), nullptr);
+    EXPECT_EQ(files.LastError().str(), platform->NotAFolder());
     // A subfolder that went after it was listed.
     auto top = Open(Full({"top"}));
     ASSERT_NE(top, nullptr);

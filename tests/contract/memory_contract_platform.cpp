@@ -18,6 +18,8 @@ public:
     }
     std::string CurrentDirectory() const override { return m_files.CurrentFolder(); }
     bool ChangeDirectory(const std::string& path) override { return m_files.SetCurrentFolder(path); }
+    std::string NoSuchFolder() const override { return "No such file or directory"; }
+    std::string NotAFolder() const override { return "Not a directory"; }
 
 private:
     static constexpr const char* kRoot = "/memory/tmp";

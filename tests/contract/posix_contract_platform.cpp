@@ -1,6 +1,8 @@
 // The contract's platform on POSIX: PosixFileSystem on a TempTree.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "file_system_contract.h"
@@ -30,6 +32,8 @@ public:
     }
 
     bool ChangeDirectory(const std::string& path) override { return ::chdir(path.c_str()) == 0; }
+    std::string NoSuchFolder() const override { return std::strerror(ENOENT); }
+    std::string NotAFolder() const override { return std::strerror(ENOTDIR); }
 
 private:
     TempTree m_tree;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "file_system_contract.h"
+#include "system_message.h"
 #include "win32_services.h"
 #include "wine_temp_tree.h"
 
@@ -29,6 +30,8 @@ public:
     }
 
     bool ChangeDirectory(const std::string& path) override { return SetCurrentDirectoryA(path.c_str()) != FALSE; }
+    std::string NoSuchFolder() const override { return SystemMessage(ERROR_FILE_NOT_FOUND).str(); }
+    std::string NotAFolder() const override { return SystemMessage(ERROR_DIRECTORY).str(); }
 
 private:
     WineTempTree m_tree;

@@ -81,6 +81,38 @@ TEST(AgeLimitTest, RecentFilesAndFoldersWithAnythingRecentInsideStay)
                                                         "d/Release/sub/x.txt", "future.obj", "new.obj", "src/"}));
 }
 
+// What the limit kept: the files the run would have taken, and the build
+// output folders kept whole (what lies inside them is not counted again).
+TEST(AgeLimitTest, TheSummaryAndTheJsonSayWhatTheLimitKept)
+{
+    TempTree tree;
+    // clang-format off
+    MakeAged(tree, {
+                       {"old.obj", 40},
+                       {"new.obj", 1},
+                       {"new.cpp", 1},  // no by-product: not kept by the limit
+                       {"a/Debug/", 40},
+                       {"a/Debug/x.txt", 2},
+                       {"a/Debug/y.txt", 2},
+                       {"b/Release/", 3},
+                   });
+    // clang-format on
+    ProcessResult text = RunTarnwick({"--dry-run", "--summary", "--older-than", "30d", tree.root()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.err.find("  Total                           1 file           1 B (1 bytes)\n"
+                            "  Kept as recent: 1 file, 2 folders\n"),
+              std::string::npos)
+        << text.err;
+    ProcessResult json = RunTarnwick({"--json", "--older-than", "30d", tree.root()});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find(",\"recent_files\":1,\"recent_folders\":2}"), std::string::npos) << json.out;
+    // Without the limit, the row is not there at all.
+    ProcessResult none = RunTarnwick({"--dry-run", "--summary", tree.root()});
+    EXPECT_EQ(none.err.find("Kept as recent"), std::string::npos) << none.err;
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"a/", "a/Debug/", "a/Debug/x.txt", "a/Debug/y.txt", "b/",
+                                                        "b/Release/", "new.cpp", "new.obj"}));
+}
+
 TEST(AgeLimitTest, TheLimitCountsFromNowInEachUnit)
 {
     TempTree tree;
@@ -89,7 +121,8 @@ TEST(AgeLimitTest, TheLimitCountsFromNowInEachUnit)
     // clang-format off
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"1y", {"d800.obj"}},
-        {"2m", {"d100.obj"}},
+        {"2mo", {"d100.obj"}},
+        {"2m", {}},  // the same months, in a word of one letter
         {"2w", {"d20.obj"}},
         {"5d", {"d10.obj"}},
         {"2h", {"h3.obj"}},
@@ -109,8 +142,9 @@ TEST(AgeLimitTest, BadDurationsAreRefusedAndTouchNothing)
 {
     TempTree tree;
     tree.file("a.obj");
-    for (const char* bad : {"", "d", "30", "30x", "30D", "0d", "-1d", "+1d", "3.5d", "30 d", " 30d", "30dd", "1000000d",
-                            "100001d", "07d", "1e3d"}) {
+    for (const char* bad :
+         {"",         "d",       "30",  "30x",  "30D",  "0d",   "-1d", "+1d", "3.5d", "30 d", " 30d", "30dd",
+          "1000000d", "100001d", "07d", "1e3d", "6mo ", "6mon", "6Mo", "6mm", "6ho",  "mo",   "0mo"}) {
         ProcessResult result = RunTarnwick({"--older-than", bad, tree.root()});
         EXPECT_EQ(result.status, 2) << bad;
         EXPECT_EQ(result.out, "");
@@ -176,6 +210,7 @@ TEST(DurationTest, MonthsAndYearsGoBackInTheCalendar)
     const Case cases[] = {
         {"1m", now, Local(2024, 2, 29, 12)},  // clamped to the shorter month, leap day
         {"6m", now, Local(2023, 9, 30, 12)},
+        {"6mo", now, Local(2023, 9, 30, 12)},
         {"13m", now, Local(2023, 2, 28, 12)},
         {"3m", Local(2024, 1, 15, 8), Local(2023, 10, 15, 8)},  // across the year and a change of offset
         {"1y", Local(2024, 2, 29, 12), Local(2023, 2, 28, 12)},

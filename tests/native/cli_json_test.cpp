@@ -43,7 +43,7 @@ for line in open(sys.argv[1], encoding="utf-8", errors="strict"):
         continue
     path = o["path"].encode("utf-8", "surrogateescape").hex()
     if o["action"] == "error":
-        print("error", path)
+        print("error", path, o["error"])
         continue
     print(o["action"], path, o.get("category", "-"), o["bytes"], o["ok"], o.get("error", "-"), o.get("dry_run", False))
 )PY";
@@ -98,14 +98,15 @@ TEST(JsonLinesTest, EveryObjectReadsBackWithItsBytes)
                   "delete " + Hex(tree.path("Debug/x.txt")) + " build-output 3 True - False",
                   "delete " + Hex(tree.path(odd)) + " intermediate 5 True - False",
                   "delete " + Hex(tree.path("locked/y.obj")) + " intermediate 2 False " + denied + " False",
-                  "error " + Hex(tree.path("shut")),
+                  "error " + Hex(tree.path("shut")) + " " + denied,
                   "remove " + Hex(tree.path("Debug")) + " - 3 True - False",
-                  "summary 2 8 1 1 1 1 3 False False",
+                  "summary 2 8 1 2 1 1 3 False False",
               }));
     // Standard error still names the failure and the folder for a person.
     EXPECT_NE(result.err.find("tarnwick: cannot delete file " + tree.path("locked/y.obj") + ": " + denied),
               std::string::npos);
-    EXPECT_NE(result.err.find("Error! Probably the directory\n\n" + tree.path("shut")), std::string::npos);
+    EXPECT_NE(result.err.find("tarnwick: cannot list folder " + tree.path("shut") + ": " + denied + "\n"),
+              std::string::npos);
 }
 
 TEST(JsonLinesTest, ADryRunSaysSoInEachObject)

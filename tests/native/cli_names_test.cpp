@@ -160,8 +160,7 @@ TEST(NamesTest, MessagesOnStandardErrorQuoteTheirPaths)
     EXPECT_EQ(text.out, "Deleting file " + file + "\n");
     EXPECT_NE(text.err.find("tarnwick: cannot delete file " + file + ": " + denied + "\n"), std::string::npos)
         << text.err;
-    EXPECT_NE(text.err.find("Error! Probably the directory\n\n\"" + tree.root() +
-                            "/shut\\033[1m\"\n\n does not exist.\n"),
+    EXPECT_NE(text.err.find("tarnwick: cannot list folder \"" + tree.root() + "/shut\\033[1m\": " + denied + "\n"),
               std::string::npos)
         << text.err;
     EXPECT_NE(text.err.find("\n    cannot delete file " + file + ": " + denied + "\n"), std::string::npos) << text.err;
@@ -170,8 +169,13 @@ TEST(NamesTest, MessagesOnStandardErrorQuoteTheirPaths)
 
     // JSON escapes by its own rules, and keeps the path exact.
     EXPECT_NE(json.out.find("\"path\":\"" + tree.root() + "/locked\\n/a\\tb.obj\""), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"failures\":[\"cannot delete file " + tree.root() + "/locked\\n/a\\tb.obj: "),
+    // Among the failures, the folder that could not be listed too, in the order met.
+    const std::size_t failures = json.out.find("\"failures\":[");
+    ASSERT_NE(failures, std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"cannot delete file " + tree.root() + "/locked\\n/a\\tb.obj: ", failures),
               std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"cannot list folder " + tree.root() + "/shut\\u001b[1m: ", failures), std::string::npos)
         << json.out;
     EXPECT_NE(json.err.find("tarnwick: cannot delete file " + file), std::string::npos) << json.err;
 

@@ -3,6 +3,7 @@
 // and sizes read only when something shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -101,6 +102,53 @@ TEST(FailureTest, EachFailureIsNamedAfterItsLineAndCounted)
         << result.out;
     EXPECT_NE(result.out.find("  Build output folders            0 folders\n"), std::string::npos) << result.out;
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"locked/", "locked/x.obj", "ro/", "ro/Debug/"}));
+}
+
+// A folder that cannot be listed is a failure like any other: named with
+// the system's reason, the top folder too, and counted in the summary and
+// in the JSON summary, whose error object carries the reason on its own.
+TEST(FailureTest, AFolderThatCannotBeListedIsNamedWithTheReasonAndCounted)
+{
+    TempTree tree;
+    tree.file("shut/x.obj");
+    tree.file("z.obj", "22");
+    tree.chmod("shut", 0);
+    TarnwickRun run;
+    run.unprivileged = true;
+    run.args = {"--summary", "--dry-run", tree.root()};
+    ProcessResult text = RunTarnwick(run);
+    run.args = {"--json", "--dry-run", tree.root()};
+    ProcessResult json = RunTarnwick(run);
+    run.args = {"--summary", tree.path("shut")};
+    ProcessResult top = RunTarnwick(run);
+    tree.chmod("shut", 0755);
+
+    const std::string denied = std::strerror(EACCES);
+    const std::string failure = "cannot list folder " + tree.path("shut") + ": " + denied;
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, "tarnwick: " + failure +
+                            "\n"
+                            "Would delete (dry run, nothing was changed):\n"
+                            "  Intermediate files              1 file           2 B\n"
+                            "  Build output folders            0 folders\n"
+                            "  Total                           1 file           2 B (2 bytes)\n"
+                            "  Failed                          1\n"
+                            "    " +
+                            failure + "\n");
+    EXPECT_EQ(json.status, 1);
+    const std::vector<std::string> objects = SplitLines(json.out);
+    ASSERT_EQ(objects.size(), 3u) << json.out;
+    EXPECT_NE(std::find(objects.begin(), objects.end(),
+                        "{\"action\":\"error\",\"path\":\"" + tree.path("shut") + "\",\"message\":\"" + failure +
+                            "\",\"error\":\"" + denied + "\"}"),
+              objects.end())
+        << json.out;
+    EXPECT_NE(objects.back().find(",\"failed\":1,\"failures\":[\"" + failure + "\"],\"status\":1}"), std::string::npos)
+        << objects.back();
+    EXPECT_EQ(top.status, 1);
+    EXPECT_EQ(top.err.rfind("tarnwick: " + failure + "\nDeleted:\n", 0), 0u) << top.err;
+    EXPECT_NE(top.err.find("  Failed                          1\n    " + failure + "\n"), std::string::npos) << top.err;
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"shut/", "shut/x.obj", "z.obj"}));
 }
 
 TEST(FailureTest, AFailureIsNamedWithoutTheSummaryToo)

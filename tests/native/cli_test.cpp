@@ -208,7 +208,8 @@ TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
     EXPECT_EQ(tree.listing(), before);
 }
 
-TEST(CliTest, AnEmptyDirectoryIsRefusedLikeTheDialogDoes)
+// Refused before anything is opened: the log file is not written either.
+TEST(CliTest, AnEmptyDirectoryIsAUsageError)
 {
     TempTree cwd;
     cwd.file("a.obj");
@@ -216,7 +217,7 @@ TEST(CliTest, AnEmptyDirectoryIsRefusedLikeTheDialogDoes)
     ProcessResult result = Tarnwick({"--log-file", ""}, At(cwd.root()));
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Please enter or choose a directory.\n");
+    EXPECT_EQ(result.err, "tarnwick: DIRECTORY is empty (try 'tarnwick --help')\n");
     EXPECT_EQ(cwd.read("Cleaning Log.txt"), "old log\r\n");
     EXPECT_TRUE(cwd.exists("a.obj"));
 }
@@ -287,17 +288,32 @@ TEST(CliTest, ATreeTooDeepForTheStackIsReportedNotACrash)
     ProcessResult result = Tarnwick({tree.root()}, smallStack);
     EXPECT_EQ(result.status, 1) << "128 + 11 is a crash";
     EXPECT_EQ(result.out, "Deleting file " + tree.path("a.obj") + "\n");
-    EXPECT_EQ(result.err.rfind("Error! Probably the directory\n\n" + tree.path("d/d/d/"), 0), 0u)
+    EXPECT_EQ(result.err.rfind("tarnwick: cannot list folder " + tree.path("d/d/d/"), 0), 0u)
         << result.err.substr(0, 100);
 }
 
-TEST(CliTest, AMissingDirectoryIsReportedAndExitsWithOne)
+TEST(CliTest, ADirectoryThatIsNoFolderIsNamedWithTheReasonAndExitsWithOne)
 {
     TempTree tree;
-    ProcessResult result = Tarnwick({tree.path("missing/")});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Error! Probably the directory\n\n" + tree.path("missing/") + "\n\n does not exist.\n");
+    tree.file("file.obj");
+    const struct {
+        std::string directory;
+        int reason;
+    } cases[] = {{tree.path("missing/"), ENOENT},
+                 {tree.path("missing/deeper"), ENOENT},
+                 {tree.path("file.obj"), ENOTDIR},
+                 {tree.path("file.obj/"), ENOTDIR},
+                 {tree.path("file.obj/x"), ENOTDIR}};
+    for (const auto& c : cases) {
+        ProcessResult result = Tarnwick({"--summary", c.directory});
+        const std::string failure = "cannot list folder " + c.directory + ": " + std::strerror(c.reason);
+        EXPECT_EQ(result.status, 1) << c.directory;
+        EXPECT_EQ(result.out, "") << c.directory;
+        EXPECT_EQ(result.err.rfind("tarnwick: " + failure + "\nDeleted:\n", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("  Failed                          1\n    " + failure + "\n"), std::string::npos)
+            << result.err;
+    }
+    EXPECT_TRUE(tree.exists("file.obj"));
 }
 
 TEST(CliTest, AFolderThatCannotBeListedIsReportedAndTheWalkGoesOn)
@@ -310,7 +326,7 @@ TEST(CliTest, AFolderThatCannotBeListedIsReportedAndTheWalkGoesOn)
     ProcessResult result = UnprivilegedTarnwick({tree.root()});
     tree.chmod("locked", 0755);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Error! Probably the directory\n\n" + tree.path("locked") + "\n\n does not exist.\n");
+    EXPECT_EQ(result.err, "tarnwick: cannot list folder " + tree.path("locked") + ": " + std::strerror(EACCES) + "\n");
     EXPECT_EQ(Sorted(SplitLines(result.out)),
               Sorted({Deleting(tree.path("open/b.obj")), Deleting(tree.path("c.obj"))}));
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"locked/", "locked/a.obj", "open/"}));
@@ -342,7 +358,8 @@ TEST(CliTest, AMessageKeepsItsPlaceAmongTheLinesInASharedStream)
     std::string expected;
     for (const std::string& name : order) {
         if (name == locked)
-            expected += "Error! Probably the directory\n\n" + tree.path("s/" + locked) + "\n\n does not exist.\n";
+            expected += "tarnwick: cannot list folder " + tree.path("s/" + locked) + ": " + std::strerror(EACCES) +
+                        "\n";
         else
             expected += Deleting(tree.path("s/" + name)) + "\n";
     }

@@ -135,7 +135,9 @@ TEST(TrackedFilesTest, TheSummaryAndTheJsonCountWhatWasKept)
     EXPECT_NE(summary.err.find("    " + tree.path("repo/Debug/tracked.dll") + "\n"), std::string::npos) << summary.err;
     ProcessResult json = Tarnwick({"--json", tree.path("repo")});
     EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_NE(json.out.find("\"kept\":{\"tracked\":5,\"not_ignored\":0,\"unlisted_repository\":0}"), std::string::npos)
+    EXPECT_NE(json.out.find("\"kept\":{\"tracked\":5,\"not_ignored\":0,\"unlisted_repository\":0,"
+                            "\"recent_files\":0,\"recent_folders\":0}"),
+              std::string::npos)
         << json.out;
 }
 

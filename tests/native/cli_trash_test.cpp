@@ -188,14 +188,14 @@ TEST_F(TrashTest, FilesAndWholeFoldersLandInTheHomeTrashAndRestoreWhereTheyWere)
     ProcessResult result = Trash({tree.root()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    // The same lines as a deletion: every file inside the folder included.
+    // A line for every file, those inside the folder included, in the words of the trash.
     std::vector<std::string> lines = SplitLines(result.out);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Deleting file " + tree.path("Debug/sub/y.bin"),
-                                               "Deleting file " + tree.path("Debug/x.txt"),
-                                               "Deleting file " + tree.path("a.obj"),
-                                               "Deleting file " + tree.path("src/b.pdb"),
-                                               "Removing directory " + tree.path("Debug")}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Trashing directory " + tree.path("Debug"),
+                                               "Trashing file " + tree.path("Debug/sub/y.bin"),
+                                               "Trashing file " + tree.path("Debug/x.txt"),
+                                               "Trashing file " + tree.path("a.obj"),
+                                               "Trashing file " + tree.path("src/b.pdb")}));
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"src/", "src/main.cpp"}));
 
     auto entries = ReadTrash(HomeTrash());
@@ -209,6 +209,49 @@ TEST_F(TrashTest, FilesAndWholeFoldersLandInTheHomeTrashAndRestoreWhereTheyWere)
     }
     RestoreAll(HomeTrash(), entries);
     EXPECT_EQ(Contents(tree), before);
+}
+
+// In the trash's own words: each JSON object says the entry went to the
+// trash, and what it was; the summary ends with how to get things back,
+// and a preview says it would move them there.
+TEST_F(TrashTest, TheJsonAndTheSummarySayTrashAndHowToRestore)
+{
+    tree.file("a.obj", "a");
+    tree.file("Debug/x.txt", "xx");
+    tree.file("Release/sub/y.txt", "yyy");
+    const std::string restore = "  To restore: the file manager's trash, gio trash --restore, or trash-restore\n";
+    ProcessResult preview = Trash({"--dry-run", "--summary", tree.root()});
+    EXPECT_EQ(preview.status, 0) << preview.err;
+    EXPECT_EQ(preview.err.rfind("Would move to the trash (dry run, nothing was changed):\n", 0), 0u) << preview.err;
+    EXPECT_EQ(preview.err.find("To restore"), std::string::npos) << "nothing went anywhere";
+
+    ProcessResult result = Trash({"--json", "--summary", "--no-release", tree.root()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> objects = SplitLines(result.out);
+    ASSERT_EQ(objects.size(), 4u) << result.out;
+    const std::string summary = objects.back();
+    objects.pop_back();
+    std::sort(objects.begin(), objects.end());
+    EXPECT_EQ(objects,
+              (std::vector<
+                  std::string>{"{\"action\":\"trash\",\"entry\":\"file\",\"path\":\"" + tree.path("Debug/x.txt") +
+                                   "\",\"category\":\"build-output\",\"bytes\":2,\"with_folder\":true,\"ok\":true}",
+                               "{\"action\":\"trash\",\"entry\":\"file\",\"path\":\"" + tree.path("a.obj") +
+                                   "\",\"category\":\"intermediate\",\"bytes\":1,\"ok\":true}",
+                               "{\"action\":\"trash\",\"entry\":\"folder\",\"path\":\"" + tree.path("Debug") +
+                                   "\",\"files\":1,\"bytes\":2,\"ok\":true}"}));
+    EXPECT_EQ(summary.rfind("{\"action\":\"summary\",\"dry_run\":false,\"trash\":true,", 0), 0u) << summary;
+    EXPECT_EQ(result.err.rfind("Moved to the trash:\n", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), restore.size())), restore);
+
+    // A kept folder's subfolder goes whole, as an entry of its own kind.
+    ProcessResult kept = Trash({"--json", "--keep-empty", tree.root()});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.out.find("{\"action\":\"trash\",\"entry\":\"subfolder\",\"path\":\"" + tree.path("Release/sub") +
+                            "\",\"files\":1,\"bytes\":3,\"ok\":true}\n"),
+              std::string::npos)
+        << kept.out;
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Release/"}));
 }
 
 TEST_F(TrashTest, AStandardToolReadsAndRestoresTheEntries)
@@ -298,8 +341,8 @@ TEST_F(TrashTest, AKeptFolderStaysAndEachEntryInsideGoesOnItsOwn)
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> lines = SplitLines(result.out);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Deleting file " + tree.path("Debug/sub/y.bin"),
-                                               "Deleting file " + tree.path("Debug/x.txt")}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Trashing file " + tree.path("Debug/sub/y.bin"),
+                                               "Trashing file " + tree.path("Debug/x.txt")}));
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/"}));
     auto entries = ReadTrash(HomeTrash());
     EXPECT_EQ(Originals(entries), (std::vector<std::string>{tree.path("Debug/sub"), tree.path("Debug/x.txt")}));
@@ -321,7 +364,7 @@ TEST_F(TrashTest, TrashDirectoriesInTheTreeAreLeftAlone)
     run.env = {"XDG_DATA_HOME=" + tree.path("share")};
     ProcessResult result = RunTarnwick(run);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "Deleting file " + tree.path("new.obj") + "\n");
+    EXPECT_EQ(result.out, "Trashing file " + tree.path("new.obj") + "\n");
     EXPECT_EQ(tree.read("share/Trash/files/old.obj"), "old");
     EXPECT_EQ(tree.read(".Trash-0/files/Debug/z.obj"), "z");
     EXPECT_EQ(tree.read(".Trash/0/files/w.obj"), "w");
@@ -382,6 +425,7 @@ TEST_P(BrokenTrashTest, ATrashThatCannotBeWrittenDeletesNothing)
         EXPECT_NE(rest.find(broken.reason), std::string::npos) << rest;
     }
     EXPECT_NE(result.out.find("  Total                           0 files"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("To restore"), std::string::npos) << "nothing to restore";
     if (data.exists("Trash/info")) {
         EXPECT_TRUE(Names(data.path("Trash/info")).empty());
     }
@@ -602,7 +646,7 @@ TEST_F(TrashTest, AFolderNotAllOfWhichCanBeListedStaysWhole)
     tree.chmod("Debug/locked", 0755);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out,
-              "Deleting file " + tree.path("Debug/x.txt") + "\nRemoving directory " + tree.path("Debug") + "\n");
+              "Trashing file " + tree.path("Debug/x.txt") + "\nTrashing directory " + tree.path("Debug") + "\n");
     EXPECT_EQ(result.err, "tarnwick: cannot list folder " + tree.path("Debug/locked") +
                               ": Permission denied\ntarnwick: cannot move " + tree.path("Debug") +
                               " to the trash: not all of it could be listed, so it stays where it is\n");

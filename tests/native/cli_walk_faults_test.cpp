@@ -126,8 +126,8 @@ TEST(TrashedFolderTest, ALinkThatLeavesWithItsFolderHasItsLine)
     ProcessResult result = RunTarnwick(run);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Sorted(SplitLines(result.out)),
-              Sorted({Deleting(tree.path("Debug/a.obj")), Deleting(tree.path("Debug/outlink")),
-                      Deleting(tree.path("Debug/filelink")), Removing(tree.path("Debug"))}));
+              Sorted({"Trashing file " + tree.path("Debug/a.obj"), "Trashing file " + tree.path("Debug/outlink"),
+                      "Trashing file " + tree.path("Debug/filelink"), "Trashing directory " + tree.path("Debug")}));
     EXPECT_FALSE(tree.exists("Debug"));
     EXPECT_TRUE(outside.exists("target/precious.obj"));
 }

@@ -49,8 +49,8 @@ TEST_P(CliLogFileTest, IsRefusedAfterTheCleaningAndLeftAsItWas)
     CliResult result = RunCli({"--log-file", tree.path("proj")}, options);
     EXPECT_EQ(result.status, 1u) << result.err;
     EXPECT_EQ(result.out, Deleting(tree.path("proj\\a.obj")) + "\r\n");
-    EXPECT_EQ(result.err, std::string("tarnwick: cannot write the log file Cleaning Log.txt: ") + GetParam().reason +
-                              " (the cleaning was done)\r\n");
+    EXPECT_EQ(result.err, std::string("tarnwick-cli: cannot write the log file Cleaning Log.txt: ") +
+                              GetParam().reason + " (the cleaning was done)\r\n");
     std::vector<std::string> after = before;
     after.erase(std::find(after.begin(), after.end(), "proj/a.obj"));
     EXPECT_EQ(tree.listing(), after);

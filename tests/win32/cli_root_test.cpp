@@ -22,7 +22,7 @@ CliResult CleanNothingIn(const std::string& directory, const CliOptions& options
 
 std::string Refusal(const std::string& directory)
 {
-    return "tarnwick: refusing to clean '" + directory + "': it is the root of a drive or share\r\n";
+    return "tarnwick-cli: refusing to clean '" + directory + "': it is the root of a drive or share\r\n";
 }
 
 }  // namespace

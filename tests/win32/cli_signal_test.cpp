@@ -70,7 +70,7 @@ TEST(CliSignalTest, CtrlCStopsTheRunAndEveryDeletionKeepsItsLine)
         }
     }
     EXPECT_EQ(tree.read("work\\Cleaning Log.txt"), result.out);
-    EXPECT_EQ(result.err.rfind("tarnwick: stopped by Ctrl+C\r\nDeleted:\r\n", 0), 0u) << result.err.substr(0, 200);
+    EXPECT_EQ(result.err.rfind("tarnwick-cli: stopped by Ctrl+C\r\nDeleted:\r\n", 0), 0u) << result.err.substr(0, 200);
     const std::string deleted = std::to_string(kFiles - left.size());
     EXPECT_NE(result.err.find("  Total " + std::string(27 - deleted.size(), ' ') + deleted + " files"),
               std::string::npos)

@@ -134,22 +134,34 @@ TEST(CliTest, BadUsageGetsAOneLineHintAndTouchesNothing)
     EXPECT_TRUE(tree.exists("a.obj"));
 }
 
-TEST(CliTest, AnEmptyDirectoryIsRefusedLikeTheDialogDoes)
+TEST(CliTest, AnEmptyDirectoryIsAUsageError)
 {
     CliResult result = RunCli({"--log-file", ""});
     EXPECT_EQ(result.status, 2u);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Please enter or choose a directory.\r\n");
+    EXPECT_EQ(result.err, "tarnwick-cli: DIRECTORY is empty (try 'tarnwick-cli --help')\r\n");
 }
 
-TEST(CliTest, AMissingDirectoryGetsTheDialogsMessageAndExitsWithOne)
+TEST(CliTest, ADirectoryThatIsNoFolderIsNamedWithTheSystemsReasonAndExitsWithOne)
 {
     ShellTree tree;
-    const std::string missing = tree.path("missing");
-    CliResult result = RunCli({missing});
-    EXPECT_EQ(result.status, 1u);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Error! Probably the directory\r\n\r\n" + missing + "\r\n\r\n does not exist.\r\n");
+    tree.file("file.obj");
+    const struct {
+        std::string directory;
+        DWORD reason;
+    } cases[] = {{tree.path("missing"), ERROR_FILE_NOT_FOUND},
+                 {tree.path("missing\\deeper"), ERROR_PATH_NOT_FOUND},
+                 {tree.path("file.obj"), ERROR_DIRECTORY}};
+    for (const auto& c : cases) {
+        CliResult result = RunCli({"--summary", c.directory});
+        const std::string failure = "cannot list folder " + c.directory + ": " + SystemMessage(c.reason);
+        EXPECT_EQ(result.status, 1u) << c.directory;
+        EXPECT_EQ(result.out, "") << c.directory;
+        EXPECT_EQ(result.err.rfind("tarnwick-cli: " + failure + "\r\nDeleted:\r\n", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("  Failed                          1\r\n    " + failure + "\r\n"), std::string::npos)
+            << result.err;
+    }
+    EXPECT_TRUE(tree.exists("file.obj"));
 }
 
 // A folder whose name holds control characters cannot be listed through
@@ -169,8 +181,8 @@ TEST(CliTest, AControlCharacterInTheDirectoryIsQuotedInTheMessage)
         for (char ch : tree.root()) quoted += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
         EXPECT_EQ(result.status, 1u);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "Error! Probably the directory\r\n\r\n\"" + quoted + "\\\\" + c.shown +
-                                  "\"\r\n\r\n does not exist.\r\n");
+        EXPECT_EQ(result.err, "tarnwick-cli: cannot list folder \"" + quoted + "\\\\" + c.shown +
+                                  "\": " + SystemMessage(ERROR_INVALID_NAME) + "\r\n");
     }
 }
 
@@ -188,11 +200,12 @@ TEST(CliTest, AFileThatCannotBeDeletedIsNamedWithTheSystemsReasonAfterItsLine)
                                         Deleting(tree.path("Debug\\locked.pdb")), Removing(tree.path("Debug"))}));
     std::vector<std::string> errors = CrLfLines(result.err);
     ASSERT_EQ(errors.size(), 2u) << result.err;
-    EXPECT_EQ(errors[0].rfind("tarnwick: cannot delete file " + tree.path("Debug\\locked.pdb") + ": ", 0), 0u)
+    EXPECT_EQ(errors[0].rfind("tarnwick-cli: cannot delete file " + tree.path("Debug\\locked.pdb") + ": ", 0), 0u)
         << errors[0];
-    EXPECT_GT(errors[0].size(), ("tarnwick: cannot delete file " + tree.path("Debug\\locked.pdb") + ": ").size())
+    EXPECT_GT(errors[0].size(), ("tarnwick-cli: cannot delete file " + tree.path("Debug\\locked.pdb") + ": ").size())
         << "with the system's reason";
-    EXPECT_EQ(errors[1].rfind("tarnwick: cannot remove directory " + tree.path("Debug") + ": ", 0), 0u) << errors[1];
+    EXPECT_EQ(errors[1].rfind("tarnwick-cli: cannot remove directory " + tree.path("Debug") + ": ", 0), 0u)
+        << errors[1];
     SetFileAttributesA(tree.path("Debug\\locked.pdb").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/locked.pdb"}));
 }
@@ -226,7 +239,7 @@ TEST(CliTest, ADeletionLinuxRefusesIsNamedWithItsReasonAndCounted)
                                                "cannot delete file " + tree.path("Release\\sub\\x.txt") + ": " + denied,
                                                "cannot remove directory " + tree.path("Release") + ": " + notEmpty};
     ASSERT_GE(errors.size(), failures.size()) << result.err;
-    for (std::size_t i = 0; i < failures.size(); ++i) EXPECT_EQ(errors[i], "tarnwick: " + failures[i]);
+    for (std::size_t i = 0; i < failures.size(); ++i) EXPECT_EQ(errors[i], "tarnwick-cli: " + failures[i]);
     EXPECT_NE(result.err.find("Failed                          5\r\n"), std::string::npos) << result.err;
     for (const std::string& failure : failures)
         EXPECT_NE(result.err.find("    " + failure + "\r\n"), std::string::npos) << failure;
@@ -244,7 +257,8 @@ TEST(CliTest, WildcardsInTheDirectoryAreNotExpanded)
     CliResult result = RunCli({pattern});
     EXPECT_EQ(result.status, 1u);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Error! Probably the directory\r\n\r\n" + pattern + "\r\n\r\n does not exist.\r\n");
+    EXPECT_EQ(result.err,
+              "tarnwick-cli: cannot list folder " + pattern + ": " + SystemMessage(ERROR_INVALID_NAME) + "\r\n");
     EXPECT_TRUE(tree.exists("proj\\a.obj"));
 }
 
@@ -331,9 +345,9 @@ TEST(CliTest, NothingOutsideTheTreeIsTouchedThroughLinks)
         options.environment = {{"XDG_DATA_HOME", trash}};
         CliResult result = RunCli({flag, tree.path("proj")}, options);
         // A link is logged only where it leaves, as itself, with its folder.
-        const std::vector<std::string> leaving = {"Deleting file " + tree.path("proj\\Debug\\dirlink"),
-                                                  "Deleting file " + tree.path("proj\\Debug\\filelink.obj"),
-                                                  "Deleting file " + tree.path("proj\\Release\\Debug")};
+        const std::vector<std::string> leaving = {"Trashing file " + tree.path("proj\\Debug\\dirlink"),
+                                                  "Trashing file " + tree.path("proj\\Debug\\filelink.obj"),
+                                                  "Trashing file " + tree.path("proj\\Release\\Debug")};
         for (const std::string& line : CrLfLines(result.out)) {
             if (line.find("link") == std::string::npos && line.find("Release\\Debug") == std::string::npos) continue;
             EXPECT_TRUE(std::string(flag) == "--trash" && std::count(leaving.begin(), leaving.end(), line) == 1)

@@ -36,7 +36,8 @@ TEST(TrackedFilesTest, WithoutGitNothingInTheRepositoryGoes)
          {"top\\repo\\Debug\\a.obj", "top\\repo\\main.obj", "top\\repo\\third_party\\Win32\\vendor.lib"})
         EXPECT_TRUE(tree.exists(kept)) << kept;
     EXPECT_FALSE(tree.exists("top\\outside.obj"));
-    const std::string message = "tarnwick: cannot ask git what the repository " + tree.path("top\\repo") + " holds (";
+    const std::string message = "tarnwick-cli: cannot ask git what the repository " + tree.path("top\\repo") +
+                                " holds (";
     EXPECT_EQ(result.err.rfind(message, 0), 0u) << result.err;
     EXPECT_NE(result.err.find("git.exe was found neither on PATH nor where Git for Windows installs it"),
               std::string::npos)

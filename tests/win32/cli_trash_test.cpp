@@ -128,14 +128,16 @@ TEST_F(RecycleBinTest, FilesAndWholeFoldersLandThereWithTheirInfoAndRestoreWhere
     // The lines of a real run: every file that leaves is named, in its
     // folder too, and so is the link that leaves with it.
     EXPECT_EQ(CrLfLines(result.out),
-              (std::vector<std::string>{"Deleting file " + proj + "\\a.obj", "Deleting file " + proj + "\\Debug\\c.ilk",
-                                        "Deleting file " + proj + "\\Debug\\outside",
-                                        "Deleting file " + proj + "\\Debug\\x\\b.pdb",
-                                        "Removing directory " + proj + "\\Debug",
-                                        "Deleting file " + proj + "\\my dir\\caf\xe9 one.obj",
-                                        "Deleting file " + proj + "\\sub\\Release\\r.obj",
-                                        "Removing directory " + proj + "\\sub\\Release"}));
+              (std::vector<std::string>{"Trashing file " + proj + "\\a.obj", "Trashing file " + proj + "\\Debug\\c.ilk",
+                                        "Trashing file " + proj + "\\Debug\\outside",
+                                        "Trashing file " + proj + "\\Debug\\x\\b.pdb",
+                                        "Trashing directory " + proj + "\\Debug",
+                                        "Trashing file " + proj + "\\my dir\\caf\xe9 one.obj",
+                                        "Trashing file " + proj + "\\sub\\Release\\r.obj",
+                                        "Trashing directory " + proj + "\\sub\\Release"}));
     EXPECT_EQ(result.err.rfind("Moved to the trash:\r\n", 0), 0u) << result.err;
+    const std::string restore = "  To restore: open the Recycle Bin and restore them from there\r\n";
+    EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), restore.size())), restore);
     EXPECT_EQ(m_tree.listing(), (std::vector<std::string>{"proj/", "proj/main.cpp", "proj/my dir/", "proj/sub/"}));
 
     // One entry per file and per build output folder, the folder whole,
@@ -261,9 +263,9 @@ TEST_F(RecycleBinTest, WhatTheBinCannotTakeStaysAndNoWindowAsks)
         // clang-format off
         EXPECT_EQ(CrLfLines(result.err),
                   (std::vector<std::string>{
-                      "tarnwick: cannot move " + tree.path("proj\\a.obj") +
+                      "tarnwick-cli: cannot move " + tree.path("proj\\a.obj") +
                           " to the trash: the Recycle Bin cannot take it, so it stays where it is",
-                      "tarnwick: cannot move " + tree.path("proj\\Debug") +
+                      "tarnwick-cli: cannot move " + tree.path("proj\\Debug") +
                           " to the trash: the Recycle Bin cannot take it, so it stays where it is"}))
             << c.name;
         // clang-format on
@@ -280,7 +282,7 @@ TEST_F(RecycleBinTest, AFileTheSystemWillNotMoveIsReportedAndLeavesNoInfoBehind)
     CliResult result = Trash({m_tree.path("proj")});
     EXPECT_EQ(result.status, 1u);
     EXPECT_EQ(CrLfLines(result.err),
-              std::vector<std::string>{"tarnwick: cannot move " + m_tree.path("proj\\a.obj") +
+              std::vector<std::string>{"tarnwick-cli: cannot move " + m_tree.path("proj\\a.obj") +
                                        " to the trash: the Recycle Bin cannot take it, so it stays where it is"});
     EXPECT_EQ(m_tree.listing(), (std::vector<std::string>{"proj/", "proj/a.obj"}));
     EXPECT_EQ(TrashListing(), (std::vector<std::string>{"files/b.obj", "info/b.obj.trashinfo"}));
@@ -301,7 +303,7 @@ TEST_F(RecycleBinTest, OnAnotherFileSystemFilesAreCopiedThereAndFoldersStayWhole
     m_tree.shell("umount -l mnt");
     EXPECT_EQ(result.status, 1u);
     EXPECT_EQ(CrLfLines(result.err),
-              std::vector<std::string>{"tarnwick: cannot move " + m_tree.path("mnt\\Debug") +
+              std::vector<std::string>{"tarnwick-cli: cannot move " + m_tree.path("mnt\\Debug") +
                                        " to the trash: the Recycle Bin cannot take it, so it stays where it is"});
     EXPECT_EQ(left, (std::vector<std::string>{"mnt/", "mnt/Debug/", "mnt/Debug/b.pdb"}));
     EXPECT_EQ(trash, (std::vector<std::string>{"files/a.obj", "info/a.obj.trashinfo"}));

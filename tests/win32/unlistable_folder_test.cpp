@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "cli_process.h"
 #include "linux_side.h"
 #include "wine_engine_run.h"
 
@@ -126,4 +127,40 @@ TEST_F(UnlistableFolderTest, WhatTheFolderRefusesFailsWithTheSystemsReason)
     EXPECT_EQ(src->LastError().str(), SystemMessage(ERROR_ACCESS_DENIED));
     tree.shell("chmod 755 src locked");
     EXPECT_EQ(tree.listing(), (Lines{"locked/", "src/", "src/c.obj", "src/empty/"}));
+}
+
+// tarnwick-cli.exe names such a folder with the system's reason, not the
+// dialog's guess that it does not exist, the top folder as any other, and
+// counts it among the failures of the summary and the JSON lines.
+TEST_F(UnlistableFolderTest, TheCommandLineNamesItWithTheSystemsReasonAndCountsIt)
+{
+    Lock("src/locked");
+    tree.file("c.obj");
+    const std::string failure = "cannot list folder " + tree.path("src\\locked") + ": " +
+                                SystemMessage(ERROR_ACCESS_DENIED);
+    CliResult text = RunCli({"--summary", tree.root()});
+    EXPECT_EQ(text.status, 1u);
+    EXPECT_EQ(CrLfLines(text.out), Lines{Deleting(tree.path("c.obj"))});
+    EXPECT_EQ(text.err.rfind("tarnwick-cli: " + failure + "\r\nDeleted:\r\n", 0), 0u) << text.err;
+    EXPECT_NE(text.err.find("  Failed                          1\r\n    " + failure + "\r\n"), std::string::npos)
+        << text.err;
+
+    tree.file("d.obj");
+    CliResult json = RunCli({"--json", tree.root()});
+    EXPECT_EQ(json.status, 1u);
+    std::string escaped;  // the path as JSON writes it, its '\' doubled
+    for (char c : tree.path("src\\locked")) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    const std::string reason = SystemMessage(ERROR_ACCESS_DENIED);
+    EXPECT_NE(json.out.find("{\"action\":\"error\",\"path\":\"" + escaped + "\",\"message\":\"cannot list folder " +
+                            escaped + ": " + reason + "\",\"error\":\"" + reason + "\"}\r\n"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"failed\":1,\"failures\":[\"cannot list folder " + escaped + ": "), std::string::npos)
+        << json.out;
+
+    CliResult top = RunCli({tree.path("src\\locked")});
+    EXPECT_EQ(top.status, 1u);
+    EXPECT_EQ(top.err, "tarnwick-cli: " + failure + "\r\n");
+    EXPECT_EQ(Unlock("src/locked"),
+              (Lines{"src/", "src/locked/", "src/locked/Debug/", "src/locked/Debug/b.txt", "src/locked/a.obj"}));
 }
