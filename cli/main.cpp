@@ -197,6 +197,12 @@ int Confirm(const CommandLine& line, FileSystem& system)
     bool projectFileSeen = false;
     int status = Clean(preview, system, &summary, &projectFileSeen);
     if (status == kExitUsage) return status;
+    // Nothing would go (an empty tree, or a DIRECTORY that cannot be
+    // listed): there is nothing to ask, and the preview's status stands.
+    if (!StopSignals::Caught() && summary.Files().count == 0 && summary.Folders() == 0) {
+        summary.Print(stderr);
+        return status;
+    }
     if (!StopSignals::Caught()) {
         summary.Print(stderr);
         const std::string directory = ShownArgument(line.options.m_strDirectory);

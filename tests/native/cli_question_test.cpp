@@ -185,6 +185,24 @@ TEST(QuestionTest, NothingAsksWhenTheRunSaysSoOrNoOneIsThere)
     EXPECT_FALSE(tree.exists("a.obj"));
 }
 
+// Nothing would go: a tree without by-products, or a DIRECTORY that
+// cannot be listed, ends after the preview without a question.
+TEST(QuestionTest, NothingToDeleteAsksNothing)
+{
+    TempTree tree;
+    tree.file("main.cpp");
+    struct Case {
+        std::string directory;
+        int status;
+    };
+    for (const Case& c : {Case{tree.root(), 0}, Case{tree.path("missing"), 1}}) {
+        TerminalRun run({c.directory}, {});
+        EXPECT_EQ(run.Finish(), c.status) << c.directory << run.Shown();
+        EXPECT_EQ(run.Shown().find("[y/N]"), std::string::npos) << run.Shown();
+    }
+    EXPECT_TRUE(tree.exists("main.cpp"));
+}
+
 // Ctrl+C while the run is held on its standard output: the progress line
 // is cleared, and the last line says how much had gone, as the tree shows.
 TEST(InterruptTest, TheLastLineSaysHowMuchHadGone)
