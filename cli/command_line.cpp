@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../engine/file_category.h"
+#include "../engine/profile_rule.h"
 #include "../engine/quoted_path.h"
 #include "platform.h"
 
@@ -30,6 +31,10 @@ enum OptionId : int {
     kKeepEmpty,
     kSkip,
     kLogFile,
+    kModern,
+    kAlso,
+    kOutputFolder,
+    kExclude,
 };
 
 // Every option, once: it drives the parsing and the option lines of --help.
@@ -45,8 +50,7 @@ struct OptionEntry {  // NOLINT(clang-analyzer-optin.performance.Padding)
 const OptionEntry kOptions[] = {
     {kDryRun, "dry-run", no_argument, nullptr, "list what would be deleted and change nothing"},
     {kTrash, "trash", no_argument, nullptr, "move to " TARNWICK_TRASH_NAME " instead of deleting"},
-    {kOlderThan, "older-than", required_argument, "DURATION",
-     "leave alone what changed less than DURATION ago:\n12h, 30d, 2w, 6m (months), 1y"},
+    {kOlderThan, "older-than", required_argument, "DURATION", "keep what changed within 12h, 30d, 2w, 6m (months), 1y"},
     {kSummary, "summary", no_argument, nullptr, "counts and sizes on standard error at the end"},
     {kQuiet, "quiet", no_argument, nullptr, "no line per deletion; messages, failures, summary stay"},
     {kJson, "json", no_argument, nullptr, "one JSON object per line instead of the text lines"},
@@ -54,8 +58,11 @@ const OptionEntry kOptions[] = {
     {kNoDebug, "no-debug", no_argument, nullptr, "walk Debug folders instead of emptying and removing them"},
     {kKeepEmpty, "keep-empty", no_argument, nullptr, "empty Release and Debug folders but keep the folders"},
     {kSkip, "skip", required_argument, "CATEGORY",
-     "keep one kind of file; may be repeated: compiling (.bsc\n.idb .sbr), debugging (.pch .pdb), linking (.ilk .map),\n"
-     "output (.exe .dll .ocx .lib), intermediate (.aps .ncb .o\n.obj .opt .plg), other (.scc)"},
+     "keep one kind of file (repeatable): compiling, debugging,\nlinking, output, intermediate, other"},
+    {kModern, "modern", no_argument, nullptr, "also today's by-products: .tlog, .iobj, ipch, .VC.db..."},
+    {kAlso, "also", required_argument, "KIND", "with --modern, one more kind: vs-folder, cmake... (man)"},
+    {kOutputFolder, "output-folder", required_argument, "NAME", "also a folder NAME is a build output folder"},
+    {kExclude, "exclude", required_argument, "PATTERN", "keep what matches PATTERN (dir/**/name.*, or a name)"},
     {kLogFile, "log-file", optional_argument, "PATH", "also write the log to PATH (default: \"Cleaning Log.txt\")"},
     {kHelpOption, "help", no_argument, nullptr, "show this help and exit"},
     {kVersionOption, "version", no_argument, nullptr, "show the version and exit"},
@@ -105,6 +112,14 @@ bool SkipCategory(CleaningOptions& options, const char* name)
         }
     }
     return false;
+}
+
+bool AlsoKind(CommandLine& line, const char* name)
+{
+    const ProfileRuleInfo* info = AlsoKindNamed(name);
+    if (info == nullptr) return false;
+    line.alsoKinds |= RuleBit(info->rule);
+    return true;
 }
 
 const OptionEntry* EntryOf(int id)
@@ -189,6 +204,10 @@ bool Apply(CommandLine& line, int id, const char* value)
         break;
     case kOlderThan: line.limitAge = true; return ParseDuration(value, line.olderThan);
     case kSkip: return SkipCategory(options, value);
+    case kModern: line.modern = true; break;
+    case kAlso: return AlsoKind(line, value);
+    case kOutputFolder: line.outputFolders.emplace_back(value); break;
+    case kExclude: line.excludes.emplace_back(value); break;
     default: break;
     }
     return true;
@@ -204,8 +223,7 @@ const std::string kHelp =
     OptionLines() +
     "\n"
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
-    "Exit status: 0 done; 1 a deletion, listing or write failed; 2 bad usage;\n"
-    "128 + N stopped by signal N (130 Ctrl+C).\n";
+    "Exit status: 0 done, 1 a failure, 2 bad usage, 128+N stopped by signal N.\n";
 // clang-format on
 
 std::string ShownArgument(const char* argument)
@@ -252,6 +270,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
         }
         if (!Apply(line, id, optarg)) {
             if (id == kSkip) return UsageError(line, "unknown category %s", optarg);
+            if (id == kAlso) return UsageError(line, "unknown kind %s (see the manual page)", optarg);
             return UsageError(line, "bad DURATION %s: a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
                               optarg);
         }
@@ -264,6 +283,10 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
     if (!line.haveDirectory) {
         line.action = CommandLine::Action::UsageError;
         line.error = "no DIRECTORY given";
+    }
+    if (line.alsoKinds != 0 && !line.modern) {
+        line.action = CommandLine::Action::UsageError;
+        line.error = "option --also needs --modern";
     }
     return line;
 }

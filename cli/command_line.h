@@ -2,11 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "../engine/cleaning_options.h"
 #include "duration.h"
-
-#include <string>
 
 struct CommandLine {
     enum class Action { Clean, Help, Version, UsageError };
@@ -24,6 +23,11 @@ struct CommandLine {
     bool json = false;     // --json
     bool quiet = false;    // -q, --quiet: no line per deletion on standard output
     CString logFile;       // --log-file=PATH; empty: "Cleaning Log.txt" here
+
+    bool modern = false;                 // --modern
+    unsigned alsoKinds = 0;              // --also KIND, as RuleBit of each
+    std::vector<CString> outputFolders;  // --output-folder NAME
+    std::vector<CString> excludes;       // --exclude PATTERN
 };
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);

@@ -24,6 +24,8 @@ public:
 
     void Action(const ActionReport& report);
     void Unlistable(const CString& path, const CString& message);
+    // An IDE has this solution open: its caches stayed.
+    void InUse(const CString& solution);
     void Error(const std::string& message);
     void Summary(const RunSummary& summary, int status);
 

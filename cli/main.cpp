@@ -39,7 +39,23 @@ RunModes ModesOf(const CommandLine& line)
     // run overwrite another file through it, nor block it for good.
     modes.regularLogFile = true;
     modes.logFileName = line.logFile;
+    modes.modern = line.modern;
+    modes.alsoKinds = line.alsoKinds;
+    modes.outputFolders = line.outputFolders;
+    modes.excludes = line.excludes;
+    // A folder that its owner marked is never cleaned from the command line.
+    modes.keepMarkers = true;
     return modes;
+}
+
+// Before a run that would take what a person set by hand.
+void WarnOfUserSettings(const CommandLine& line)
+{
+    if ((line.alsoKinds & RuleBit(ProfileRule::UserSettings)) == 0) return;
+    std::fprintf(stderr,
+                 "tarnwick: --also user-settings %s settings you set by hand: startup project, debugger "
+                 "arguments\n",
+                 line.dryRun ? "would delete" : "deletes");
 }
 
 int RefuseRoot(const CString& directory)
@@ -119,6 +135,8 @@ int Clean(CommandLine& line, FileSystem& system)
     ConsoleLog log(line.json || line.quiet ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
     ConsoleHost host(out, stderr, progress.get());
     RunSummary summary(line.dryRun, line.trash);
+    summary.GroupByRules(line.modern, line.alsoKinds);
+    WarnOfUserSettings(line);
     std::unique_ptr<JsonLines> json;
     if (line.json) json = std::make_unique<JsonLines>(out);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());

@@ -44,3 +44,9 @@ void RunReporter::OnListingFailed(const CString& path, const CString& reason)
     std::fprintf(m_err, "tarnwick: %s\n", DescribeListingFailure(path, reason, true).c_str());
     std::fflush(m_err);
 }
+
+void RunReporter::OnSolutionInUse(const CString& name)
+{
+    m_summary.AddInUse(name);
+    if (m_json) m_json->InUse(name);
+}

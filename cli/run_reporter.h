@@ -24,6 +24,7 @@ public:
     void OnFolderListed() override;
     void OnUnlistableFolder(const CString& path, const CString& message) override;
     void OnListingFailed(const CString& path, const CString& reason) override;
+    void OnSolutionInUse(const CString& name) override;
     // Standard output failed, or a signal asked the run to stop.
     bool StopRequested() const override;
 

@@ -8,10 +8,23 @@ class CleaningEngine::CleaningVisit : public FolderVisitor {
 public:
     CleaningVisit(CleaningEngine& engine, const CString& top) : m_engine(engine), m_top(top) {}
     bool Done() override { return m_engine.Stopping(); }
-    void Opened() override { m_engine.m_events.FolderListed(); }
+    Step Opened(FolderListing& folder) override
+    {
+        m_engine.m_events.FolderListed();
+        return m_engine.WalksByProfile() ? m_engine.EnterFolder(folder) : Step::Enter;
+    }
+    void Ended() override
+    {
+        if (m_engine.WalksByProfile()) m_engine.LeaveFolder();
+    }
+    void Left(FolderListing& parent) override
+    {
+        if (m_engine.WalksByProfile()) m_engine.AfterSubfolder(parent);
+    }
 
     Step Visit(FolderListing& folder) override
     {
+        if (m_engine.WalksByProfile()) return m_engine.VisitByProfile(folder);
         switch (folder.Kind()) {
         case EntryKind::File: m_engine.CleanFile(folder, folder.GetFilePath()); break;
         case EntryKind::Folder:
@@ -29,6 +42,7 @@ public:
     void Unlistable(FolderListing& parent) override { m_engine.ReportUnlistable(parent.GetFilePath()); }
     void Broken(FolderListing& listing, FolderListing* parent) override
     {
+        if (!m_engine.m_contexts.empty()) m_engine.m_contexts.back().broken = true;
         m_engine.NoteBroken(listing, parent ? parent->GetFilePath() : m_top);
     }
 
@@ -42,13 +56,21 @@ class CleaningEngine::PurgeVisit : public FolderVisitor {
 public:
     explicit PurgeVisit(CleaningEngine& engine) : m_engine(engine) {}
     bool Done() override { return m_engine.Stopping(); }
-    void Opened() override { m_engine.m_events.FolderListed(); }
+    Step Opened(FolderListing& folder) override
+    {
+        m_engine.m_events.FolderListed();
+        return Kept(m_engine.HoldsKeepMarker(folder)) ? Step::Skip : Step::Enter;
+    }
 
     Step Visit(FolderListing& folder) override
     {
         switch (folder.Kind()) {
-        case EntryKind::File: m_engine.PurgeFile(folder); break;
-        case EntryKind::Folder: return m_engine.IsGuardedFolder(folder) ? Step::Skip : Step::Enter;
+        case EntryKind::File:
+            if (!Kept(m_engine.KeptInPurge(folder, false))) m_engine.PurgeFile(folder);
+            break;
+        case EntryKind::Folder:
+            if (m_engine.IsGuardedFolder(folder)) return Step::Skip;
+            return Kept(m_engine.KeptInPurge(folder, true)) ? Step::Skip : Step::Enter;
         case EntryKind::Dots:
         case EntryKind::Link:
         case EntryKind::Ignored: break;
@@ -69,6 +91,13 @@ public:
     }
 
 private:
+    // What the profile keeps stays, and so does the build output folder.
+    bool Kept(bool kept)
+    {
+        if (kept) m_engine.m_purgeKept = true;
+        return kept;
+    }
+
     CleaningEngine& m_engine;
 };
 
@@ -106,8 +135,9 @@ void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
         return;
     }
     m_purgedFiles = m_purgedBytes = 0;
+    m_purgeKept = false;
     PurgeFolder(parent);
-    if (m_rules.KeepsEmptyFolders()) return;
+    if (m_rules.KeepsEmptyFolders() || m_purgeKept) return;
     CString path = parent.GetFilePath();
     AddLogLine(LineFor(CleaningAction::RemoveFolder, path));
     RemoveBuildOutputFolder(parent, path);

@@ -20,6 +20,11 @@ void RunEvents::ListingFailed(const CString& path, const CString& reason) const
     for (RunListener* listener : m_listeners) listener->OnListingFailed(path, reason);
 }
 
+void RunEvents::SolutionInUse(const CString& name) const
+{
+    for (RunListener* listener : m_listeners) listener->OnSolutionInUse(name);
+}
+
 bool RunEvents::StopRequested() const
 {
     for (RunListener* listener : m_listeners)

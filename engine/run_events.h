@@ -16,6 +16,7 @@ public:
     void FolderListed() const;
     void UnlistableFolder(const CString& path, const CString& message) const;
     void ListingFailed(const CString& path, const CString& reason) const;
+    void SolutionInUse(const CString& name) const;
     bool StopRequested() const;
 
 private:

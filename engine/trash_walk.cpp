@@ -9,6 +9,8 @@
 
 namespace {
 const char kNotAllListed[] = "not all of it could be listed, so it stays where it is";
+const char kHoldsKept[] = "it holds what is kept (a file no flag takes, an excluded path, a .tarnwick-keep), "
+                          "so it stays where it is";
 }  // namespace
 
 // The entries of a kept build output folder: files one by one, subfolders whole.
@@ -16,10 +18,16 @@ class CleaningEngine::TrashEachVisit : public FolderVisitor {
 public:
     explicit TrashEachVisit(CleaningEngine& engine) : m_engine(engine) {}
     bool Done() override { return m_engine.Stopping(); }
-    void Opened() override { m_engine.m_events.FolderListed(); }
+    Step Opened(FolderListing& folder) override
+    {
+        m_engine.m_events.FolderListed();
+        return m_engine.HoldsKeepMarker(folder) ? Step::Skip : Step::Enter;
+    }
 
     Step Visit(FolderListing& folder) override
     {
+        const bool kept = m_engine.KeptInPurge(folder, folder.Kind() == EntryKind::Folder);
+        if (kept) return Step::Skip;
         if (folder.Kind() == EntryKind::File)
             m_engine.PurgeFile(folder);
         else if (folder.Kind() == EntryKind::Folder && !m_engine.IsGuardedFolder(folder))
@@ -47,10 +55,20 @@ public:
     TrashLogVisit(CleaningEngine& engine, std::vector<ActionReport>& files) : m_engine(engine), m_files(files) {}
     const CString& Unmovable() const { return m_unmovable; }
     bool Done() override { return m_engine.Stopping(); }
-    void Opened() override { m_engine.m_events.FolderListed(); }
+    Step Opened(FolderListing& folder) override
+    {
+        m_engine.m_events.FolderListed();
+        if (!m_engine.HoldsKeepMarker(folder)) return Step::Enter;
+        m_unmovable = kHoldsKept;
+        return Step::Skip;
+    }
 
     Step Visit(FolderListing& folder) override
     {
+        if (m_engine.KeptInPurge(folder, folder.Kind() == EntryKind::Folder)) {
+            m_unmovable = kHoldsKept;
+            return Step::Skip;
+        }
         switch (folder.Kind()) {
         case EntryKind::File:
         case EntryKind::Link:
@@ -116,6 +134,7 @@ void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent)
     listing.reset();  // no listing of the folder is open while it moves
     ActionReport folder = ReportOf(CleaningAction::RemoveFolder, parent.GetFilePath());
     folder.buildOutputFolder = true;
+    folder.folderVisit = CurrentVisit();
     AddLogLine(LineFor(CleaningAction::RemoveFolder, folder.path));
     if (Stopping()) return;
     m_disposal->MoveFolderWhole(parent, unmovable, files, folder);

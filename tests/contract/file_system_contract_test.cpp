@@ -222,9 +222,10 @@ TEST_F(FileSystemContract, ASecondListingOfTheSameFolderSeesEveryEntry)
     ASSERT_TRUE(FindEntry(*again, "App.tlog"));
     auto tlog = again->OpenSubfolder();
     ASSERT_NE(tlog, nullptr);
-    EXPECT_EQ(Entries(*tlog), (std::map<std::string, std::string>{{p + "App.tlog" + sep + ".", "dots"},
-                                                                  {p + "App.tlog" + sep + "..", "dots"},
-                                                                  {p + Rel({"App.tlog", "App.lastbuildstate"}), "file"}}));
+    EXPECT_EQ(Entries(*tlog),
+              (std::map<std::string, std::string>{{p + "App.tlog" + sep + ".", "dots"},
+                                                  {p + "App.tlog" + sep + "..", "dots"},
+                                                  {p + Rel({"App.tlog", "App.lastbuildstate"}), "file"}}));
     auto whole = first->ListAgain();
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(Entries(*whole).size(), 6u);  // ".", "..", two files and two folders

@@ -10,7 +10,10 @@ public:
     FileSystem& files() override { return m_files; }
     std::string root() const override { return kRoot; }
     void MakeFile(const std::string& relative) override { m_files.MakeFile(Below(relative)); }
-    void MakeTextFile(const std::string& relative, const std::string& text) override { m_files.MakeTextFile(Below(relative), text); }
+    void MakeTextFile(const std::string& relative, const std::string& text) override
+    {
+        m_files.MakeTextFile(Below(relative), text);
+    }
     void MakeFolder(const std::string& relative) override { m_files.MakeFolder(Below(relative)); }
     bool Exists(const std::string& relative) const override { return m_files.Exists(Below(relative)); }
     std::string CurrentDirectory() const override { return m_files.CurrentFolder(); }
