@@ -47,6 +47,7 @@ private:
     class RecentWorkVisit;
     class TrashEachVisit;
     class TrashLogVisit;
+    class KeptEntryVisit;
 
     // The walk (folder_walker.cpp).
     bool IsGuardedFolder(FolderListing& folder) const;
@@ -76,7 +77,7 @@ private:
     FolderVisitor::Step VisitByProfile(FolderListing& folder);
     void VisitFileByProfile(FolderListing& folder, const CString& path, const std::string& name);
     FolderVisitor::Step VisitFolderByProfile(FolderListing& folder, const CString& path, const std::string& name);
-    FolderVisitor::Step EnterAs(const std::string& name, ProfileRule sweep);
+    FolderVisitor::Step EnterAs(const CString& path, const std::string& name, ProfileRule sweep);
     void AfterSubfolder(FolderListing& parent);
     void CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule);
     void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule);
@@ -94,6 +95,7 @@ private:
     // The trash: whole folders and what their lines list (trash_walk.cpp).
     void TrashBuildOutputFolder(FolderListing& parent);
     void TrashSubfolder(FolderListing& folder);
+    bool HoldsKept(FolderListing& parent) const;
     CString LogSubtree(FolderListing& folder, FolderListing& parent, std::vector<ActionReport>& files);
 
     CleaningOptions& m_options;
@@ -109,6 +111,7 @@ private:
     std::vector<FolderContext> m_contexts;
     FolderContext m_leftContext;
     std::uint64_t m_visits = 0;
+    CString m_enteringPath;  // the folder being opened, for a message
     std::string m_pendingName;
     ProfileRule m_pendingSweep = ProfileRule::None;
     std::size_t m_topPrefix = 0;  // where the path below the folder cleaned starts

@@ -4,7 +4,6 @@
 
 namespace {
 
-const char kKeepMarker[] = ".tarnwick-keep";
 // Far more than any CMakeCache.txt holds before its source folder's line.
 const std::size_t kCMakeCacheMost = 8u << 20;
 // How deep below .vs\NAME an IDE's open database is looked for.
@@ -41,7 +40,7 @@ bool HoldsOpenMarker(FolderListing& folder, int depth, char separator)
         if (folder.Kind() == EntryKind::File && IsOpenMarker(LastName(folder.GetFilePath(), separator))) return true;
         if (folder.Kind() == EntryKind::Folder && depth > 0) {
             std::unique_ptr<FolderListing> inner = folder.OpenSubfolder();
-            if (inner && HoldsOpenMarker(*inner, depth - 1, separator)) return true;
+            if (!inner || HoldsOpenMarker(*inner, depth - 1, separator)) return true;
         }
     }
     return false;
@@ -53,7 +52,7 @@ void SurveyVsFolder(FolderListing& vs, FolderFacts& facts, char separator)
     while (vs.FindNextEntry()) {
         if (vs.Kind() != EntryKind::Folder) continue;
         std::unique_ptr<FolderListing> solution = vs.OpenSubfolder();
-        if (solution && HoldsOpenMarker(*solution, kOpenMarkerDepth, separator))
+        if (!solution || HoldsOpenMarker(*solution, kOpenMarkerDepth, separator))
             facts.vsInUse.push_back(LastName(vs.GetFilePath(), separator));
     }
 }
@@ -109,7 +108,10 @@ void NoteFolder(FolderListing& listing, const std::string& name, FolderFacts& fa
         if (tlog && HoldsLastBuildState(*tlog, separator)) facts.tlogMarker = true;
     } else if (SameName(name, ".vs", true)) {
         std::unique_ptr<FolderListing> vs = listing.OpenSubfolder();
-        if (vs) SurveyVsFolder(*vs, facts, separator);
+        if (vs)
+            SurveyVsFolder(*vs, facts, separator);
+        else
+            facts.vsUnlisted = true;
     }
 }
 
@@ -119,7 +121,7 @@ void NoteFolder(FolderListing& listing, const std::string& name, FolderFacts& fa
 void DecideInUse(FolderFacts& facts, const std::vector<std::string>& markers, bool ignoreCase)
 {
     for (const std::string& solution : facts.solutions)
-        if (HasName(markers, solution, ignoreCase) || HasName(facts.vsInUse, solution, ignoreCase))
+        if (facts.vsUnlisted || HasName(markers, solution, ignoreCase) || HasName(facts.vsInUse, solution, ignoreCase))
             facts.inUse.push_back(solution);
     for (const std::string& marker : markers) {
         if (HasName(facts.solutions, marker, ignoreCase)) continue;
@@ -130,24 +132,26 @@ void DecideInUse(FolderFacts& facts, const std::vector<std::string>& markers, bo
 
 }  // namespace
 
-FolderFacts SurveyFolder(FolderListing& listing, bool full, bool ignoreCase, char separator)
+FolderFacts SurveyFolder(FolderListing& listing, bool ignoreCase, char separator)
 {
     FolderFacts facts;
     std::unique_ptr<FolderListing> again = listing.ListAgain();
-    if (!again) return facts;
+    if (!again) {
+        facts.failure = listing.LastError();
+        return facts;
+    }
+    facts.listed = true;
     std::vector<std::string> markers;
     while (again->FindNextEntry()) {
         const EntryKind kind = again->Kind();
         if (kind != EntryKind::File && kind != EntryKind::Folder) continue;
         const std::string name = LastName(again->GetFilePath(), separator);
-        if (kind == EntryKind::File && name == kKeepMarker) facts.keepMarker = true;
-        if (!full) continue;
         if (kind == EntryKind::File)
             NoteFile(*again, name, ignoreCase, facts, markers);
         else
             NoteFolder(*again, name, facts, separator);
     }
-    if (full) DecideInUse(facts, markers, ignoreCase);
+    DecideInUse(facts, markers, ignoreCase);
     return facts;
 }
 

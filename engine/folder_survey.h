@@ -15,20 +15,23 @@ enum class CMakeCacheKind {
 };
 
 struct FolderFacts {
-    bool keepMarker = false;             // holds a file named .tarnwick-keep
+    bool listed = false;                 // false: the second listing could not be opened
+    CString failure;                     // why not
     bool tlogMarker = false;             // holds a *.tlog folder that holds a *.lastbuildstate
     std::vector<std::string> tlogNames;  // NAME of each NAME.tlog folder
     std::vector<std::string> solutions;  // NAME of each NAME.sln
     bool projectFile = false;            // a .sln, .slnx or .vcxproj
     std::vector<std::string> inUse;      // solutions an IDE has open (beside, or under .vs\NAME)
     std::vector<std::string> vsInUse;    // the folders of .vs that an IDE has open
+    bool vsUnlisted = false;             // .vs could not be listed: every solution here counts as open
     bool cmakeLists = false;             // holds CMakeLists.txt
     CMakeCacheKind cmakeCache = CMakeCacheKind::None;
 };
 
-// The facts of the folder that `listing` lists. Only the keep marker
-// unless `full`. A folder whose second listing cannot be opened has none.
-FolderFacts SurveyFolder(FolderListing& listing, bool full, bool ignoreCase, char separator);
+// The facts of the folder that `listing` lists. What cannot be looked at
+// counts on the side of keeping: a folder of .vs that cannot be listed is
+// one in use.
+FolderFacts SurveyFolder(FolderListing& listing, bool ignoreCase, char separator);
 
 // The ASCII name comparisons of the profile: `name` equals `other`, or
 // ends in `tail`, in any letter case when `ignoreCase`.

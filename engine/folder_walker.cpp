@@ -105,6 +105,7 @@ private:
 void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
 {
     m_disposal = MakeDisposal(m_modes, *this);
+    m_enteringPath = path;
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
     if (!listing) {
         ReportUnlistable(path);

@@ -140,6 +140,12 @@ public:
         return std::make_unique<MemoryListing>(m_files, m_folder, m_prefix);
     }
 
+    bool HoldsFile(const CString& name) override
+    {
+        std::shared_ptr<MemoryNode> node = m_folder->Child(name.str());
+        return node && node->type == MemoryNode::Type::File;
+    }
+
     bool ReadEntryText(std::string& text, std::size_t most) override
     {
         std::shared_ptr<MemoryNode> node = m_folder->Child(Name());

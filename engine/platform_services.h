@@ -74,9 +74,18 @@ public:
     virtual bool IsTrashFolder() { return false; }
     // A second listing of the folder this one lists, from its first entry,
     // opened from the folder as it is held (never again by its path); null
-    // when it cannot be listed. For a look at a folder's names before its
-    // entries are acted on; its paths are this listing's.
+    // when it cannot be listed (LastError says why). For a look at a
+    // folder's names before its entries are acted on; its paths are this
+    // listing's.
     virtual std::unique_ptr<FolderListing> ListAgain() { return nullptr; }
+    // Whether the folder this listing lists holds an entry called `name`
+    // that is no folder (a link itself, never followed), looked up
+    // relative to the folder; false when it cannot be told.
+    virtual bool HoldsFile(const CString& name)
+    {
+        (void)name;
+        return false;
+    }
     // Up to `most` bytes from the start of the current entry, a plain file
     // opened relative to the folder (never a link's target, never a pipe or
     // a device); false when it cannot be read.

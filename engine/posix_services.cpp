@@ -129,11 +129,20 @@ public:
     std::unique_ptr<FolderListing> ListAgain() override
     {
         DIR* dir = ListDescriptor(::openat(::dirfd(m_dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir == nullptr) return nullptr;
+        if (dir == nullptr) {
+            m_lastError = std::strerror(errno);
+            return nullptr;
+        }
         // A path buffer of its own: its subfolders must not write over the walk's.
         auto path = std::make_shared<WalkPath>();
         path->text.assign(m_path->text, 0, m_prefixLength);
         return std::make_unique<PosixListing>(dir, std::move(path), m_trash);
+    }
+
+    bool HoldsFile(const CString& name) override
+    {
+        struct stat info;
+        return ::fstatat(::dirfd(m_dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode);
     }
 
     bool ReadEntryText(std::string& text, std::size_t most) override

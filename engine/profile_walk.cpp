@@ -7,14 +7,26 @@
 
 using Step = FolderVisitor::Step;
 
+namespace {
+const char kKeepMarker[] = ".tarnwick-keep";
+}  // namespace
+
 // `listing`, the folder just opened: the folder cleaned, or the subfolder
 // its parent's visit asked to enter.
 Step CleaningEngine::EnterFolder(FolderListing& listing)
 {
     FolderContext child;
     child.visit = ++m_visits;
-    child.facts = SurveyFolder(listing, m_profile.Active(), m_files.NamesIgnoreCase(), m_files.Separator());
-    child.kept = m_modes.keepMarkers && child.facts.keepMarker;
+    if (m_profile.Active()) {
+        child.facts = SurveyFolder(listing, m_files.NamesIgnoreCase(), m_files.Separator());
+        // A folder that cannot be looked at first is not entered, as one
+        // that cannot be opened: it could hold the IDE's open database.
+        if (!child.facts.listed) {
+            child.kept = true;
+            ReportUnlistable(m_enteringPath);
+        }
+    }
+    child.kept = child.kept || HoldsKeepMarker(listing);
     if (m_contexts.empty()) {
         child.projectAbove = child.facts.projectFile;
         child.inUse = child.facts.inUse.empty() ? std::string() : child.facts.inUse.front();
@@ -45,7 +57,9 @@ void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& p
     child.vsSolution = child.vsLevel == 1 ? child.name : parent.vsSolution;
     if (child.vsLevel >= 1)
         child.inUse = HasName(child.vsInUse, child.vsSolution, true) ? child.vsSolution : std::string();
-    else if (child.vsLevel < 0)
+    else if (child.vsLevel == 0)  // .vs itself, shared by the solutions beside it
+        child.inUse = child.vsInUse.empty() ? std::string() : child.vsInUse.front();
+    else
         child.inUse = !parent.inUse.empty() ? parent.inUse : facts.inUse.empty() ? std::string() : facts.inUse.front();
     // Sources fetched into a build tree hold a CMakeLists.txt: no output there.
     child.cmakeTree = !facts.cmakeLists && (parent.cmakeTree || facts.cmakeCache == CMakeCacheKind::OutOfSource);
@@ -116,7 +130,7 @@ Step CleaningEngine::VisitFolderByProfile(FolderListing& folder, const CString& 
         if (here.sweepDepth == 0 && here.sweep == ProfileRule::VsFolder && HasName(here.vsInUse, name, true) &&
             KeptInUse(name))
             return Step::Skip;
-        return EnterAs(name, here.sweep);
+        return EnterAs(path, name, here.sweep);
     }
     if (m_rules.IsBuildOutputFolder(path)) {
         CleanBuildOutputFolder(folder);
@@ -124,11 +138,12 @@ Step CleaningEngine::VisitFolderByProfile(FolderListing& folder, const CString& 
     }
     const ProfileRule rule = m_profile.FolderRule(name, here.Spot());
     if (ModernProfile::IsSolutionCache(rule) && KeptInUse(here.inUse)) return Step::Skip;
-    return EnterAs(name, rule);
+    return EnterAs(path, name, rule);
 }
 
-Step CleaningEngine::EnterAs(const std::string& name, ProfileRule sweep)
+Step CleaningEngine::EnterAs(const CString& path, const std::string& name, ProfileRule sweep)
 {
+    m_enteringPath = path;
     m_pendingName = name;
     m_pendingSweep = sweep;
     m_contexts.back().enteredChild = m_visits + 1;
@@ -218,8 +233,7 @@ bool CleaningEngine::KeptInPurge(FolderListing& folder, bool isFolder) const
 
 bool CleaningEngine::HoldsKeepMarker(FolderListing& listing) const
 {
-    return m_modes.keepMarkers &&
-           SurveyFolder(listing, false, m_files.NamesIgnoreCase(), m_files.Separator()).keepMarker;
+    return m_modes.keepMarkers && listing.HoldsFile(kKeepMarker);
 }
 
 // What went from the folder it lay in, for the removal of that folder.

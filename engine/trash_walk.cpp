@@ -30,8 +30,11 @@ public:
         if (kept) return Step::Skip;
         if (folder.Kind() == EntryKind::File)
             m_engine.PurgeFile(folder);
-        else if (folder.Kind() == EntryKind::Folder && !m_engine.IsGuardedFolder(folder))
+        else if (folder.Kind() == EntryKind::Folder && !m_engine.IsGuardedFolder(folder)) {
+            // What is kept stays where it is: a folder holding it is walked.
+            if (m_engine.HoldsKept(folder)) return Step::Enter;
             m_engine.TrashSubfolder(folder);
+        }
         return Step::Skip;
     }
 
@@ -120,11 +123,53 @@ private:
     CString m_unmovable;
 };
 
+// Finds, and stops at, the first thing inside a folder that the command
+// line's profile keeps: the folder cannot go whole.
+class CleaningEngine::KeptEntryVisit : public FolderVisitor {
+public:
+    explicit KeptEntryVisit(const CleaningEngine& engine) : m_engine(engine) {}
+    bool Found() const { return m_found; }
+    bool Done() override { return m_found; }
+    Step Opened(FolderListing& folder) override
+    {
+        m_found = m_found || m_engine.HoldsKeepMarker(folder);
+        return m_found ? Step::Skip : Step::Enter;
+    }
+
+    Step Visit(FolderListing& folder) override
+    {
+        const bool isFolder = folder.Kind() == EntryKind::Folder;
+        if (isFolder && m_engine.IsGuardedFolder(folder)) return Step::Skip;
+        if ((isFolder || folder.Kind() == EntryKind::File) && m_engine.KeptInPurge(folder, isFolder)) m_found = true;
+        return isFolder && !m_found ? Step::Enter : Step::Skip;
+    }
+
+    // What could not be listed keeps the folder anyway (TrashLogVisit).
+    void Unlistable(FolderListing&) override {}
+    void Broken(FolderListing&, FolderListing*) override {}
+
+private:
+    const CleaningEngine& m_engine;
+    bool m_found = false;
+};
+
+bool CleaningEngine::HoldsKept(FolderListing& parent) const
+{
+    if (!WalksByProfile()) return false;
+    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
+    if (!listing) return false;
+    KeptEntryVisit visit(*this);
+    WalkFolder(*listing, &parent, visit);
+    return visit.Found();
+}
+
 void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent)
 {
+    // A folder holding what is kept stays, and the rest goes entry by entry.
+    const bool holdsKept = HoldsKept(parent);
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
     if (!listing) NoteUnlisted(parent);
-    if (m_rules.KeepsEmptyFolders()) {
+    if (m_rules.KeepsEmptyFolders() || holdsKept) {
         TrashEachVisit visit(*this);
         if (listing) WalkFolder(*listing, &parent, visit);
         return;

@@ -344,10 +344,29 @@ std::unique_ptr<FolderListing> Win32Listing::ListAgain()
 {
     HANDLE process = GetCurrentProcess();
     HANDLE copy = nullptr;
-    if (!DuplicateHandle(process, m_folder, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return nullptr;
+    if (!DuplicateHandle(process, m_folder, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        FailWith(GetLastError());
+        return nullptr;
+    }
     auto listing = std::make_unique<Win32Listing>(copy, m_host, m_walk);
-    if (!listing->Open(m_path, m_place)) return nullptr;
+    if (!listing->Open(m_path, m_place)) {
+        m_lastError = listing->LastError();
+        return nullptr;
+    }
     return listing;
+}
+
+// Opened relative to the folder's handle, a reparse point itself; a name
+// that would read as a path is none of the folder's.
+bool Win32Listing::HoldsFile(const CString& name)
+{
+    if (!IsValidWindowsName(name)) return false;
+    DWORD error = 0;
+    HANDLE handle = NtCalls::OpenRelative(m_folder, name, FILE_READ_ATTRIBUTES,
+                                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
 }
 
 // Opened relative to the folder's handle and checked to be the entry

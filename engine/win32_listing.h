@@ -71,6 +71,7 @@ public:
     bool ListingBroken() const override { return m_broken; }
     bool IsFileSystemRoot() const override;
     std::unique_ptr<FolderListing> ListAgain() override;
+    bool HoldsFile(const CString& name) override;
     bool ReadEntryText(std::string& text, std::size_t most) override;
 
 private:

@@ -255,3 +255,23 @@ TEST_F(FileSystemContract, AFileIsReadFromItsStartUpToTheBytesAsked)
     ASSERT_TRUE(FindEntry(*listing, "folder.txt"));
     EXPECT_FALSE(listing->ReadEntryText(text, 100));
 }
+
+// Asked of the folder itself, whatever entry is current: files only.
+TEST_F(FileSystemContract, AFolderIsAskedWhetherItHoldsAFileOfAName)
+{
+    platform->MakeFile(Rel({"proj", ".tarnwick-keep"}));
+    platform->MakeFolder(Rel({"proj", "folder"}));
+    platform->MakeFile(Rel({"proj", "sub", "inner"}));
+    auto listing = Open(Full({"proj"}));
+    ASSERT_NE(listing, nullptr);
+    EXPECT_TRUE(listing->HoldsFile(".tarnwick-keep"));
+    EXPECT_FALSE(listing->HoldsFile("folder"));
+    EXPECT_FALSE(listing->HoldsFile("missing"));
+    EXPECT_FALSE(listing->HoldsFile("inner"));
+    ASSERT_TRUE(FindEntry(*listing, "sub"));
+    auto sub = listing->OpenSubfolder();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->HoldsFile("inner"));
+    EXPECT_FALSE(sub->HoldsFile(".tarnwick-keep"));
+    EXPECT_TRUE(listing->HoldsFile(".tarnwick-keep"));
+}

@@ -143,3 +143,64 @@ TEST(ModernFlagsTest, TheSummaryAndTheJsonGroupByRule)
     EXPECT_NE(json.out.find("\"ipch\":{\"count\":1,\"bytes\":3,\"folders\":2},"), std::string::npos);
     EXPECT_NE(json.out.find("\"in_use\":[],"), std::string::npos);
 }
+
+// With --modern a folder is looked at through a second listing before it
+// is entered; with no descriptor left for that look, the folder is named
+// and not entered, since it could hold the IDE's open database or a
+// .tarnwick-keep. Tried at every limit from too few descriptors for
+// anything to more than enough, with and without the profile.
+TEST(ModernFlagsTest, AFolderThatCannotBeLookedAtFirstIsNotEntered)
+{
+    for (bool modern : {false, true}) {
+        for (int limit = 4; limit <= 10; ++limit) {
+            TempTree tree;
+            for (const char* file : {"a.obj", "m/.tarnwick-keep", "m/a.obj", "m/n/a.obj"}) tree.file(file);
+            std::vector<std::string> argv = {"prlimit", "--nofile=" + std::to_string(limit), TarnwickPath()};
+            if (modern) argv.emplace_back("--modern");
+            argv.push_back(tree.root());
+            ProcessResult result = RunProcess(argv);
+            EXPECT_TRUE(tree.exists("m/a.obj")) << limit << modern;
+            EXPECT_TRUE(tree.exists("m/n/a.obj")) << limit << modern;
+            EXPECT_EQ(result.status == 0, result.err.empty()) << limit << modern << result.err;
+            if (result.status == 0) EXPECT_FALSE(tree.exists("a.obj")) << limit << modern;
+        }
+    }
+}
+
+// In trash mode a build output folder holding what is kept cannot go
+// whole: it stays, and the rest goes to the trash, a subfolder holding
+// nothing kept whole. What went can be found in the trash.
+TEST(ModernFlagsTest, TheTrashTakesAroundWhatIsKept)
+{
+    TempTree tree, data;
+    MakeTree(tree, "never");
+    const std::vector<std::string> before = tree.listing();
+    TarnwickRun run;
+    run.args = {"--trash", "--modern", tree.root()};
+    run.env = {"XDG_DATA_HOME=" + data.root()};
+    ProcessResult result = RunTarnwick(run);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Gone(before, tree.listing()),
+              (std::vector<std::string>{"Release/app.obj", "Release/sub/", "Release/sub/App.iobj", "ipch/a.ipch"}));
+    for (const char* entry : {"Trash/files/app.obj", "Trash/files/sub/App.iobj", "Trash/files/a.ipch"})
+        EXPECT_TRUE(data.exists(entry)) << entry;
+}
+
+// Whether an IDE has the solution open cannot be told when .vs cannot be
+// listed: its caches stay as if it had.
+TEST(ModernFlagsTest, AnUnreadableVsFolderKeepsTheSolutionsCaches)
+{
+    TempTree tree;
+    for (const char* file : {"App.sln", "App.sdf", "ipch/b.ipch", ".vs/App/v17/Browse.VC.db", "x.iobj"})
+        tree.file(file);
+    tree.chmod(".vs", 0);
+    TarnwickRun run;
+    run.args = {"--modern", "--summary", tree.root()};
+    run.unprivileged = true;
+    ProcessResult result = RunTarnwick(run);
+    tree.chmod(".vs", 0755);
+    EXPECT_EQ(result.status, 1) << result.err;  // .vs itself could not be listed
+    EXPECT_EQ(result.out, "Deleting file " + tree.path("x.iobj") + "\n");
+    EXPECT_NE(result.err.find("  in use: solution App\n"), std::string::npos) << result.err;
+    for (const char* file : {"App.sdf", "ipch/b.ipch", ".vs/App/v17/Browse.VC.db"}) EXPECT_TRUE(tree.exists(file));
+}
