@@ -43,8 +43,10 @@ RunModes ModesOf(const CommandLine& line)
     modes.alsoKinds = line.alsoKinds;
     modes.outputFolders = line.outputFolders;
     modes.excludes = line.excludes;
-    // A folder that its owner marked is never cleaned from the command line.
-    modes.keepMarkers = true;
+    // A folder its owner marked is never cleaned once any of the new flags
+    // is given; without them the run is the one it always was, a look-up
+    // per folder fewer.
+    modes.keepMarkers = line.modern || line.alsoKinds != 0 || !line.outputFolders.empty() || !line.excludes.empty();
     return modes;
 }
 

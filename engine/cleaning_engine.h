@@ -82,6 +82,7 @@ private:
     void CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule);
     void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule);
     bool KeptInUse(const std::string& solution);
+    bool CacheHeldOpen(FolderListing& folder, const std::string& name);
     bool IsExcluded(const CString& path) const;
     bool KeptInPurge(FolderListing& folder, bool isFolder) const;
     bool HoldsKeepMarker(FolderListing& listing) const;

@@ -25,6 +25,7 @@ struct FolderContext {
     std::string vsSolution;            // NAME, inside .vs\NAME
     std::vector<std::string> vsInUse;  // inside .vs: its folders that an IDE has open
     std::string inUse;                 // the open solution whose caches would lie here
+    std::string solution;              // the solution whose caches would lie here, open or not
     bool platformFolder = false;       // x64 and its kin, with a project beside or above
 
     // Swept whole: every file goes by this rule (or only its own files,

@@ -78,6 +78,10 @@ public:
     // folder's names before its entries are acted on; its paths are this
     // listing's.
     virtual std::unique_ptr<FolderListing> ListAgain() { return nullptr; }
+    // Whether the current entry, a file, cannot be opened for deletion
+    // because a program holds it open without sharing that (Windows);
+    // false where no such hold exists.
+    virtual bool IsEntryHeldOpen() { return false; }
     // Whether the folder this listing lists holds an entry called `name`
     // that is no folder (a link itself, never followed), looked up
     // relative to the folder; false when it cannot be told.

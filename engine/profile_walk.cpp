@@ -28,10 +28,13 @@ Step CleaningEngine::EnterFolder(FolderListing& listing)
     }
     child.kept = child.kept || HoldsKeepMarker(listing);
     if (m_contexts.empty()) {
+        child.solution = child.facts.solutions.empty() ? std::string() : child.facts.solutions.front();
         child.projectAbove = child.facts.projectFile;
         child.inUse = child.facts.inUse.empty() ? std::string() : child.facts.inUse.front();
         child.cmakeTree = child.facts.cmakeCache == CMakeCacheKind::OutOfSource && !child.facts.cmakeLists;
         child.outputContext = child.cmakeTree || child.facts.tlogMarker;
+        // A build tree chosen itself is emptied; the folder chosen never goes.
+        if (child.cmakeTree && m_profile.Also(ProfileRule::CMake)) child.sweep = ProfileRule::CMake;
     } else {
         child.name = m_pendingName;
         InheritContext(child, m_contexts.back());
@@ -61,6 +64,9 @@ void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& p
         child.inUse = child.vsInUse.empty() ? std::string() : child.vsInUse.front();
     else
         child.inUse = !parent.inUse.empty() ? parent.inUse : facts.inUse.empty() ? std::string() : facts.inUse.front();
+    child.solution = child.vsLevel >= 1         ? child.vsSolution
+                     : !facts.solutions.empty() ? facts.solutions.front()
+                                                : parent.solution;
     // Sources fetched into a build tree hold a CMakeLists.txt: no output there.
     child.cmakeTree = !facts.cmakeLists && (parent.cmakeTree || facts.cmakeCache == CMakeCacheKind::OutOfSource);
     child.outputContext = child.cmakeTree || facts.tlogMarker;
@@ -105,7 +111,8 @@ void CleaningEngine::VisitFileByProfile(FolderListing& folder, const CString& pa
     const FolderContext& here = m_contexts.back();
     if (IsExcluded(path) || m_profile.KeepsFile(name, here.outputContext)) return;
     if (here.sweep != ProfileRule::None) {
-        if (ModernProfile::SweepsEveryFile(here.sweep) || ModernProfile::IsTrackingFile(name))
+        if (!ModernProfile::SweepsEveryFile(here.sweep) && !ModernProfile::IsTrackingFile(name)) return;
+        if (!ModernProfile::IsSolutionCache(here.sweep) || !CacheHeldOpen(folder, name))
             CleanFileByRule(folder, path, here.sweep);
         return;
     }
@@ -114,8 +121,17 @@ void CleaningEngine::VisitFileByProfile(FolderListing& folder, const CString& pa
         CleanFile(folder, path);
         return;
     }
-    if (ModernProfile::IsSolutionCache(rule) && KeptInUse(here.inUse)) return;
+    if (ModernProfile::IsSolutionCache(rule) && (KeptInUse(here.inUse) || CacheHeldOpen(folder, name))) return;
     CleanFileByRule(folder, path, rule);
+}
+
+// The current entry of `folder`, an IDE's cache file that a program holds
+// open (on Windows): its solution counts as open, as with its marker.
+bool CleaningEngine::CacheHeldOpen(FolderListing& folder, const std::string& name)
+{
+    if (!folder.IsEntryHeldOpen()) return false;
+    const std::string& solution = m_contexts.back().solution;
+    return KeptInUse(solution.empty() ? name : solution);
 }
 
 Step CleaningEngine::VisitFolderByProfile(FolderListing& folder, const CString& path, const std::string& name)

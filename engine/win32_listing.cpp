@@ -356,6 +356,17 @@ std::unique_ptr<FolderListing> Win32Listing::ListAgain()
     return listing;
 }
 
+// As a deletion would open it, relative to the folder: refused for sharing.
+bool Win32Listing::IsEntryHeldOpen()
+{
+    DWORD error = 0;
+    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), DELETE | FILE_READ_ATTRIBUTES,
+                                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+    if (handle == INVALID_HANDLE_VALUE) return error == ERROR_SHARING_VIOLATION;
+    CloseHandle(handle);
+    return false;
+}
+
 // Opened relative to the folder's handle, a reparse point itself; a name
 // that would read as a path is none of the folder's.
 bool Win32Listing::HoldsFile(const CString& name)

@@ -72,6 +72,7 @@ public:
     bool IsFileSystemRoot() const override;
     std::unique_ptr<FolderListing> ListAgain() override;
     bool HoldsFile(const CString& name) override;
+    bool IsEntryHeldOpen() override;
     bool ReadEntryText(std::string& text, std::size_t most) override;
 
 private:

@@ -275,3 +275,14 @@ TEST_F(FileSystemContract, AFolderIsAskedWhetherItHoldsAFileOfAName)
     EXPECT_FALSE(sub->HoldsFile(".tarnwick-keep"));
     EXPECT_TRUE(listing->HoldsFile(".tarnwick-keep"));
 }
+
+// A file no program holds can be opened for its deletion on every
+// platform (the hold itself is Windows', checked by tarnwick-cli.exe).
+TEST_F(FileSystemContract, AFileNobodyHoldsIsNotHeldOpen)
+{
+    platform->MakeFile("App.sdf");
+    auto listing = Open(root);
+    ASSERT_TRUE(FindEntry(*listing, "App.sdf"));
+    EXPECT_FALSE(listing->IsEntryHeldOpen());
+    EXPECT_TRUE(listing->DeleteEntryFile());
+}

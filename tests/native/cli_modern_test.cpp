@@ -148,22 +148,18 @@ TEST(ModernFlagsTest, TheSummaryAndTheJsonGroupByRule)
 // is entered; with no descriptor left for that look, the folder is named
 // and not entered, since it could hold the IDE's open database or a
 // .tarnwick-keep. Tried at every limit from too few descriptors for
-// anything to more than enough, with and without the profile.
+// anything to more than enough.
 TEST(ModernFlagsTest, AFolderThatCannotBeLookedAtFirstIsNotEntered)
 {
-    for (bool modern : {false, true}) {
-        for (int limit = 4; limit <= 10; ++limit) {
-            TempTree tree;
-            for (const char* file : {"a.obj", "m/.tarnwick-keep", "m/a.obj", "m/n/a.obj"}) tree.file(file);
-            std::vector<std::string> argv = {"prlimit", "--nofile=" + std::to_string(limit), TarnwickPath()};
-            if (modern) argv.emplace_back("--modern");
-            argv.push_back(tree.root());
-            ProcessResult result = RunProcess(argv);
-            EXPECT_TRUE(tree.exists("m/a.obj")) << limit << modern;
-            EXPECT_TRUE(tree.exists("m/n/a.obj")) << limit << modern;
-            EXPECT_EQ(result.status == 0, result.err.empty()) << limit << modern << result.err;
-            if (result.status == 0) EXPECT_FALSE(tree.exists("a.obj")) << limit << modern;
-        }
+    for (int limit = 4; limit <= 10; ++limit) {
+        TempTree tree;
+        for (const char* file : {"a.obj", "m/.tarnwick-keep", "m/a.obj", "m/n/a.obj"}) tree.file(file);
+        const std::string nofile = "--nofile=" + std::to_string(limit);
+        ProcessResult result = RunProcess({"prlimit", nofile, TarnwickPath(), "--modern", tree.root()});
+        EXPECT_TRUE(tree.exists("m/a.obj")) << limit;
+        EXPECT_TRUE(tree.exists("m/n/a.obj")) << limit;
+        EXPECT_EQ(result.status == 0, result.err.empty()) << limit << result.err;
+        if (result.status == 0) EXPECT_FALSE(tree.exists("a.obj")) << limit;
     }
 }
 
@@ -203,4 +199,23 @@ TEST(ModernFlagsTest, AnUnreadableVsFolderKeepsTheSolutionsCaches)
     EXPECT_EQ(result.out, "Deleting file " + tree.path("x.iobj") + "\n");
     EXPECT_NE(result.err.find("  in use: solution App\n"), std::string::npos) << result.err;
     for (const char* file : {"App.sdf", "ipch/b.ipch", ".vs/App/v17/Browse.VC.db"}) EXPECT_TRUE(tree.exists(file));
+}
+
+// A CMake build tree chosen as DIRECTORY is emptied by --also cmake, but
+// for the names no flag takes; the folder chosen stays, as always.
+TEST(ModernFlagsTest, ABuildTreeChosenItselfIsEmptied)
+{
+    TempTree tree;
+    MakeTree(tree, "cmake-out");
+    ProcessResult result = RunTarnwick({"--modern", "--also", "cmake", tree.path("ninja")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(tree.exists("ninja"));
+    EXPECT_FALSE(tree.exists("ninja/CMakeCache.txt"));
+    EXPECT_FALSE(tree.exists("ninja/CMakeFiles"));
+    result = RunTarnwick({"--modern", "--also", "cmake", tree.path("build")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> left;
+    for (const std::string& entry : tree.listing())
+        if (entry.rfind("build/", 0) == 0) left.push_back(entry);
+    EXPECT_EQ(left, (std::vector<std::string>{"build/", "build/app.sln", "build/app.vcxproj"}));
 }

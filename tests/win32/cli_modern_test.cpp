@@ -63,3 +63,20 @@ TEST_P(CliModernTreeTest, ExactlyTheByProductsGo)
 
 INSTANTIATE_TEST_SUITE_P(Trees, CliModernTreeTest, ::testing::ValuesIn(ModernCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A cache file that a program holds open without sharing its deletion (as
+// the IDE holds its databases) stays, and the summary names its solution
+// as in use; the cache files that are not held go.
+TEST(CliModernTest, ACacheHeldOpenKeepsItsSolutionsCaches)
+{
+    ShellTree tree;
+    for (const char* file : {"App.sln", "ipch\\a\\x.ipch", "ipch\\a\\y.ipch", "App.iobj"}) tree.file(file);
+    HANDLE held = CreateFileA(tree.path("ipch\\a\\x.ipch").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CliResult result = RunCli({"--modern", "--summary", tree.root()});
+    CloseHandle(held);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_NE(result.err.find("  in use: solution App\r\n"), std::string::npos) << result.err;
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"App.sln", "ipch/", "ipch/a/", "ipch/a/x.ipch"}));
+}
