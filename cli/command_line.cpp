@@ -38,7 +38,7 @@ enum OptionId : int {
 };
 
 // Every option, once: it drives the parsing and the option lines of --help.
-// A dozen entries, their fields in the order a reader wants them.
+// Some twenty entries, their fields in the order a reader wants them.
 struct OptionEntry {  // NOLINT(clang-analyzer-optin.performance.Padding)
     OptionId id;
     const char* name;

@@ -59,10 +59,14 @@ bool MatchesNames(const std::vector<std::string>& globs, std::size_t g, const st
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a pattern and a path, named at every call
 bool MatchesPathPattern(const std::string& pattern, const std::string& relative, bool ignoreCase)
 {
-    std::vector<std::string> names = Names(relative);
-    if (names.empty()) return false;
     std::string glob = pattern;
     if (glob.compare(0, 2, "./") == 0) glob.erase(0, 2);
-    if (glob.find('/') == std::string::npos) return MatchesName(glob.c_str(), names.back().c_str(), ignoreCase);
-    return MatchesNames(Names(glob), 0, names, 0, ignoreCase);
+    // A bare name needs only the last name: no copy of a deep tree's path.
+    if (glob.find('/') == std::string::npos) {
+        const std::size_t slash = relative.rfind('/');
+        const char* name = relative.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+        return *name != '\0' && MatchesName(glob.c_str(), name, ignoreCase);
+    }
+    std::vector<std::string> names = Names(relative);
+    return !names.empty() && MatchesNames(Names(glob), 0, names, 0, ignoreCase);
 }

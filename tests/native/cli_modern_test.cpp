@@ -219,3 +219,14 @@ TEST(ModernFlagsTest, ABuildTreeChosenItselfIsEmptied)
         if (entry.rfind("build/", 0) == 0) left.push_back(entry);
     EXPECT_EQ(left, (std::vector<std::string>{"build/", "build/app.sln", "build/app.vcxproj"}));
 }
+
+// On POSIX a name is its bytes: --output-folder names exactly one spelling.
+TEST(ModernFlagsTest, AnOutputFolderNameIsExact)
+{
+    TempTree tree;
+    for (const char* file : {"App/obj/notes.txt", "App/OBJ/notes.txt", "App/obj2/notes.txt"}) tree.file(file);
+    ProcessResult result = RunTarnwick({"--output-folder", "obj", tree.root()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tree.listing(),
+              (std::vector<std::string>{"App/", "App/OBJ/", "App/OBJ/notes.txt", "App/obj2/", "App/obj2/notes.txt"}));
+}

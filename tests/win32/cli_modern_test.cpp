@@ -80,3 +80,14 @@ TEST(CliModernTest, ACacheHeldOpenKeepsItsSolutionsCaches)
     EXPECT_NE(result.err.find("  in use: solution App\r\n"), std::string::npos) << result.err;
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"App.sln", "ipch/", "ipch/a/", "ipch/a/x.ipch"}));
 }
+
+// Windows names ignore letter case: so does --output-folder there.
+TEST(CliModernTest, AnOutputFolderNameMatchesInAnyLetterCase)
+{
+    ShellTree tree;
+    for (const char* file : {"App\\obj\\notes.txt", "App\\obj\\key.pfx", "App\\OBJ2\\notes.txt"}) tree.file(file);
+    CliResult result = RunCli({"--output-folder", "OBJ", tree.root()});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(tree.listing(),
+              (std::vector<std::string>{"App/", "App/OBJ2/", "App/OBJ2/notes.txt", "App/obj/", "App/obj/key.pfx"}));
+}
