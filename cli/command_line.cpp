@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../engine/file_category.h"
+#include "../engine/profile_rule.h"
 #include "../engine/quoted_path.h"
 #include "platform.h"
 
@@ -33,37 +34,43 @@ enum OptionId : int {
     kLogFile,
     kIncludeTracked,
     kIgnoredOnly,
+    kModern,
+    kAlso,
+    kOutputFolder,
+    kExclude,
 };
 
 // Every option, once: it drives the parsing and the option lines of --help.
-// A dozen entries, their fields in the order a reader wants them.
+// Some twenty entries, their fields in the order a reader wants them.
 struct OptionEntry {  // NOLINT(clang-analyzer-optin.performance.Padding)
     OptionId id;
     const char* name;
     int hasArg;           // no_argument, required_argument or optional_argument
     const char* argName;  // in the help and in the messages
-    const char* help;     // '\n' starts a continuation line
+    const char* help;     // '\n' starts a continuation line; null: joins the line before
 };
 
 const OptionEntry kOptions[] = {
     {kDryRun, "dry-run", no_argument, nullptr, "list what would be deleted and change nothing"},
     {kTrash, "trash", no_argument, nullptr, "move to " TARNWICK_TRASH_NAME " instead of deleting"},
-    {kOlderThan, "older-than", required_argument, "DURATION",
-     "leave alone what changed less than DURATION ago:\n12h, 30d, 2w, 6m or 6mo (months), 1y"},
+    {kOlderThan, "older-than", required_argument, "DURATION", "keep what changed within 12h, 30d, 2w, 6mo, 1y"},
     {kSummary, "summary", no_argument, nullptr, "counts and sizes on standard error at the end"},
     {kQuiet, "quiet", no_argument, nullptr, "no line per deletion; messages, failures, summary stay"},
     {kJson, "json", no_argument, nullptr, "one JSON object per line instead of the text lines"},
-    {kNoRelease, "no-release", no_argument, nullptr, "walk Release folders instead of emptying and removing them"},
-    {kNoDebug, "no-debug", no_argument, nullptr, "walk Debug folders instead of emptying and removing them"},
+    {kNoRelease, "no-release", no_argument, nullptr, "walk Release (or Debug) folders like any other"},
+    {kNoDebug, "no-debug", no_argument, nullptr, nullptr},
     {kKeepEmpty, "keep-empty", no_argument, nullptr, "empty Release and Debug folders but keep the folders"},
-    {kSkip, "skip", required_argument, "CATEGORY",
-     "keep one kind of file, may be repeated: compiling,\ndebugging, linking, output, intermediate, other"},
+    {kSkip, "skip", required_argument, "CATEGORY", "keep compiling|debugging|linking|output|intermediate|other"},
+    {kModern, "modern", no_argument, nullptr, "also today's by-products: .tlog, .iobj, ipch, .VC.db..."},
+    {kAlso, "also", required_argument, "KIND", "with --modern, one more kind: vs-folder, cmake... (man)"},
+    {kOutputFolder, "output-folder", required_argument, "NAME", "also a folder NAME is a build output folder"},
+    {kExclude, "exclude", required_argument, "PATTERN", "keep what matches PATTERN (dir/**/name.*, or a name)"},
     {kLogFile, "log-file", optional_argument, "PATH", "also write the log to PATH (default: \"Cleaning Log.txt\")"},
     {kIncludeTracked, "include-tracked", no_argument, nullptr, "also delete files that git tracks (kept by default)"},
     {kIgnoredOnly, "ignored-only", no_argument, nullptr, "in a git work tree, delete only what git ignores"},
     {kYes, "yes", no_argument, nullptr, "do not ask before deleting on a terminal"},
-    {kHelpOption, "help", no_argument, nullptr, "show this help and exit"},
-    {kVersionOption, "version", no_argument, nullptr, "show the version and exit"},
+    {kHelpOption, "help", no_argument, nullptr, "show this help, or the version, and exit"},
+    {kVersionOption, "version", no_argument, nullptr, nullptr},
 };
 
 bool HasShortForm(const OptionEntry& entry) { return entry.id < 256; }
@@ -82,11 +89,20 @@ std::string OptionTitle(const OptionEntry& entry)
 std::string OptionLines()
 {
     const std::size_t kTextColumn = 22;
-    std::string lines;
+    // An option without a text of its own joins the line before: one line
+    // says what both do.
+    std::vector<std::pair<std::string, const char*>> rows;
     for (const OptionEntry& entry : kOptions) {
-        std::string line = "  " + OptionTitle(entry);
+        if (entry.help == nullptr && !rows.empty())
+            rows.back().first += ", " + OptionTitle(entry);
+        else
+            rows.emplace_back(OptionTitle(entry), entry.help);
+    }
+    std::string lines;
+    for (const auto& [title, help] : rows) {
+        std::string line = "  " + title;
         line += line.size() + 2 <= kTextColumn ? std::string(kTextColumn - line.size(), ' ') : "  ";
-        for (const char* c = entry.help; *c; ++c)
+        for (const char* c = help; *c; ++c)
             line += *c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, *c);
         lines += line + "\n";
     }
@@ -110,6 +126,14 @@ bool SkipCategory(CleaningOptions& options, const char* name)
         }
     }
     return false;
+}
+
+bool AlsoKind(CommandLine& line, const char* name)
+{
+    const ProfileRuleInfo* info = AlsoKindNamed(name);
+    if (info == nullptr) return false;
+    line.alsoKinds |= RuleBit(info->rule);
+    return true;
 }
 
 const OptionEntry* EntryOf(int id)
@@ -197,6 +221,10 @@ bool Apply(CommandLine& line, int id, const char* value)
         break;
     case kOlderThan: line.limitAge = true; return ParseDuration(value, line.olderThan);
     case kSkip: return SkipCategory(options, value);
+    case kModern: line.modern = true; break;
+    case kAlso: return AlsoKind(line, value);
+    case kOutputFolder: line.outputFolders.emplace_back(value); break;
+    case kExclude: line.excludes.emplace_back(value); break;
     default: break;
     }
     return true;
@@ -210,7 +238,6 @@ const std::string kHelp =
                 "Deletes the build by-products of a Visual Studio tree, listing each deletion.\n"
                 "\n") +
     OptionLines() +
-    "\n"
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
     "Exit status: 0 done; 1 a failure, or not confirmed; 2 bad usage; 128+N signal N\n";
 // clang-format on
@@ -259,6 +286,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
         }
         if (!Apply(line, id, optarg)) {
             if (id == kSkip) return UsageError(line, "unknown category %s", optarg);
+            if (id == kAlso) return UsageError(line, "unknown kind %s (see the manual page)", optarg);
             return UsageError(line, "bad DURATION %s: a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
                               optarg);
         }
@@ -271,6 +299,10 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
     if (!line.haveDirectory || line.options.m_strDirectory.IsEmpty()) {
         line.action = CommandLine::Action::UsageError;
         line.error = line.haveDirectory ? "DIRECTORY is empty" : "no DIRECTORY given";
+    }
+    if (line.alsoKinds != 0 && !line.modern) {
+        line.action = CommandLine::Action::UsageError;
+        line.error = "option --also needs --modern";
     }
     return line;
 }

@@ -2,11 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "../engine/cleaning_options.h"
 #include "duration.h"
-
-#include <string>
 
 struct CommandLine {
     enum class Action { Clean, Help, Version, UsageError };
@@ -27,6 +26,11 @@ struct CommandLine {
     bool includeTracked = false;  // --include-tracked: no guard over the files git tracks
     bool ignoredOnly = false;     // --ignored-only: in a git work tree, only what git ignores
     bool yes = false;             // -y, --yes: no question on a terminal
+
+    bool modern = false;                 // --modern
+    unsigned alsoKinds = 0;              // --also KIND, as RuleBit of each
+    std::vector<CString> outputFolders;  // --output-folder NAME
+    std::vector<CString> excludes;       // --exclude PATTERN
 };
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);

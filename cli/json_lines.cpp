@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "../engine/file_category.h"
+#include "../engine/profile_rule.h"
 #include "platform.h"
 
 namespace {
@@ -94,12 +95,16 @@ std::string JsonString(const std::string& text)
 void JsonLines::Action(const ActionReport& report)
 {
     const bool file = report.action == CleaningAction::RemoveFile;
+    const ProfileRuleInfo* rule = InfoOf(report.rule);
     std::string object = "{\"action\":" + ActionOf(report);
     object += Field("path", JsonString(report.path.str()));
     if (file)
-        object += Field("category", JsonString(report.category ? report.category->name : "build-output"));
+        object += Field("category", JsonString(report.category ? report.category->name
+                                               : rule          ? rule->name
+                                                               : "build-output"));
     else
         object += Field("files", Number(report.files));
+    if (!file && rule) object += Field("rule", JsonString(rule->name));
     object += Field("bytes", Number(report.bytes));
     if (report.disposal == DisposalKind::Preview) object += Field("dry_run", "true");
     if (report.withFolder) object += Field("with_folder", "true");
@@ -114,6 +119,11 @@ void JsonLines::Unlistable(const CString& path, const std::string& message, cons
           Field("error", JsonString(reason)) + "}");
 }
 
+void JsonLines::InUse(const CString& solution)
+{
+    Write("{\"action\":\"in_use\"" + Field("solution", JsonString(solution.str())) + "}");
+}
+
 void JsonLines::Error(const std::string& message)
 {
     Write("{\"action\":\"error\"" + Field("message", JsonString(message)) + "}");
@@ -126,13 +136,27 @@ void JsonLines::Summary(const RunSummary& summary, int status)
         categories += (categories.empty() ? "" : ",") + JsonString(info.name) + ":" +
                       TallyObject(summary.Category(CategoryIndex(info)));
     categories += "," + JsonString("build-output") + ":" + TallyObject(summary.BuildOutputFiles());
+    std::string rules;
+    for (const ProfileRuleInfo& info : kProfileRules) {
+        const std::size_t index = RuleIndex(info.rule);
+        if (!summary.ListsRule(index)) continue;
+        const Tally& files = summary.RuleFiles(index);
+        rules += (rules.empty() ? "" : ",") + JsonString(info.name) + ":{\"count\":" + Number(files.count) +
+                 ",\"bytes\":" + Number(files.bytes) + ",\"folders\":" + Number(summary.RuleFolders(index)) + "}";
+    }
+    std::string inUse;
+    for (const std::string& name : summary.InUse()) inUse += (inUse.empty() ? "" : ",") + JsonString(name);
+    // Only a run that asked for the rules lists them: other runs' objects stay as they were.
+    const std::string byRules = summary.GroupsByRules()
+                                    ? Field("rules", "{" + rules + "}") + Field("in_use", "[" + inUse + "]")
+                                    : "";
     std::string failures;
     const std::vector<std::string> described = summary.Failures();
     for (const std::string& failure : described) failures += (failures.empty() ? "" : ",") + JsonString(failure);
     Write("{\"action\":\"summary\"" + Field("dry_run", summary.DryRun() ? "true" : "false") +
           Field("trash", summary.Trash() && !summary.DryRun() ? "true" : "false") +
           Field("files", TallyObject(summary.Files())) + Field("folders", Number(summary.Folders())) +
-          Field("categories", "{" + categories + "}") +
+          Field("categories", "{" + categories + "}") + byRules +
           Field("kept", "{\"tracked\":" + Number(summary.Kept(KeptReason::Tracked)) +
                             ",\"not_ignored\":" + Number(summary.Kept(KeptReason::NotIgnored)) +
                             ",\"unlisted_repository\":" + Number(summary.Kept(KeptReason::UnlistedRepository)) +

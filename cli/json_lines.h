@@ -27,6 +27,8 @@ public:
     // list: what the message says, and the system's (or git's) reason.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
     void Unlistable(const CString& path, const std::string& message, const std::string& reason);
+    // An IDE has this solution open: its caches stayed.
+    void InUse(const CString& solution);
     void Error(const std::string& message);
     void Summary(const RunSummary& summary, int status);
 

@@ -43,7 +43,25 @@ RunModes ModesOf(const CommandLine& line)
     // run overwrite another file through it, nor block it for good.
     modes.regularLogFile = true;
     modes.logFileName = line.logFile;
+    modes.modern = line.modern;
+    modes.alsoKinds = line.alsoKinds;
+    modes.outputFolders = line.outputFolders;
+    modes.excludes = line.excludes;
+    // A folder its owner marked is never cleaned once any of the new flags
+    // is given; without them the run is the one it always was, a look-up
+    // per folder fewer.
+    modes.keepMarkers = line.modern || line.alsoKinds != 0 || !line.outputFolders.empty() || !line.excludes.empty();
     return modes;
+}
+
+// Before a run that would take what a person set by hand.
+void WarnOfUserSettings(const CommandLine& line)
+{
+    if ((line.alsoKinds & RuleBit(ProfileRule::UserSettings)) == 0) return;
+    std::fprintf(stderr,
+                 TARNWICK_COMMAND ": --also user-settings %s settings you set by hand: startup project, debugger "
+                                  "arguments\n",
+                 line.dryRun ? "would delete" : "deletes");
 }
 
 int RefuseRoot(const CString& directory)
@@ -152,6 +170,9 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     ConsoleHost host(out, stderr, progress.get());
     RunSummary own(line.dryRun, line.trash, line.limitAge);
     RunSummary& summary = preview ? *preview : own;
+    summary.GroupByRules(line.modern, line.alsoKinds);
+    // Once: before the question when one is asked (the preview), else before the run.
+    if (preview || !line.yes) WarnOfUserSettings(line);
     std::unique_ptr<JsonLines> json;
     if (line.json) json = std::make_unique<JsonLines>(out);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
@@ -194,6 +215,7 @@ int Confirm(const CommandLine& line, FileSystem& system)
     preview.summary = false;
     preview.options.m_bLogToFile = 0;
     RunSummary summary(true, line.trash, line.limitAge);
+    summary.GroupByRules(line.modern, line.alsoKinds);
     bool projectFileSeen = false;
     int status = Clean(preview, system, &summary, &projectFileSeen);
     if (status == kExitUsage) return status;
@@ -228,7 +250,10 @@ int Clean(CommandLine& line)
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash);
-    int status = AsksFirst(line) ? Confirm(line, *files) : kExitDone;
+    const bool asks = AsksFirst(line);
+    int status = asks ? Confirm(line, *files) : kExitDone;
+    // Answered: the real run asks and warns no more.
+    if (asks) line.yes = true;
     if (status == kExitDone) status = Clean(line, *files);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -68,3 +68,9 @@ void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& r
                  QuotedPath(folder).str().c_str(), rest.c_str());
     std::fflush(m_err);
 }
+
+void RunReporter::OnSolutionInUse(const CString& name)
+{
+    m_summary.AddInUse(name);
+    if (m_json) m_json->InUse(name);
+}

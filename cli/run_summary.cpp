@@ -34,9 +34,12 @@ void RunSummary::Add(const ActionReport& report)
     if (report.disposal == DisposalKind::Trash) m_trashed = true;
     if (report.action == CleaningAction::RemoveFolder) {
         if (report.buildOutputFolder) ++m_folders;
+        if (report.rule != ProfileRule::None) ++m_ruleFolders[RuleIndex(report.rule)];
         return;
     }
-    Tally& tally = report.category ? m_categories[CategoryIndex(*report.category)] : m_buildOutputFiles;
+    Tally& tally = report.category                    ? m_categories[CategoryIndex(*report.category)]
+                   : report.rule != ProfileRule::None ? m_ruleFiles[RuleIndex(report.rule)]
+                                                      : m_buildOutputFiles;
     ++tally.count;
     tally.bytes += report.bytes;
 }
@@ -55,6 +58,10 @@ Tally RunSummary::Files() const
         total.count += tally.count;
         total.bytes += tally.bytes;
     }
+    for (const Tally& tally : m_ruleFiles) {
+        total.count += tally.count;
+        total.bytes += tally.bytes;
+    }
     return total;
 }
 
@@ -67,6 +74,7 @@ void RunSummary::Print(std::FILE* out) const
     std::fprintf(out, "%s\n", what);
     for (const FileCategoryInfo& info : kFileCategories)
         if (m_categories[CategoryIndex(info)].count > 0) PrintRow(out, info.title, m_categories[CategoryIndex(info)]);
+    PrintRules(out);
     if (m_buildOutputFiles.count > 0) PrintRow(out, "In build output folders", m_buildOutputFiles);
     // Moved whole in trash mode: one trash entry each.
     std::fprintf(out, "  %-24s %8llu %s\n", "Build output folders", static_cast<unsigned long long>(m_folders),
@@ -79,6 +87,8 @@ void RunSummary::Print(std::FILE* out) const
     if (m_limitsAge)
         std::fprintf(out, "  Kept as recent: %s, %s\n", Count(m_recentFiles, "file", "files").c_str(),
                      Count(m_recentFolders, "folder", "folders").c_str());
+    for (const std::string& name : m_inUse)
+        std::fprintf(out, "  in use: solution %s\n", QuotedPath(name.c_str()).str().c_str());
     PrintFailed(out);
     // Only once something is there to be restored.
     if (m_trashed) std::fprintf(out, "  To restore: %s\n", TARNWICK_RESTORE_HINT);
@@ -89,6 +99,33 @@ void RunSummary::PrintFailed(std::FILE* out) const
     if (m_failed.empty()) return;
     std::fprintf(out, "  %-24s %8zu\n", "Failed", m_failed.size());
     for (const Failure& failure : m_failed) std::fprintf(out, "    %s\n", Describe(failure, true).c_str());
+}
+
+void RunSummary::GroupByRules(bool modern, unsigned alsoKinds)
+{
+    for (const ProfileRuleInfo& info : kProfileRules) {
+        const std::size_t index = RuleIndex(info.rule);
+        m_listedRules[index] = info.alsoKind ? (alsoKinds & RuleBit(info.rule)) != 0 : modern;
+        if (m_listedRules[index]) m_groupsByRules = true;
+    }
+}
+
+// A row per rule that took something: its files, and the folders that went whole.
+void RunSummary::PrintRules(std::FILE* out) const
+{
+    for (const ProfileRuleInfo& info : kProfileRules) {
+        const Tally& files = m_ruleFiles[RuleIndex(info.rule)];
+        const unsigned long long folders = m_ruleFolders[RuleIndex(info.rule)];
+        if (files.count == 0 && folders == 0) continue;
+        if (files.count == 0) {
+            std::fprintf(out, "  %-24s %8llu %s\n", info.title, folders, folders == 1 ? "folder" : "folders");
+            continue;
+        }
+        std::fprintf(out, "  %-24s %8llu %-7s %10s", info.title, static_cast<unsigned long long>(files.count),
+                     files.count == 1 ? "file" : "files", HumanSize(files.bytes).c_str());
+        if (folders > 0) std::fprintf(out, ", %llu %s", folders, folders == 1 ? "folder" : "folders");
+        std::fprintf(out, "\n");
+    }
 }
 
 void RunSummary::AddListingFailure(const CString& path, const CString& reason)

@@ -10,6 +10,7 @@
 #include "../engine/action_report.h"
 #include "../engine/file_category.h"
 #include "tracked_files.h"
+#include "../engine/profile_rule.h"
 
 struct Tally {
     std::uint64_t count = 0;
@@ -37,10 +38,21 @@ public:
     void AddKeptAsRecent(bool folder) { ++(folder ? m_recentFolders : m_recentFiles); }
     std::uint64_t RecentFiles() const { return m_recentFiles; }
     std::uint64_t RecentFolders() const { return m_recentFolders; }
+    // A solution whose caches stayed because an IDE has it open.
+    void AddInUse(const CString& name) { m_inUse.push_back(name.str()); }
+    // The rules the JSON summary lists: every --modern row with `modern`,
+    // and the --also kinds (RuleBit) asked for.
+    void GroupByRules(bool modern, unsigned alsoKinds);
 
     // By the classifier's category, in its order (kFileCategories).
     const Tally& Category(std::size_t index) const { return m_categories[index]; }
     const Tally& BuildOutputFiles() const { return m_buildOutputFiles; }
+    // By the profile's rule, in its order (kProfileRules).
+    const Tally& RuleFiles(std::size_t index) const { return m_ruleFiles[index]; }
+    std::uint64_t RuleFolders(std::size_t index) const { return m_ruleFolders[index]; }
+    bool ListsRule(std::size_t index) const { return m_listedRules[index]; }
+    bool GroupsByRules() const { return m_groupsByRules; }
+    const std::vector<std::string>& InUse() const { return m_inUse; }
     std::uint64_t Folders() const { return m_folders; }
     Tally Files() const;
     // Each failure described with its path as it is (for the JSON, which
@@ -62,6 +74,11 @@ private:
     Tally m_categories[kFileCategoryCount];
     Tally m_buildOutputFiles;
     std::uint64_t m_folders = 0;
+    Tally m_ruleFiles[kProfileRuleCount];
+    std::uint64_t m_ruleFolders[kProfileRuleCount] = {};
+    bool m_listedRules[kProfileRuleCount] = {};
+    bool m_groupsByRules = false;
+    std::vector<std::string> m_inUse;
     // In the order they happened; `listing` for a folder that could not be
     // listed (its path and reason in `report`), else a failed action.
     struct Failure {
@@ -78,6 +95,7 @@ private:
     void PrintKept(std::FILE* out) const;
     void PrintFailed(std::FILE* out) const;
     std::string Describe(const Failure& failure, bool quote) const;
+    void PrintRules(std::FILE* out) const;
     std::vector<Failure> m_failed;
 };
 

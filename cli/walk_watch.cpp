@@ -27,6 +27,10 @@ public:
     bool ListingBroken() const override { return m_listing->ListingBroken(); }
     bool IsFileSystemRoot() const override { return m_listing->IsFileSystemRoot(); }
     bool IsTrashFolder() override { return m_listing->IsTrashFolder(); }
+    std::unique_ptr<FolderListing> ListAgain() override { return m_listing->ListAgain(); }
+    bool IsEntryHeldOpen() override { return m_listing->IsEntryHeldOpen(); }
+    bool HoldsFile(const CString& name) override { return m_listing->HoldsFile(name); }
+    bool ReadEntryText(std::string& text, std::size_t most) override { return m_listing->ReadEntryText(text, most); }
 
     static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
     {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "../framework/cstring.h"
+#include "profile_rule.h"
 
 struct FileCategoryInfo;
 
@@ -27,6 +28,9 @@ struct ActionReport {
     CString path;
     // A file: the category it was deleted for; null inside a build output folder.
     const FileCategoryInfo* category = nullptr;
+    // What the command line's profile took it by (profile_rule.h); None
+    // for a category's file, a build output folder and what it held.
+    ProfileRule rule = ProfileRule::None;
     // A folder: true for a build output folder with its own log line;
     // false for a subfolder of a kept one that went to the trash whole.
     bool buildOutputFolder = false;
@@ -39,4 +43,7 @@ struct ActionReport {
     // A file that went to the trash inside its folder: `ok` and `error` are
     // the folder's, which is reported right after its files.
     bool withFolder = false;
+    // The walk's number of the folder it lay in, when the walk counts
+    // what left that folder (0 otherwise): a folder emptied that way goes.
+    std::uint64_t folderVisit = 0;
 };

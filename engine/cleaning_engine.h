@@ -18,6 +18,9 @@
 #include "cleaning_options.h"
 #include "cleaning_rules.h"
 #include "disposal.h"
+#include "folder_context.h"
+#include "folder_walk.h"
+#include "modern_profile.h"
 #include "platform_services.h"
 #include "run_events.h"
 #include "run_modes.h"
@@ -44,6 +47,7 @@ private:
     class RecentWorkVisit;
     class TrashEachVisit;
     class TrashLogVisit;
+    class KeptEntryVisit;
 
     // The walk (folder_walker.cpp).
     bool IsGuardedFolder(FolderListing& folder) const;
@@ -64,6 +68,27 @@ private:
     void Report(const ActionReport& report) override;
     bool Stopping() const { return m_events.StopRequested(); }
 
+    // The command line's profile of today's trees, and its own names and
+    // exclusions (profile_walk.cpp). Never asked, the walk is as before.
+    bool WalksByProfile() const { return m_profile.Active() || m_modes.keepMarkers; }
+    FolderVisitor::Step EnterFolder(FolderListing& listing);
+    void InheritContext(FolderContext& child, const FolderContext& parent) const;
+    void LeaveFolder();
+    FolderVisitor::Step VisitByProfile(FolderListing& folder);
+    void VisitFileByProfile(FolderListing& folder, const CString& path, const std::string& name);
+    FolderVisitor::Step VisitFolderByProfile(FolderListing& folder, const CString& path, const std::string& name);
+    FolderVisitor::Step EnterAs(const CString& path, const std::string& name, ProfileRule sweep);
+    void AfterSubfolder(FolderListing& parent);
+    void CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule);
+    void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule);
+    bool KeptInUse(const std::string& solution);
+    bool CacheHeldOpen(FolderListing& folder, const std::string& name);
+    bool IsExcluded(const CString& path) const;
+    bool KeptInPurge(FolderListing& folder, bool isFolder) const;
+    bool HoldsKeepMarker(FolderListing& listing) const;
+    void CountGone(const ActionReport& report);
+    std::uint64_t CurrentVisit() const { return m_contexts.empty() ? 0 : m_contexts.back().visit; }
+
     // The age limit (age_limit.cpp).
     bool OldEnough(FolderListing& folder, EntryInfo& entry);
     bool FolderOldEnough(FolderListing& parent);
@@ -71,6 +96,7 @@ private:
     // The trash: whole folders and what their lines list (trash_walk.cpp).
     void TrashBuildOutputFolder(FolderListing& parent);
     void TrashSubfolder(FolderListing& folder);
+    bool HoldsKept(FolderListing& parent) const;
     CString LogSubtree(FolderListing& folder, FolderListing& parent, std::vector<ActionReport>& files);
 
     CleaningOptions& m_options;
@@ -80,6 +106,19 @@ private:
     RunModes m_modes;
     RunEvents m_events;
     CleaningRules m_rules;
+    ModernProfile m_profile;
+    // The folders the cleaning walk is in, from the top folder down, and
+    // the one it has just left (profile_walk.cpp).
+    std::vector<FolderContext> m_contexts;
+    FolderContext m_leftContext;
+    std::uint64_t m_visits = 0;
+    CString m_enteringPath;  // the folder being opened, for a message
+    std::string m_pendingName;
+    ProfileRule m_pendingSweep = ProfileRule::None;
+    std::size_t m_topPrefix = 0;  // where the path below the folder cleaned starts
+    std::vector<std::string> m_inUseNoted;
+    // The purge of a build output folder kept something: the folder stays.
+    bool m_purgeKept = false;
     std::unique_ptr<Disposal> m_disposal;
     // What the files deleted in the build output folder being purged held.
     std::uint64_t m_purgedFiles = 0;

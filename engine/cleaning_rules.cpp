@@ -50,7 +50,22 @@ bool CleaningRules::IsBuildOutputFolder(const CString& path) const
     upper.MakeUpper();
     const char separator[2] = {m_separator, '\0'};
     if (m_options.m_bCleanRelease && upper.Right(8) == CString(separator) + "RELEASE") return true;
-    return m_options.m_bCleanDebug && upper.Right(6) == CString(separator) + "DEBUG";
+    if (m_options.m_bCleanDebug && upper.Right(6) == CString(separator) + "DEBUG") return true;
+    return IsNamedOutputFolder(path);
+}
+
+// Exactly a name given with --output-folder; in any letter case where the
+// file system ignores it.
+bool CleaningRules::IsNamedOutputFolder(const CString& path) const
+{
+    const char* name = path;
+    for (const char* c = name; *c; ++c)
+        if (*c == m_separator) name = c + 1;
+    const std::size_t length = std::strlen(name);
+    for (const CString& given : m_modes.outputFolders)
+        if (static_cast<std::size_t>(given.GetLength()) == length && SameName(name, given, length, m_ignoreCase))
+            return true;
+    return false;
 }
 
 bool CleaningRules::IsNeverEnteredByName(const CString& path) const

@@ -23,6 +23,7 @@ public:
     const FileCategoryInfo* CategoryToClean(const CString& path) const;
     // A folder named Release or Debug, in any letter case, whose switch is
     // on. Names like Releases or Debug.bak are ordinary folders.
+    // So is a folder of a name given with --output-folder.
     bool IsBuildOutputFolder(const CString& path) const;
     // A folder no run enters, classifies, purges or removes, by its name:
     // a version-control system's records.
@@ -42,6 +43,8 @@ public:
     bool MeasuresSizes() const { return m_modes.measureSizes; }
 
 private:
+    bool IsNamedOutputFolder(const CString& path) const;
+
     const CleaningOptions& m_options;
     const RunModes& m_modes;
     char m_separator;

@@ -28,7 +28,8 @@ CleaningEngine::CleaningEngine(CleaningOptions& options, CleaningLog& log, Clean
       m_log(log),
       m_host(host),
       m_files(files),
-      m_rules(options, m_modes, files.Separator(), files.NamesIgnoreCase())
+      m_rules(options, m_modes, files.Separator(), files.NamesIgnoreCase()),
+      m_profile(m_modes)
 {
     m_events.Add(&m_host, false);
 }
@@ -105,6 +106,7 @@ void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CStrin
     if (Stopping()) return;
     ActionReport report = ReportOf(CleaningAction::RemoveFolder, path);
     report.buildOutputFolder = true;
+    report.folderVisit = CurrentVisit();
     report.files = m_purgedFiles;
     report.bytes = m_purgedBytes;
     m_disposal->RemoveFolder(parent, std::move(report));
@@ -112,9 +114,11 @@ void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CStrin
 
 void CleaningEngine::Report(const ActionReport& report)
 {
-    if (report.action == CleaningAction::RemoveFile && report.category == nullptr && report.ok) {
+    if (report.action == CleaningAction::RemoveFile && report.category == nullptr && report.rule == ProfileRule::None &&
+        report.ok) {
         ++m_purgedFiles;
         m_purgedBytes += report.bytes;
     }
+    CountGone(report);
     m_events.Action(report);
 }

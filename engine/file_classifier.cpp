@@ -15,6 +15,7 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(p
     }
     ActionReport report = ReportOf(CleaningAction::RemoveFile, path);
     report.category = info;
+    report.folderVisit = CurrentVisit();
     report.bytes = entry.bytes;
     AddLogLine(LineFor(CleaningAction::RemoveFile, path));
     // A refused deletion keeps its line: the log lists attempts. A log that

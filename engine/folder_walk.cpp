@@ -2,7 +2,10 @@
 
 void WalkFolder(FolderListing& folder, FolderListing* parent, FolderVisitor& visitor)
 {
-    visitor.Opened();
+    if (visitor.Opened(folder) == FolderVisitor::Step::Skip) {
+        visitor.Ended();
+        return;
+    }
     while (!visitor.Done() && folder.FindNextEntry()) {
         const EntryKind kind = folder.Kind();
         if (kind == EntryKind::Dots) continue;

@@ -17,8 +17,13 @@ public:
     virtual ~FolderVisitor() = default;
     // Checked before each entry is read: true ends the walk at every level.
     virtual bool Done() = 0;
-    // A listing was opened and its entries come next.
-    virtual void Opened() {}
+    // `folder` was opened and its entries come next, unless the visitor
+    // skips it: then its listing ends at once (Ended, then Left).
+    virtual Step Opened(FolderListing& folder)
+    {
+        (void)folder;
+        return Step::Enter;
+    }
     // The current entry of `folder`, never "." or "..". Only a subfolder
     // (EntryKind::Folder) is entered, and only when asked to.
     virtual Step Visit(FolderListing& folder) = 0;

@@ -10,10 +10,23 @@ class CleaningEngine::CleaningVisit : public FolderVisitor {
 public:
     CleaningVisit(CleaningEngine& engine, const CString& top) : m_engine(engine), m_top(top) {}
     bool Done() override { return m_engine.Stopping(); }
-    void Opened() override { m_engine.m_events.FolderListed(); }
+    Step Opened(FolderListing& folder) override
+    {
+        m_engine.m_events.FolderListed();
+        return m_engine.WalksByProfile() ? m_engine.EnterFolder(folder) : Step::Enter;
+    }
+    void Ended() override
+    {
+        if (m_engine.WalksByProfile()) m_engine.LeaveFolder();
+    }
+    void Left(FolderListing& parent) override
+    {
+        if (m_engine.WalksByProfile()) m_engine.AfterSubfolder(parent);
+    }
 
     Step Visit(FolderListing& folder) override
     {
+        if (m_engine.WalksByProfile()) return m_engine.VisitByProfile(folder);
         switch (folder.Kind()) {
         case EntryKind::File: m_engine.CleanFile(folder, folder.GetFilePath()); break;
         case EntryKind::Folder:
@@ -34,6 +47,7 @@ public:
     }
     void Broken(FolderListing& listing, FolderListing* parent) override
     {
+        if (!m_engine.m_contexts.empty()) m_engine.m_contexts.back().broken = true;
         m_engine.NoteBroken(listing, parent ? parent->GetFilePath() : m_top);
     }
 
@@ -47,13 +61,21 @@ class CleaningEngine::PurgeVisit : public FolderVisitor {
 public:
     explicit PurgeVisit(CleaningEngine& engine) : m_engine(engine) {}
     bool Done() override { return m_engine.Stopping(); }
-    void Opened() override { m_engine.m_events.FolderListed(); }
+    Step Opened(FolderListing& folder) override
+    {
+        m_engine.m_events.FolderListed();
+        return Kept(m_engine.HoldsKeepMarker(folder)) ? Step::Skip : Step::Enter;
+    }
 
     Step Visit(FolderListing& folder) override
     {
         switch (folder.Kind()) {
-        case EntryKind::File: m_engine.PurgeFile(folder); break;
-        case EntryKind::Folder: return m_engine.IsGuardedFolder(folder) ? Step::Skip : Step::Enter;
+        case EntryKind::File:
+            if (!Kept(m_engine.KeptInPurge(folder, false))) m_engine.PurgeFile(folder);
+            break;
+        case EntryKind::Folder:
+            if (m_engine.IsGuardedFolder(folder)) return Step::Skip;
+            return Kept(m_engine.KeptInPurge(folder, true)) ? Step::Skip : Step::Enter;
         case EntryKind::Dots:
         case EntryKind::Link:
         case EntryKind::Ignored: break;
@@ -76,6 +98,13 @@ public:
     }
 
 private:
+    // What the profile keeps stays, and so does the build output folder.
+    bool Kept(bool kept)
+    {
+        if (kept) m_engine.m_purgeKept = true;
+        return kept;
+    }
+
     CleaningEngine& m_engine;
 };
 
@@ -83,6 +112,7 @@ private:
 void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
 {
     m_disposal = MakeDisposal(m_modes, *this);
+    m_enteringPath = path;
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
     if (!listing) {
         ReportUnlistable(path, m_files.LastError());
@@ -116,8 +146,9 @@ void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
         return;
     }
     m_purgedFiles = m_purgedBytes = 0;
+    m_purgeKept = false;
     PurgeFolder(parent);
-    if (m_rules.KeepsEmptyFolders()) return;
+    if (m_rules.KeepsEmptyFolders() || m_purgeKept) return;
     CString path = parent.GetFilePath();
     // Holding something that stays, the folder stays too: no line, no attempt.
     if (m_rules.GuardKeepsFolder(path)) return;

@@ -7,6 +7,7 @@ struct MemoryNode {
     Type type = Type::File;
     std::uint64_t bytes = 0;
     std::int64_t modified = 0;
+    std::string text;  // a file's content, when a test gave one
     // In the order they were made, as a file system lists them.
     std::vector<std::pair<std::string, std::shared_ptr<MemoryNode>>> children;
 
@@ -116,6 +117,25 @@ public:
     }
 
     CString LastError() const override { return CString(m_lastError); }
+
+    std::unique_ptr<FolderListing> ListAgain() override
+    {
+        return std::make_unique<MemoryListing>(m_files, m_folder, m_prefix);
+    }
+
+    bool HoldsFile(const CString& name) override
+    {
+        std::shared_ptr<MemoryNode> node = m_folder->Child(name.str());
+        return node && node->type == MemoryNode::Type::File;
+    }
+
+    bool ReadEntryText(std::string& text, std::size_t most) override
+    {
+        std::shared_ptr<MemoryNode> node = m_folder->Child(Name());
+        if (!node || node->type != MemoryNode::Type::File) return false;
+        text = node->text.substr(0, most);
+        return true;
+    }
 
 private:
     friend class MemoryHeldEntry;
@@ -275,6 +295,16 @@ void MemoryFileSystem::MakeFile(const std::string& path, std::uint64_t bytes, st
     file->bytes = bytes;
     file->modified = modified;
     parent->children.emplace_back(name, file);
+}
+
+void MemoryFileSystem::MakeTextFile(const std::string& path, const std::string& text)
+{
+    MakeFile(path, text.size());
+    std::shared_ptr<MemoryNode> file = Find(path);
+    if (file && file->type == MemoryNode::Type::File) {
+        file->text = text;
+        file->bytes = text.size();
+    }
 }
 
 void MemoryFileSystem::MakeFolder(const std::string& path)

@@ -36,6 +36,8 @@ public:
     // Missing parent folders are made.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a size and a date, as EntryInfo holds them
     void MakeFile(const std::string& path, std::uint64_t bytes = 1, std::int64_t modified = 0);
+    // A file that holds `text`.
+    void MakeTextFile(const std::string& path, const std::string& text);
     void MakeFolder(const std::string& path);
     bool Exists(const std::string& path) const;
     bool Remove(const std::string& path);  // an entry and all below it

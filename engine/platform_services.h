@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "../framework/afx_types.h"
 #include "../framework/cstring.h"
@@ -92,6 +93,33 @@ public:
     // run in trash mode must leave alone (walking it would move what is in
     // the trash around in it).
     virtual bool IsTrashFolder() { return false; }
+    // A second listing of the folder this one lists, from its first entry,
+    // opened from the folder as it is held (never again by its path); null
+    // when it cannot be listed (LastError says why). For a look at a
+    // folder's names before its entries are acted on; its paths are this
+    // listing's.
+    virtual std::unique_ptr<FolderListing> ListAgain() { return nullptr; }
+    // Whether the current entry, a file, cannot be opened for deletion
+    // because a program holds it open without sharing that (Windows);
+    // false where no such hold exists.
+    virtual bool IsEntryHeldOpen() { return false; }
+    // Whether the folder this listing lists holds an entry called `name`
+    // that is no folder (a link itself, never followed), looked up
+    // relative to the folder; false when it cannot be told.
+    virtual bool HoldsFile(const CString& name)
+    {
+        (void)name;
+        return false;
+    }
+    // Up to `most` bytes from the start of the current entry, a plain file
+    // opened relative to the folder (never a link's target, never a pipe or
+    // a device); false when it cannot be read.
+    virtual bool ReadEntryText(std::string& text, std::size_t most)
+    {
+        (void)text;
+        (void)most;
+        return false;
+    }
 };
 
 class FileSystem {

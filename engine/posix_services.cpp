@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,47 @@ public:
     }
 
     CString LastError() const override { return m_lastError; }
+
+    std::unique_ptr<FolderListing> ListAgain() override
+    {
+        DIR* dir = ListDescriptor(::openat(::dirfd(m_dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir == nullptr) {
+            m_lastError = std::strerror(errno);
+            return nullptr;
+        }
+        // A path buffer of its own: its subfolders must not write over the walk's.
+        auto path = std::make_shared<WalkPath>();
+        path->text.assign(m_path->text, 0, m_prefixLength);
+        return std::make_unique<PosixListing>(dir, std::move(path), m_trash);
+    }
+
+    bool HoldsFile(const CString& name) override
+    {
+        struct stat info;
+        return ::fstatat(::dirfd(m_dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode);
+    }
+
+    bool ReadEntryText(std::string& text, std::size_t most) override
+    {
+        // O_NONBLOCK: a named pipe must not hold the run; it is refused below.
+        int fd = ::openat(::dirfd(m_dir), m_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat info;
+        bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        text.clear();
+        char buffer[4096];
+        while (read && text.size() < most) {
+            ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, most - text.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                read = got == 0;
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+        return read;
+    }
 
     // The open folder itself against "/", so that a link swapped for
     // another since a check of the path cannot make a root look like none.

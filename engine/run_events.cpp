@@ -16,6 +16,11 @@ void RunEvents::ListingFailed(const CString& path, const CString& reason) const
     for (RunListener* listener : m_listeners) listener->OnListingFailed(path, reason);
 }
 
+void RunEvents::SolutionInUse(const CString& name) const
+{
+    for (RunListener* listener : m_listeners) listener->OnSolutionInUse(name);
+}
+
 void RunEvents::KeptAsRecent(const CString& path, bool folder) const
 {
     for (RunListener* listener : m_listeners) listener->OnKeptAsRecent(path, folder);

@@ -41,6 +41,8 @@ public:
         (void)path;
         (void)folder;
     }
+    // An IDE has the solution `name` open: its caches stay (once per name).
+    virtual void OnSolutionInUse(const CString& name) { (void)name; }
     // True once the run should delete nothing more (its log can no longer
     // be written, or it was interrupted); the walk then ends as soon as it
     // can, and no line is logged after it (only one logged just before).

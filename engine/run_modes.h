@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "../framework/cstring.h"
 
@@ -33,4 +34,16 @@ struct RunModes {
     CString logFileName;
     // What must stay whatever the rules say (EntryGuard); null: nothing.
     EntryGuard* guard = nullptr;
+
+    // The by-products of today's Visual Studio trees (modern_profile.h):
+    // the --modern rows, and the --also kinds as bits (RuleBit).
+    bool modern = false;
+    unsigned alsoKinds = 0;
+    // More names of build output folders, besides Debug and Release.
+    std::vector<CString> outputFolders;
+    // Globs on the path below the folder cleaned, or on a bare name: what
+    // matches is kept, a folder never entered (path_pattern.h).
+    std::vector<CString> excludes;
+    // A folder holding a file named .tarnwick-keep is never entered.
+    bool keepMarkers = false;
 };

@@ -9,6 +9,8 @@
 
 namespace {
 const char kNotAllListed[] = "not all of it could be listed, so it stays where it is";
+const char kHoldsKept[] = "it holds what is kept (a file no flag takes, an excluded path, a .tarnwick-keep), "
+                          "so it stays where it is";
 }  // namespace
 
 // The entries of a kept build output folder: files one by one, subfolders whole.
@@ -16,14 +18,23 @@ class CleaningEngine::TrashEachVisit : public FolderVisitor {
 public:
     explicit TrashEachVisit(CleaningEngine& engine) : m_engine(engine) {}
     bool Done() override { return m_engine.Stopping(); }
-    void Opened() override { m_engine.m_events.FolderListed(); }
+    Step Opened(FolderListing& folder) override
+    {
+        m_engine.m_events.FolderListed();
+        return m_engine.HoldsKeepMarker(folder) ? Step::Skip : Step::Enter;
+    }
 
     Step Visit(FolderListing& folder) override
     {
+        const bool kept = m_engine.KeptInPurge(folder, folder.Kind() == EntryKind::Folder);
+        if (kept) return Step::Skip;
         if (folder.Kind() == EntryKind::File)
             m_engine.PurgeFile(folder);
-        else if (folder.Kind() == EntryKind::Folder && !m_engine.IsGuardedFolder(folder))
+        else if (folder.Kind() == EntryKind::Folder && !m_engine.IsGuardedFolder(folder)) {
+            // What is kept stays where it is: a folder holding it is walked.
+            if (m_engine.HoldsKept(folder)) return Step::Enter;
             m_engine.TrashSubfolder(folder);
+        }
         return Step::Skip;
     }
 
@@ -47,10 +58,20 @@ public:
     TrashLogVisit(CleaningEngine& engine, std::vector<ActionReport>& files) : m_engine(engine), m_files(files) {}
     const CString& Unmovable() const { return m_unmovable; }
     bool Done() override { return m_engine.Stopping(); }
-    void Opened() override { m_engine.m_events.FolderListed(); }
+    Step Opened(FolderListing& folder) override
+    {
+        m_engine.m_events.FolderListed();
+        if (!m_engine.HoldsKeepMarker(folder)) return Step::Enter;
+        m_unmovable = kHoldsKept;
+        return Step::Skip;
+    }
 
     Step Visit(FolderListing& folder) override
     {
+        if (m_engine.KeptInPurge(folder, folder.Kind() == EntryKind::Folder)) {
+            m_unmovable = kHoldsKept;
+            return Step::Skip;
+        }
         switch (folder.Kind()) {
         case EntryKind::File:
         case EntryKind::Link:
@@ -108,13 +129,55 @@ private:
     CString m_unmovable;
 };
 
+// Finds, and stops at, the first thing inside a folder that the command
+// line's profile keeps: the folder cannot go whole.
+class CleaningEngine::KeptEntryVisit : public FolderVisitor {
+public:
+    explicit KeptEntryVisit(const CleaningEngine& engine) : m_engine(engine) {}
+    bool Found() const { return m_found; }
+    bool Done() override { return m_found; }
+    Step Opened(FolderListing& folder) override
+    {
+        m_found = m_found || m_engine.HoldsKeepMarker(folder);
+        return m_found ? Step::Skip : Step::Enter;
+    }
+
+    Step Visit(FolderListing& folder) override
+    {
+        const bool isFolder = folder.Kind() == EntryKind::Folder;
+        if (isFolder && m_engine.IsGuardedFolder(folder)) return Step::Skip;
+        if ((isFolder || folder.Kind() == EntryKind::File) && m_engine.KeptInPurge(folder, isFolder)) m_found = true;
+        return isFolder && !m_found ? Step::Enter : Step::Skip;
+    }
+
+    // What could not be listed keeps the folder anyway (TrashLogVisit).
+    void Unlistable(FolderListing&) override {}
+    void Broken(FolderListing&, FolderListing*) override {}
+
+private:
+    const CleaningEngine& m_engine;
+    bool m_found = false;
+};
+
+bool CleaningEngine::HoldsKept(FolderListing& parent) const
+{
+    if (!WalksByProfile()) return false;
+    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
+    if (!listing) return false;
+    KeptEntryVisit visit(*this);
+    WalkFolder(*listing, &parent, visit);
+    return visit.Found();
+}
+
 void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent)
 {
+    // A folder holding what is kept stays, and the rest goes entry by entry.
+    const bool holdsKept = HoldsKept(parent);
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
     if (!listing) NoteUnlisted(parent);
     // A folder that holds something that stays cannot go whole: it stays,
     // and what may go inside it goes entry by entry.
-    if (m_rules.KeepsEmptyFolders() || m_rules.GuardKeepsFolder(parent.GetFilePath())) {
+    if (m_rules.KeepsEmptyFolders() || holdsKept || m_rules.GuardKeepsFolder(parent.GetFilePath())) {
         TrashEachVisit visit(*this);
         if (listing) WalkFolder(*listing, &parent, visit);
         return;
@@ -124,6 +187,7 @@ void CleaningEngine::TrashBuildOutputFolder(FolderListing& parent)
     listing.reset();  // no listing of the folder is open while it moves
     ActionReport folder = ReportOf(CleaningAction::RemoveFolder, parent.GetFilePath());
     folder.buildOutputFolder = true;
+    folder.folderVisit = CurrentVisit();
     AddLogLine(LineFor(CleaningAction::RemoveFolder, folder.path));
     if (Stopping()) return;
     m_disposal->MoveFolderWhole(parent, unmovable, files, folder);

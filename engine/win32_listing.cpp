@@ -1,5 +1,6 @@
 #include "win32_listing.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "win32_handle_facts.h"
@@ -69,6 +70,7 @@ Win32Listing::~Win32Listing() { m_find.Close(); }
 bool Win32Listing::Open(const CString& path, const CString& place)
 {
     m_place = place;
+    m_path = path;
     if (!m_place.IsEmpty() && m_place.Right(1) != "\\") m_place += '\\';
     if (m_host && m_descriptor < 0) return Fail("Wine gives no descriptor of it");
     m_more = m_find.FindFile(FolderOfPattern(path) + "*.*") != FALSE;
@@ -259,3 +261,65 @@ bool Win32Listing::Fail(const CString& reason)
 }
 
 bool Win32Listing::FailWith(DWORD error) { return Fail(SystemMessage(error)); }
+
+// The folder's own handle, duplicated, held by the second listing; its
+// names come by the same pattern as this listing's.
+std::unique_ptr<FolderListing> Win32Listing::ListAgain()
+{
+    HANDLE process = GetCurrentProcess();
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(process, m_folder, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        FailWith(GetLastError());
+        return nullptr;
+    }
+    auto listing = std::make_unique<Win32Listing>(copy, m_host, m_walk);
+    if (!listing->Open(m_path, m_place)) {
+        m_lastError = listing->LastError();
+        return nullptr;
+    }
+    return listing;
+}
+
+// As a deletion would open it, relative to the folder: refused for sharing.
+bool Win32Listing::IsEntryHeldOpen()
+{
+    DWORD error = 0;
+    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), DELETE | FILE_READ_ATTRIBUTES,
+                                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+    if (handle == INVALID_HANDLE_VALUE) return error == ERROR_SHARING_VIOLATION;
+    CloseHandle(handle);
+    return false;
+}
+
+// Opened relative to the folder's handle, a reparse point itself; a name
+// that would read as a path is none of the folder's.
+bool Win32Listing::HoldsFile(const CString& name)
+{
+    if (!IsValidWindowsName(name)) return false;
+    DWORD error = 0;
+    HANDLE handle = NtCalls::OpenRelative(m_folder, name, FILE_READ_ATTRIBUTES,
+                                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
+}
+
+// Opened relative to the folder's handle and checked to be the entry
+// itself, as a deletion is: a link to a file elsewhere is not read.
+bool Win32Listing::ReadEntryText(std::string& text, std::size_t most)
+{
+    HANDLE handle = OpenEntry(FILE_READ_DATA | FILE_READ_ATTRIBUTES, false);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool read = IsEntryItself(handle, false) && GetFileType(handle) == FILE_TYPE_DISK;
+    text.clear();
+    char buffer[4096];
+    while (read && text.size() < most) {
+        DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, most - text.size()));
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, wanted, &got, nullptr)) read = false;
+        if (!read || got == 0) break;
+        text.append(buffer, got);
+    }
+    CloseHandle(handle);
+    return read;
+}

@@ -72,6 +72,10 @@ public:
     CString LastError() const override { return m_lastError; }
     bool ListingBroken() const override { return m_broken; }
     bool IsFileSystemRoot() const override;
+    std::unique_ptr<FolderListing> ListAgain() override;
+    bool HoldsFile(const CString& name) override;
+    bool IsEntryHeldOpen() override;
+    bool ReadEntryText(std::string& text, std::size_t most) override;
 
 private:
     EntryKind CurrentKind() const;
@@ -98,6 +102,7 @@ private:
     DWORD m_endError = ERROR_NO_MORE_FILES;
     EntryKind m_kind = EntryKind::Dots;
     CString m_place;         // the folder's final path with a trailing '\'
+    CString m_path;          // the folder's path as its listing was opened
     Win32HeldEntry m_entry;  // the current entry, acted on through it
     CString m_lastError;
 };

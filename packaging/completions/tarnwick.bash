@@ -8,8 +8,10 @@ _tarnwick()
   local prev=${COMP_WORDS[COMP_CWORD-1]}
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
-    --include-tracked --ignored-only -y --yes -h --help -V --version'
+    --include-tracked --ignored-only -y --yes --modern --also --output-folder --exclude
+    -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
+  local kinds='vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
   local i
 
   COMPREPLY=()
@@ -28,8 +30,12 @@ _tarnwick()
     mapfile -t COMPREPLY < <(compgen -W "$categories" -- "$cur")
     return
     ;;
-  --older-than | --older-than=)
-    # a whole number and h, d, w, m or y: nothing to offer
+  --also | --also=)
+    mapfile -t COMPREPLY < <(compgen -W "$kinds" -- "$cur")
+    return
+    ;;
+  --older-than | --older-than= | --output-folder | --output-folder= | --exclude | --exclude=)
+    # a whole number and h, d, w, m or y, a name, a pattern: nothing to offer
     return
     ;;
   --log-file=)

@@ -17,6 +17,10 @@ linking\t".ilk .map"
 output\t".exe .dll .ocx .lib"
 intermediate\t".aps .ncb .o .obj .opt .plg"
 other\t".scc"'
+complete -c tarnwick -l modern -d 'Also the by-products of today'"'"'s Visual Studio trees'
+complete -c tarnwick -l also -x -d 'With --modern, one more kind' -a 'vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
+complete -c tarnwick -l output-folder -x -d 'A folder of this name is a build output folder'
+complete -c tarnwick -l exclude -x -d 'Keep what matches the pattern'
 complete -c tarnwick -l log-file -d 'Also write the log to a file (Cleaning Log.txt here)'
 # --log-file=PATH: any file for the optional PATH.
 complete -c tarnwick -n 'string match -q -- "--log-file=*" (commandline -ct)' -F

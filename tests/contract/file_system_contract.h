@@ -17,6 +17,7 @@ public:
     virtual std::string root() const = 0;
     // `relative` is below the root, with the platform's separator.
     virtual void MakeFile(const std::string& relative) = 0;
+    virtual void MakeTextFile(const std::string& relative, const std::string& text) = 0;
     virtual void MakeFolder(const std::string& relative) = 0;
     virtual bool Exists(const std::string& relative) const = 0;
     // Moves `from` to `to`, both below the root, as another program would.

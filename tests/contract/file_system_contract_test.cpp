@@ -354,3 +354,87 @@ TEST_F(FileSystemContract, HeldEntriesGoFromSeveralThreadsAtOnceWhileTheWalkList
     auto after = HoldAll(Full({"d0"}));
     EXPECT_EQ(after.size(), 1u);
 }
+
+// A second listing, asked of a listing part way through, starts again from
+// the first entry; its subfolders carry the folder's paths, and the first
+// listing goes on where it was with its own paths.
+TEST_F(FileSystemContract, ASecondListingOfTheSameFolderSeesEveryEntry)
+{
+    for (const char* file : {"a.sln", "b.obj"}) platform->MakeFile(Rel({"proj", file}));
+    platform->MakeFile(Rel({"proj", "App.tlog", "App.lastbuildstate"}));
+    platform->MakeFile(Rel({"proj", "z", "deep.obj"}));
+    auto first = Open(Full({"proj"}));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(FindEntry(*first, "z"));
+    auto inner = first->OpenSubfolder();
+    ASSERT_NE(inner, nullptr);
+    auto again = first->ListAgain();
+    ASSERT_NE(again, nullptr);
+    const std::string p = Full({"proj"}) + sep;
+    ASSERT_TRUE(FindEntry(*again, "App.tlog"));
+    auto tlog = again->OpenSubfolder();
+    ASSERT_NE(tlog, nullptr);
+    EXPECT_EQ(Entries(*tlog),
+              (std::map<std::string, std::string>{{p + "App.tlog" + sep + ".", "dots"},
+                                                  {p + "App.tlog" + sep + "..", "dots"},
+                                                  {p + Rel({"App.tlog", "App.lastbuildstate"}), "file"}}));
+    auto whole = first->ListAgain();
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(Entries(*whole).size(), 6u);  // ".", "..", two files and two folders
+    // The first listing and its open subfolder are where they were.
+    ASSERT_TRUE(FindEntry(*inner, "deep.obj"));
+    EXPECT_EQ(inner->GetFilePath().str(), p + Rel({"z", "deep.obj"}));
+    EXPECT_EQ(first->GetFilePath().str(), p + "z");
+}
+
+TEST_F(FileSystemContract, AFileIsReadFromItsStartUpToTheBytesAsked)
+{
+    platform->MakeTextFile("CMakeCache.txt", "# This is the CMakeCache file.\nCMAKE_HOME_DIRECTORY:INTERNAL=/src\n");
+    platform->MakeTextFile("empty.txt", "");
+    platform->MakeFolder("folder.txt");
+    auto listing = Open(root);
+    ASSERT_TRUE(FindEntry(*listing, "CMakeCache.txt"));
+    std::string text = "left over";
+    EXPECT_TRUE(listing->ReadEntryText(text, 1 << 20));
+    EXPECT_EQ(text, "# This is the CMakeCache file.\nCMAKE_HOME_DIRECTORY:INTERNAL=/src\n");
+    EXPECT_TRUE(listing->ReadEntryText(text, 6));
+    EXPECT_EQ(text, "# This");
+    listing = Open(root);
+    ASSERT_TRUE(FindEntry(*listing, "empty.txt"));
+    EXPECT_TRUE(listing->ReadEntryText(text, 100));
+    EXPECT_EQ(text, "");
+    listing = Open(root);
+    ASSERT_TRUE(FindEntry(*listing, "folder.txt"));
+    EXPECT_FALSE(listing->ReadEntryText(text, 100));
+}
+
+// Asked of the folder itself, whatever entry is current: files only.
+TEST_F(FileSystemContract, AFolderIsAskedWhetherItHoldsAFileOfAName)
+{
+    platform->MakeFile(Rel({"proj", ".tarnwick-keep"}));
+    platform->MakeFolder(Rel({"proj", "folder"}));
+    platform->MakeFile(Rel({"proj", "sub", "inner"}));
+    auto listing = Open(Full({"proj"}));
+    ASSERT_NE(listing, nullptr);
+    EXPECT_TRUE(listing->HoldsFile(".tarnwick-keep"));
+    EXPECT_FALSE(listing->HoldsFile("folder"));
+    EXPECT_FALSE(listing->HoldsFile("missing"));
+    EXPECT_FALSE(listing->HoldsFile("inner"));
+    ASSERT_TRUE(FindEntry(*listing, "sub"));
+    auto sub = listing->OpenSubfolder();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->HoldsFile("inner"));
+    EXPECT_FALSE(sub->HoldsFile(".tarnwick-keep"));
+    EXPECT_TRUE(listing->HoldsFile(".tarnwick-keep"));
+}
+
+// A file no program holds can be opened for its deletion on every
+// platform (the hold itself is Windows', checked by tarnwick-cli.exe).
+TEST_F(FileSystemContract, AFileNobodyHoldsIsNotHeldOpen)
+{
+    platform->MakeFile("App.sdf");
+    auto listing = Open(root);
+    ASSERT_TRUE(FindEntry(*listing, "App.sdf"));
+    EXPECT_FALSE(listing->IsEntryHeldOpen());
+    EXPECT_TRUE(listing->DeleteEntryFile());
+}

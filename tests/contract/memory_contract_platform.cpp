@@ -10,6 +10,10 @@ public:
     FileSystem& files() override { return m_files; }
     std::string root() const override { return kRoot; }
     void MakeFile(const std::string& relative) override { m_files.MakeFile(Below(relative)); }
+    void MakeTextFile(const std::string& relative, const std::string& text) override
+    {
+        m_files.MakeTextFile(Below(relative), text);
+    }
     void MakeFolder(const std::string& relative) override { m_files.MakeFolder(Below(relative)); }
     bool Exists(const std::string& relative) const override { return m_files.Exists(Below(relative)); }
     bool Rename(const std::string& from, const std::string& to) override

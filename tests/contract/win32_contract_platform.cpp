@@ -14,6 +14,7 @@ public:
     FileSystem& files() override { return m_files; }
     std::string root() const override { return m_tree.root(); }
     void MakeFile(const std::string& relative) override { m_tree.file(relative); }
+    void MakeTextFile(const std::string& relative, const std::string& text) override { m_tree.file(relative, text); }
     void MakeFolder(const std::string& relative) override { m_tree.folder(relative); }
     bool Exists(const std::string& relative) const override { return m_tree.exists(relative); }
 
