@@ -159,7 +159,9 @@ TEST(ModernFlagsTest, AFolderThatCannotBeLookedAtFirstIsNotEntered)
         EXPECT_TRUE(tree.exists("m/a.obj")) << limit;
         EXPECT_TRUE(tree.exists("m/n/a.obj")) << limit;
         EXPECT_EQ(result.status == 0, result.err.empty()) << limit << result.err;
-        if (result.status == 0) EXPECT_FALSE(tree.exists("a.obj")) << limit;
+        if (result.status == 0) {
+            EXPECT_FALSE(tree.exists("a.obj")) << limit;
+        }
     }
 }
 
