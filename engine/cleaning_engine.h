@@ -47,6 +47,7 @@ private:
 
     // The walk (folder_walker.cpp).
     bool IsGuardedFolder(FolderListing& folder) const;
+    std::unique_ptr<FolderListing> OpenSubfolder(FolderListing& parent);
     void CleanBuildOutputFolder(FolderListing& parent);
     void PurgeFolder(FolderListing& parent);
     void CleanFile(FolderListing& folder, CString path);
@@ -62,6 +63,7 @@ private:
     ActionReport ReportOf(CleaningAction action, const CString& path) const;
     void RemoveBuildOutputFolder(FolderListing& parent, const CString& path);
     void Report(const ActionReport& report) override;
+    bool StopRequested() const override;
     bool Stopping() const { return m_events.StopRequested(); }
 
     // The age limit (age_limit.cpp).
@@ -81,7 +83,8 @@ private:
     RunEvents m_events;
     CleaningRules m_rules;
     std::unique_ptr<Disposal> m_disposal;
-    // What the files deleted in the build output folder being purged held.
+    // What the files reported deleted in the build output folder whose
+    // report comes next held.
     std::uint64_t m_purgedFiles = 0;
     std::uint64_t m_purgedBytes = 0;
 };

@@ -1,5 +1,7 @@
 #include "disposal.h"
 
+#include "parallel_deletion.h"
+
 namespace {
 
 // Deletes each file and removes each emptied folder.
@@ -85,6 +87,13 @@ std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink)
 {
     if (modes.dryRun) return std::make_unique<Preview>(sink);
     if (modes.trash) return std::make_unique<Trash>(sink);
+    // Jobs in flight per worker: enough to keep every worker busy while the
+    // walk lists, few enough that the folders they hold open stay far
+    // below the open-file limit.
+    const std::size_t kJobsPerWorker = 64;
+    if (modes.jobs > 1)
+        return std::make_unique<ParallelDeletion>(sink, modes.jobs,
+                                                  kJobsPerWorker * static_cast<std::size_t>(modes.jobs));
     return std::make_unique<Deletion>(sink);
 }
 

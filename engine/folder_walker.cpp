@@ -28,6 +28,7 @@ public:
         return Step::Skip;
     }
 
+    bool MadeRoom() override { return m_engine.m_disposal->Settle(); }
     void Unlistable(FolderListing& parent) override { m_engine.ReportUnlistable(parent.GetFilePath()); }
     void Broken(FolderListing& listing, FolderListing* parent) override
     {
@@ -64,6 +65,7 @@ public:
     {
         if (!m_engine.Stopping()) m_engine.m_disposal->RemoveEmptiedFolder(parent);
     }
+    bool MadeRoom() override { return m_engine.m_disposal->Settle(); }
     void Unlistable(FolderListing& parent) override { m_engine.NoteUnlisted(parent); }
     void Broken(FolderListing& listing, FolderListing* parent) override
     {
@@ -78,6 +80,7 @@ private:
 void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
 {
     m_disposal = MakeDisposal(m_modes, *this);
+    m_purgedFiles = m_purgedBytes = 0;
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
     if (!listing) {
         ReportUnlistable(path);
@@ -86,6 +89,15 @@ void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessar
     CleaningVisit visit(*this, path);
     WalkFolder(*listing, nullptr, visit);
     m_disposal->Finish();
+}
+
+// The current entry of `parent`, a subfolder, opened for listing: tried
+// once more when the disposal's work still going held folders open.
+std::unique_ptr<FolderListing> CleaningEngine::OpenSubfolder(FolderListing& parent)
+{
+    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
+    if (!listing && m_disposal->Settle()) listing = parent.OpenSubfolder();
+    return listing;
 }
 
 // The current entry of `folder`, a subfolder, is one that no run enters,
@@ -107,7 +119,6 @@ void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
         TrashBuildOutputFolder(parent);
         return;
     }
-    m_purgedFiles = m_purgedBytes = 0;
     PurgeFolder(parent);
     if (m_rules.KeepsEmptyFolders()) return;
     CString path = parent.GetFilePath();
@@ -119,7 +130,7 @@ void CleaningEngine::PurgeFolder(FolderListing& parent)
 {
     // A build output folder that cannot be listed is passed over in silence
     // in the dialog; the command line hears of it as a failure.
-    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
+    std::unique_ptr<FolderListing> listing = OpenSubfolder(parent);
     if (!listing) {
         NoteUnlisted(parent);
         return;
@@ -142,8 +153,11 @@ void CleaningEngine::PurgeFile(FolderListing& folder)
     if (!Stopping()) m_disposal->DisposeOfFile(folder, std::move(report));
 }
 
+// Listeners hear of a folder left unlisted after the reports of every
+// action logged before it, as the lines come: the disposal settles first.
 void CleaningEngine::ReportUnlistable(const CString& path)
 {
+    m_disposal->Settle();
     m_events.UnlistableFolder(path, UnlistableFolderMessage(Shown(path)));
 }
 
@@ -151,6 +165,7 @@ void CleaningEngine::ReportUnlistable(const CString& path)
 // listing where no message box is shown for it.
 void CleaningEngine::NoteUnlisted(FolderListing& parent)
 {
+    m_disposal->Settle();
     m_events.ListingFailed(parent.GetFilePath(), parent.LastError());
 }
 
@@ -158,5 +173,6 @@ void CleaningEngine::NoteUnlisted(FolderListing& parent)
 // shown every entry: what it left out stays, and the command line hears why.
 void CleaningEngine::NoteBroken(FolderListing& listing, const CString& path)
 {
+    m_disposal->Settle();
     m_events.ListingFailed(path, listing.LastError());
 }

@@ -29,4 +29,8 @@ struct RunModes {
     bool regularLogFile = false;
     // Where the log file goes; empty for kLogFileName in the current directory.
     CString logFileName;
+    // How many threads delete: more than one hand each deletion to a pool
+    // of that many workers once its line is logged (ParallelDeletion); one
+    // deletes on the walk's own thread. A preview and the trash ignore it.
+    int jobs = 1;
 };
