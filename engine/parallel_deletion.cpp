@@ -2,8 +2,10 @@
 
 #include <utility>
 
-ParallelDeletion::ParallelDeletion(ActionSink& sink, int workers, std::size_t bound)
-    : Disposal(sink), m_workers(workers, bound), m_take([this](const DeletionOutcome& outcome) { Take(outcome); })
+ParallelDeletion::ParallelDeletion(ActionSink& sink, int workers, std::size_t bound, std::size_t folders)
+    : Disposal(sink),
+      m_workers(workers, bound, folders),
+      m_take([this](const DeletionOutcome& outcome) { Take(outcome); })
 {
 }
 
@@ -43,8 +45,12 @@ void ParallelDeletion::HandOut(FolderListing& listing, DeletionJob::Action actio
     m_pending.push_back(Pending{std::move(report), silent});
     // The wait for room in Submit reports what finishes meanwhile, and
     // each report asks whether to stop.
-    m_workers.Submit(DeletionJob{listing.HoldEntry(), action}, m_take);
-    m_workers.Poll(m_take);
+    std::unique_ptr<HeldEntry> entry = listing.HoldEntry();
+    const void* lane = entry->Folder();
+    m_workers.Submit(DeletionJob{std::move(entry), action, lane}, m_take);
+    // What has finished meanwhile is reported now and then; at a wait for
+    // room, and at the end, all of it.
+    if (++m_handedOut % kPollEvery == 0) m_workers.Poll(m_take);
 }
 
 // The outcome of the oldest action handed out.

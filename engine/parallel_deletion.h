@@ -17,8 +17,9 @@
 
 class ParallelDeletion : public Disposal {
 public:
-    // `workers` threads; at most `bound` actions handed out and not yet reported.
-    ParallelDeletion(ActionSink& sink, int workers, std::size_t bound);
+    // `workers` threads; at most `bound` actions handed out and not yet
+    // reported, in at most `folders` folders.
+    ParallelDeletion(ActionSink& sink, int workers, std::size_t bound, std::size_t folders);
 
     DisposalKind Kind() const override { return DisposalKind::Delete; }
     void DisposeOfFile(FolderListing& folder, ActionReport report) override;
@@ -40,5 +41,7 @@ private:
     DeletionWorkers m_workers;
     std::deque<Pending> m_pending;  // in the order handed out, as the outcomes come back
     const DeletionWorkers::Completion m_take;
+    static const unsigned kPollEvery = 16;
+    unsigned m_handedOut = 0;
     bool m_stopped = false;
 };
