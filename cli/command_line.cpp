@@ -20,6 +20,7 @@ enum OptionId : int {
     kDryRun = 'n',
     kSummary = 's',
     kQuiet = 'q',
+    kJobs = 'j',
     kHelpOption = 'h',
     kVersionOption = 'V',
     kTrash = 256,
@@ -32,6 +33,10 @@ enum OptionId : int {
     kLogFile,
 };
 
+// A number of the platform's, in the help's text.
+#define TARNWICK_TEXT_OF(number) #number
+#define TARNWICK_TEXT(number) TARNWICK_TEXT_OF(number)
+
 // Every option, once: it drives the parsing and the option lines of --help.
 // A dozen entries, their fields in the order a reader wants them.
 struct OptionEntry {  // NOLINT(clang-analyzer-optin.performance.Padding)
@@ -39,7 +44,7 @@ struct OptionEntry {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char* name;
     int hasArg;           // no_argument, required_argument or optional_argument
     const char* argName;  // in the help and in the messages
-    const char* help;     // '\n' starts a continuation line
+    const char* help;     // '\n' starts a continuation line; null: on the line before, sharing its text
 };
 
 const OptionEntry kOptions[] = {
@@ -57,8 +62,10 @@ const OptionEntry kOptions[] = {
      "keep one kind of file; may be repeated: compiling (.bsc\n.idb .sbr), debugging (.pch .pdb), linking (.ilk .map),\n"
      "output (.exe .dll .ocx .lib), intermediate (.aps .ncb .o\n.obj .opt .plg), other (.scc)"},
     {kLogFile, "log-file", optional_argument, "PATH", "also write the log to PATH (default: \"Cleaning Log.txt\")"},
-    {kHelpOption, "help", no_argument, nullptr, "show this help and exit"},
-    {kVersionOption, "version", no_argument, nullptr, "show the version and exit"},
+    {kJobs, "jobs", required_argument, "N",
+     "delete on N threads: 1 to 64, default processors up to " TARNWICK_TEXT(TARNWICK_MOST_DEFAULT_JOBS)},
+    {kHelpOption, "help", no_argument, nullptr, "show this help, or the version, and exit"},
+    {kVersionOption, "version", no_argument, nullptr, nullptr},
 };
 
 bool HasShortForm(const OptionEntry& entry) { return entry.id < 256; }
@@ -78,8 +85,11 @@ std::string OptionLines()
 {
     const std::size_t kTextColumn = 22;
     std::string lines;
-    for (const OptionEntry& entry : kOptions) {
+    const std::size_t count = sizeof kOptions / sizeof kOptions[0];
+    for (std::size_t i = 0; i < count; ++i) {
+        const OptionEntry& entry = kOptions[i];
         std::string line = "  " + OptionTitle(entry);
+        for (; i + 1 < count && kOptions[i + 1].help == nullptr; ++i) line += ", " + OptionTitle(kOptions[i + 1]);
         line += line.size() + 2 <= kTextColumn ? std::string(kTextColumn - line.size(), ' ') : "  ";
         for (const char* c = entry.help; *c; ++c)
             line += *c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, *c);
@@ -94,6 +104,20 @@ CommandLine UsageError(CommandLine line, const char* format, const char* what)
     line.action = CommandLine::Action::UsageError;
     line.error.Format(format, ShownArgument(what).c_str());
     return line;
+}
+
+// A whole number from 1 to kMostJobs, in decimal digits only.
+bool ParseJobs(const char* text, int& jobs)
+{
+    int value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + (*c - '0');
+        if (value > kMostJobs) return false;
+    }
+    if (value < 1) return false;
+    jobs = value;
+    return true;
 }
 
 bool SkipCategory(CleaningOptions& options, const char* name)
@@ -189,6 +213,7 @@ bool Apply(CommandLine& line, int id, const char* value)
         break;
     case kOlderThan: line.limitAge = true; return ParseDuration(value, line.olderThan);
     case kSkip: return SkipCategory(options, value);
+    case kJobs: return ParseJobs(value, line.jobs);
     default: break;
     }
     return true;
@@ -252,6 +277,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
         }
         if (!Apply(line, id, optarg)) {
             if (id == kSkip) return UsageError(line, "unknown category %s", optarg);
+            if (id == kJobs) return UsageError(line, "bad number of jobs %s: a whole number from 1 to 64", optarg);
             return UsageError(line, "bad DURATION %s: a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
                               optarg);
         }

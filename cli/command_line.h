@@ -24,7 +24,11 @@ struct CommandLine {
     bool json = false;     // --json
     bool quiet = false;    // -q, --quiet: no line per deletion on standard output
     CString logFile;       // --log-file=PATH; empty: "Cleaning Log.txt" here
+    int jobs = 0;          // -j, --jobs N: threads that delete; 0 when not given
 };
+
+// The most threads --jobs may ask for.
+const int kMostJobs = 64;
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);
 

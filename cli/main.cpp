@@ -1,4 +1,5 @@
 // tarnwick: the cleaning engine on the command line.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,7 @@ RunModes ModesOf(const CommandLine& line)
     // run overwrite another file through it, nor block it for good.
     modes.regularLogFile = true;
     modes.logFileName = line.logFile;
+    modes.jobs = line.jobs > 0 ? line.jobs : std::min(ProcessorCount(), TARNWICK_MOST_DEFAULT_JOBS);
     return modes;
 }
 

@@ -17,10 +17,12 @@
 #define TARNWICK_COMMAND "tarnwick-cli"
 #define TARNWICK_TRASH_NAME "the Recycle Bin"
 #define TARNWICK_EXAMPLE_DIRECTORY "C:\\src\\game"
+#define TARNWICK_MOST_DEFAULT_JOBS 8
 #else
 #define TARNWICK_COMMAND "tarnwick"
 #define TARNWICK_TRASH_NAME "the desktop trash"
 #define TARNWICK_EXAMPLE_DIRECTORY "~/src/game"
+#define TARNWICK_MOST_DEFAULT_JOBS 8
 #endif
 
 // Once, first thing in main: the process set up so that a run behaves the
@@ -42,6 +44,10 @@ bool IsInVersionControlRecords(const char* path);
 // How the refusal names such a root: "the file system root", or on
 // Windows "the root of a drive or share".
 extern const char kFileSystemRootName[];
+
+// The processors this process may run on (at least one): how many threads
+// delete when --jobs does not say.
+int ProcessorCount();
 
 // Whether `stream` is a terminal that the progress line can redraw in
 // place (on Windows a console that takes the escape sequences it uses;

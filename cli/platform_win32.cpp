@@ -143,6 +143,12 @@ bool IsInVersionControlRecords(const char* path)
     return IsInVersionControlFolder(FinalFolderOf(folder), "\\/", true);
 }
 
+int ProcessorCount()
+{
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? static_cast<int>(count) : 1;
+}
+
 bool IsTerminal(std::FILE* stream)
 {
     // _isatty is also true for the NUL device; only a console is a terminal.

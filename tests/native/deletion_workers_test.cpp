@@ -306,7 +306,9 @@ TEST(DeletionWorkersTest, ALanesDeletionsGoOneAtATimeInOrderWhileOtherLanesGoOn)
     std::vector<std::string> begun = gate.Begun();
     EXPECT_EQ(begun.size(), static_cast<std::size_t>(1 + kFiles));
     for (const std::string& path : begun) {
-        if (path.rfind("/a/", 0) == 0) EXPECT_EQ(path, "/a/" + Name(0)) << "began beside the first of its lane";
+        if (path.rfind("/a/", 0) == 0) {
+            EXPECT_EQ(path, "/a/" + Name(0)) << "began beside the first of its lane";
+        }
     }
     gate.Open();
     workers.Drain(outcomes.Collect());
