@@ -1,10 +1,52 @@
 #include "deletion_workers.h"
 
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
+
+namespace {
+
+// While it lives, threads started take no signal sent to the process, but
+// those of their own faults: a signal sent goes to a thread that lets it
+// in, which the starting thread does. So a handler runs where it would
+// without workers, and of two signals sent at once the first is caught
+// first, as the system delivers them to one thread.
+class SignalsHeldBack {
+public:
+    SignalsHeldBack()
+    {
+#ifndef _WIN32
+        sigset_t all;
+        sigfillset(&all);
+        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, fault);
+        pthread_sigmask(SIG_BLOCK, &all, &m_saved);
+#endif
+    }
+    ~SignalsHeldBack()
+    {
+#ifndef _WIN32
+        pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
+#endif
+    }
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+private:
+#ifndef _WIN32
+    sigset_t m_saved;
+#endif
+};
+
+}  // namespace
+
 DeletionWorkers::DeletionWorkers(int workers, std::size_t bound, std::size_t lanes)
     : m_bound(bound > 0 ? bound : 1), m_laneBound(lanes > 0 ? lanes : 1)
 {
     const int count = workers > 0 ? workers : 1;
     m_threads.reserve(static_cast<std::size_t>(count));
+    // A thread starts with the signal mask of the thread that starts it.
+    SignalsHeldBack heldBack;
     for (int i = 0; i < count; ++i) m_threads.emplace_back([this] { Work(); });
 }
 
