@@ -8,7 +8,7 @@ _tarnwick()
   local prev=${COMP_WORDS[COMP_CWORD-1]}
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
-    -h --help -V --version'
+    -j --jobs -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
   local i
 
@@ -30,6 +30,10 @@ _tarnwick()
     ;;
   --older-than | --older-than=)
     # a whole number and h, d, w, m or y: nothing to offer
+    return
+    ;;
+  -j | --jobs | --jobs=)
+    # a number of threads: nothing to offer
     return
     ;;
   --log-file=)

@@ -21,5 +21,6 @@ complete -c tarnwick -l log-file -d 'Also write the log to a file (Cleaning Log.
 # --log-file=PATH: any file for the optional PATH.
 complete -c tarnwick -n 'string match -q -- "--log-file=*" (commandline -ct)' -F
 complete -c tarnwick -s q -l quiet -d 'No per-file lines on standard output'
+complete -c tarnwick -s j -l jobs -x -d 'Delete on N threads (1 to 64)'
 complete -c tarnwick -s h -l help -d 'Show the help and exit'
 complete -c tarnwick -s V -l version -d 'Show the version and exit'
