@@ -145,8 +145,12 @@ bool IsInVersionControlRecords(const char* path)
 
 int ProcessorCount()
 {
-    const unsigned count = std::thread::hardware_concurrency();
-    return count > 0 ? static_cast<int>(count) : 1;
+    // Those it may run on, as its affinity narrows them (up to 32 in a 32-bit program).
+    DWORD_PTR process = 0, system = 0;
+    int count = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (; process != 0; process &= process - 1) ++count;
+    return count > 0 ? count : 1;
 }
 
 bool IsTerminal(std::FILE* stream)
