@@ -15,7 +15,10 @@
 # The ext4 image and the tmpfs need root (mount); without it the ext4 cases
 # are skipped with a message and the tmpfs cases run in /dev/shm.
 #
-# usage: bench/parallel.sh [--entries N] [--huge N] [--reps N] [--jobs "1 2 4 8 15"] [--fs "tmpfs ext4"]
+# With --today BINARY, a build of tarnwick to compare --jobs 1 with (the
+# program before deletion on several threads): its row is "today".
+#
+# usage: bench/parallel.sh [--entries N] [--huge N] [--reps N] [--jobs "1 2 4 8 15"] [--fs "tmpfs ext4"] [--today BINARY]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,6 +28,7 @@ huge=4
 reps=5
 jobs="1 2 4 8 15"
 filesystems="tmpfs ext4"
+today=
 while [ $# -gt 0 ]; do
   case $1 in
     --entries) entries=$2; shift 2 ;;
@@ -32,7 +36,8 @@ while [ $# -gt 0 ]; do
     --reps) reps=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --fs) filesystems=$2; shift 2 ;;
-    *) echo "usage: bench/parallel.sh [--entries N] [--huge N] [--reps N] [--jobs \"1 2 4 8 15\"] [--fs \"tmpfs ext4\"]" >&2; exit 2 ;;
+    --today) today=$2; shift 2 ;;
+    *) echo "usage: bench/parallel.sh [--entries N] [--huge N] [--reps N] [--jobs \"1 2 4 8 15\"] [--fs \"tmpfs ext4\"] [--today BINARY]" >&2; exit 2 ;;
   esac
 done
 
@@ -107,6 +112,7 @@ cc -O2 -Wall -Wextra -pthread -o "$pfloor" "$here/parallel_floor.c"
 has_jobs=false
 "$tarnwick" --help 2>/dev/null | grep -q -- '--jobs' && has_jobs=true
 cleaners=(floor tarnwick)
+[ -n "$today" ] && cleaners+=(today)
 for n in $jobs; do cleaners+=("pfloor$n"); done
 if $has_jobs; then
   for n in $jobs; do cleaners+=("tarnwick$n"); done
@@ -123,6 +129,7 @@ run() {
   case $name in
     floor) /usr/bin/time -o "$timing" -f '%e %U %S' "$floor" "$tree" >"$log" ;;
     tarnwick) /usr/bin/time -o "$timing" -f '%e %U %S' "$tarnwick" "$tree" >"$log" ;;
+    today) /usr/bin/time -o "$timing" -f '%e %U %S' "$today" "$tree" >"$log" ;;
     pfloor*) /usr/bin/time -o "$timing" -f '%e %U %S' "$pfloor" "${name#pfloor}" "$tree" >"$log" ;;
     tarnwick*) /usr/bin/time -o "$timing" -f '%e %U %S' "$tarnwick" --jobs "${name#tarnwick}" "$tree" >"$log" ;;
   esac
@@ -179,6 +186,12 @@ bench_on() {
       awk -v a="$j8" -v b="$floor_wall" 'BEGIN { printf "  %s  --jobs 8 wall %.3fx the floor (at most 0.40)\n", a / b <= 0.40 ? "ok  " : "MISS", a / b }'
       awk -v a="$j8" -v b="$p8" 'BEGIN { printf "  %s  --jobs 8 wall %.3fx the parallel floor with 8 (at most 1.3)\n", a / b <= 1.3 ? "ok  " : "MISS", a / b }'
       awk -v a="$j8cpu" -v b="$floor_cpu" 'BEGIN { printf "  %s  --jobs 8 cpu %.3fx the floor (at most 1.6)\n", a / b <= 1.6 ? "ok  " : "MISS", a / b }'
+    fi
+    local j1 t
+    j1=$(echo "${wall[tarnwick1]:-}" | median)
+    t=$(echo "${wall[today]:-}" | median)
+    if [ -n "$j1" ] && [ -n "$t" ]; then
+      awk -v a="$j1" -v b="$t" 'BEGIN { printf "  %s  --jobs 1 wall %.3fx today (at most 1.03)\n", a / b <= 1.03 ? "ok  " : "MISS", a / b }'
     fi
   fi
   rm -rf "$master" "$tree"

@@ -21,6 +21,7 @@ enum OptionId : int {
     kDryRun = 'n',
     kSummary = 's',
     kQuiet = 'q',
+    kJobs = 'j',
     kHelpOption = 'h',
     kVersionOption = 'V',
     kYes = 'y',
@@ -39,6 +40,10 @@ enum OptionId : int {
     kOutputFolder,
     kExclude,
 };
+
+// A number of the platform's, in the help's text.
+#define TARNWICK_TEXT_OF(number) #number
+#define TARNWICK_TEXT(number) TARNWICK_TEXT_OF(number)
 
 // Every option, once: it drives the parsing and the option lines of --help.
 // Some twenty entries, their fields in the order a reader wants them.
@@ -69,6 +74,8 @@ const OptionEntry kOptions[] = {
     {kIncludeTracked, "include-tracked", no_argument, nullptr, "also delete files that git tracks (kept by default)"},
     {kIgnoredOnly, "ignored-only", no_argument, nullptr, "in a git work tree, delete only what git ignores"},
     {kYes, "yes", no_argument, nullptr, "do not ask before deleting on a terminal"},
+    {kJobs, "jobs", required_argument, "N",
+     "delete on N threads: 1 to 64, default processors up to " TARNWICK_TEXT(TARNWICK_MOST_DEFAULT_JOBS)},
     {kHelpOption, "help", no_argument, nullptr, "show this help, or the version, and exit"},
     {kVersionOption, "version", no_argument, nullptr, nullptr},
 };
@@ -115,6 +122,20 @@ CommandLine UsageError(CommandLine line, const char* format, const char* what)
     line.action = CommandLine::Action::UsageError;
     line.error.Format(format, ShownArgument(what).c_str());
     return line;
+}
+
+// A whole number from 1 to kMostJobs, in decimal digits only.
+bool ParseJobs(const char* text, int& jobs)
+{
+    int value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + (*c - '0');
+        if (value > kMostJobs) return false;
+    }
+    if (value < 1) return false;
+    jobs = value;
+    return true;
 }
 
 bool SkipCategory(CleaningOptions& options, const char* name)
@@ -225,6 +246,7 @@ bool Apply(CommandLine& line, int id, const char* value)
     case kAlso: return AlsoKind(line, value);
     case kOutputFolder: line.outputFolders.emplace_back(value); break;
     case kExclude: line.excludes.emplace_back(value); break;
+    case kJobs: return ParseJobs(value, line.jobs);
     default: break;
     }
     return true;
@@ -287,6 +309,7 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
         if (!Apply(line, id, optarg)) {
             if (id == kSkip) return UsageError(line, "unknown category %s", optarg);
             if (id == kAlso) return UsageError(line, "unknown kind %s (see the manual page)", optarg);
+            if (id == kJobs) return UsageError(line, "bad number of jobs %s: a whole number from 1 to 64", optarg);
             return UsageError(line, "bad DURATION %s: a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
                               optarg);
         }

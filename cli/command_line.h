@@ -31,7 +31,11 @@ struct CommandLine {
     unsigned alsoKinds = 0;              // --also KIND, as RuleBit of each
     std::vector<CString> outputFolders;  // --output-folder NAME
     std::vector<CString> excludes;       // --exclude PATTERN
+    int jobs = 0;                        // -j, --jobs N: threads that delete; 0 when not given
 };
+
+// The most threads --jobs may ask for.
+const int kMostJobs = 64;
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);
 

@@ -1,4 +1,5 @@
 // tarnwick: the cleaning engine on the command line.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,7 @@ RunModes ModesOf(const CommandLine& line)
     // is given; without them the run is the one it always was, a look-up
     // per folder fewer.
     modes.keepMarkers = line.modern || line.alsoKinds != 0 || !line.outputFolders.empty() || !line.excludes.empty();
+    modes.jobs = line.jobs > 0 ? line.jobs : std::min(ProcessorCount(), TARNWICK_MOST_DEFAULT_JOBS);
     return modes;
 }
 
@@ -189,6 +191,7 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     modes.guard = tracked.get();
 
     CleaningEngine engine(options, log, host, files);
+    reporter.SetSettle([&engine] { engine.SettleActions(); });
     engine.SetRunModes(modes, &reporter);
 
     int status = RunEngine(engine, line, out, json.get(), progress.get());

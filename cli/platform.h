@@ -16,16 +16,22 @@
 #define TARNWICK_TRASH_NAME "the Recycle Bin"
 #define TARNWICK_RESTORE_HINT "open the Recycle Bin and restore them from there"
 #define TARNWICK_EXAMPLE_DIRECTORY "C:\\src\\game"
+#define TARNWICK_MOST_DEFAULT_JOBS 8
 #else
 #define TARNWICK_TRASH_NAME "the desktop trash"
 #define TARNWICK_RESTORE_HINT "the file manager's trash, gio trash --restore, or trash-restore"
 #define TARNWICK_EXAMPLE_DIRECTORY "~/src/game"
+#define TARNWICK_MOST_DEFAULT_JOBS 8
 #endif
 
 // Once, first thing in main: the process set up so that a run behaves the
 // same on every platform (a closed standard output, deep trees, line ends,
 // the code page of the names).
 void PrepareProcess();
+
+// The processors this process may run on (at least one): how many threads
+// delete when --jobs does not say.
+int ProcessorCount();
 
 // Whether `stream` is a terminal that the progress line can redraw in
 // place (on Windows a console that takes the escape sequences it uses;

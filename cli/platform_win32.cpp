@@ -69,6 +69,16 @@ void PrepareProcess()
     ShowAnsiNamesOnConsole();
 }
 
+int ProcessorCount()
+{
+    // Those it may run on, as its affinity narrows them (up to 32 in a 32-bit program).
+    DWORD_PTR process = 0, system = 0;
+    int count = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (; process != 0; process &= process - 1) ++count;
+    return count > 0 ? count : 1;
+}
+
 bool IsTerminal(std::FILE* stream)
 {
     // _isatty is also true for the NUL device; only a console is a terminal.

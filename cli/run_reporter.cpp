@@ -57,6 +57,8 @@ void RunReporter::OnKept(const CString& path, KeptReason reason) { m_summary.Add
 // Nothing in the repository goes: the run must not look complete.
 void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& reason)
 {
+    // After the outcomes of what was logged before, as with one thread.
+    if (m_settle) m_settle();
     ++m_failures;
     const std::string what = "cannot ask git what the repository ";
     const std::string rest = " holds (" + reason + "), so nothing in it is deleted";

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "../engine/run_listener.h"
 #include "json_lines.h"
@@ -35,6 +37,9 @@ public:
     void OnRepositoryFailed(const CString& folder, const std::string& reason) override;
 
     int FailureCount() const { return m_failures; }
+    // Called before a failure the engine did not report (git's): the
+    // engine's own reports of what came before it are all in then.
+    void SetSettle(std::function<void()> settle) { m_settle = std::move(settle); }
 
 private:
     OutputStream& m_out;
@@ -43,4 +48,5 @@ private:
     JsonLines* m_json;
     ProgressLine* m_progress;
     int m_failures = 0;
+    std::function<void()> m_settle;
 };

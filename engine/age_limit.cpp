@@ -21,6 +21,7 @@ public:
         return isFolder && !m_found ? Step::Enter : Step::Skip;
     }
 
+    bool MadeRoom() override { return m_engine.m_disposal->Settle(); }
     void Unlistable(FolderListing&) override { m_found = true; }
     // A listing cut short may have hidden recent work.
     void Broken(FolderListing&, FolderListing*) override { m_found = true; }
@@ -47,7 +48,7 @@ bool CleaningEngine::FolderOldEnough(FolderListing& parent)
 {
     EntryInfo self;
     if (!parent.ReadEntryInfo(self) || !m_rules.OldEnough(self)) return false;
-    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
+    std::unique_ptr<FolderListing> listing = OpenSubfolder(parent);
     if (!listing) return false;
     RecentWorkVisit visit(*this);
     WalkFolder(*listing, &parent, visit);

@@ -41,6 +41,11 @@ public:
     // its events (may be null). Never called, the run is the dialog's.
     void SetRunModes(const RunModes& modes, RunListener* listener);
 
+    // Returns once every action attempted so far has been reported (a
+    // parallel deletion waits for its workers): for news from outside the
+    // engine that must come after them, as its line did.
+    void SettleActions();
+
 private:
     class CleaningVisit;
     class PurgeVisit;
@@ -51,6 +56,7 @@ private:
 
     // The walk (folder_walker.cpp).
     bool IsGuardedFolder(FolderListing& folder) const;
+    std::unique_ptr<FolderListing> OpenSubfolder(FolderListing& parent);
     void CleanBuildOutputFolder(FolderListing& parent);
     void PurgeFolder(FolderListing& parent);
     void CleanFile(FolderListing& folder, CString path);
@@ -66,6 +72,7 @@ private:
     ActionReport ReportOf(CleaningAction action, const CString& path) const;
     void RemoveBuildOutputFolder(FolderListing& parent, const CString& path);
     void Report(const ActionReport& report) override;
+    bool StopRequested() const override;
     bool Stopping() const { return m_events.StopRequested(); }
 
     // The command line's profile of today's trees, and its own names and
@@ -120,7 +127,8 @@ private:
     // The purge of a build output folder kept something: the folder stays.
     bool m_purgeKept = false;
     std::unique_ptr<Disposal> m_disposal;
-    // What the files deleted in the build output folder being purged held.
+    // What the files reported deleted in the build output folder whose
+    // report comes next held.
     std::uint64_t m_purgedFiles = 0;
     std::uint64_t m_purgedBytes = 0;
 };

@@ -43,6 +43,11 @@ void CleaningEngine::SetRunModes(const RunModes& modes, RunListener* listener)
     m_events.Add(&m_host, false);
 }
 
+void CleaningEngine::SettleActions()
+{
+    if (m_disposal) m_disposal->Settle();
+}
+
 bool CleaningEngine::OnStartCleaning()
 {
     m_log.Clear();
@@ -107,11 +112,12 @@ void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CStrin
     ActionReport report = ReportOf(CleaningAction::RemoveFolder, path);
     report.buildOutputFolder = true;
     report.folderVisit = CurrentVisit();
-    report.files = m_purgedFiles;
-    report.bytes = m_purgedBytes;
     m_disposal->RemoveFolder(parent, std::move(report));
 }
 
+// The reports come in the order of the lines, also when the actions were
+// carried out on other threads: a build output folder's report comes right
+// after those of its files, and carries what they held.
 void CleaningEngine::Report(const ActionReport& report)
 {
     if (report.action == CleaningAction::RemoveFile && report.category == nullptr && report.rule == ProfileRule::None &&
@@ -120,5 +126,17 @@ void CleaningEngine::Report(const ActionReport& report)
         m_purgedBytes += report.bytes;
     }
     CountGone(report);
+    // The trash counts what went with a folder itself.
+    if (report.action == CleaningAction::RemoveFolder && report.buildOutputFolder &&
+        report.disposal != DisposalKind::Trash) {
+        ActionReport folder = report;
+        folder.files = m_purgedFiles;
+        folder.bytes = m_purgedBytes;
+        m_purgedFiles = m_purgedBytes = 0;
+        m_events.Action(folder);
+        return;
+    }
     m_events.Action(report);
 }
+
+bool CleaningEngine::StopRequested() const { return m_events.StopRequested(); }

@@ -1,10 +1,53 @@
 #include "deletion_workers.h"
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a thread count and a job count, named at every call
-DeletionWorkers::DeletionWorkers(int workers, std::size_t bound) : m_bound(bound > 0 ? bound : 1)
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
+
+namespace {
+
+// While it lives, threads started take no signal sent to the process, but
+// those of their own faults: a signal sent goes to a thread that lets it
+// in, which the starting thread does. So a handler runs where it would
+// without workers, and of two signals sent at once the first is caught
+// first, as the system delivers them to one thread.
+class SignalsHeldBack {
+public:
+    SignalsHeldBack()
+    {
+#ifndef _WIN32
+        sigset_t all;
+        sigfillset(&all);
+        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, fault);
+        pthread_sigmask(SIG_BLOCK, &all, &m_saved);
+#endif
+    }
+    ~SignalsHeldBack()
+    {
+#ifndef _WIN32
+        pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
+#endif
+    }
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+private:
+#ifndef _WIN32
+    sigset_t m_saved;
+#endif
+};
+
+}  // namespace
+
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a thread count and two job counts, named at every call
+DeletionWorkers::DeletionWorkers(int workers, std::size_t bound, std::size_t lanes)
+    : m_bound(bound > 0 ? bound : 1), m_laneBound(lanes > 0 ? lanes : 1)
 {
     const int count = workers > 0 ? workers : 1;
     m_threads.reserve(static_cast<std::size_t>(count));
+    // A thread starts with the signal mask of the thread that starts it.
+    SignalsHeldBack heldBack;
     for (int i = 0; i < count; ++i) m_threads.emplace_back([this] { Work(); });
 }
 
@@ -22,7 +65,7 @@ DeletionWorkers::~DeletionWorkers()
 std::uint64_t DeletionWorkers::Submit(DeletionJob job, const Completion& done)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (m_window.size() >= m_bound) {
+    while (Full(job)) {
         std::vector<DeletionOutcome> finished = TakeFinished();
         if (finished.empty()) {
             WaitForProgress(lock);
@@ -33,17 +76,44 @@ std::uint64_t DeletionWorkers::Submit(DeletionJob job, const Completion& done)
         lock.lock();
     }
     const std::uint64_t sequence = m_next++;
-    const bool removal = job.action == DeletionJob::Action::RemoveFolder;
     m_window.push_back(Slot{std::move(job), State::Queued, DeletionOutcome{}});
+    const DeletionJob& queued = m_window.back().job;
+    if (queued.lane != nullptr) ++m_lanes[queued.lane].unfinished;
     if (m_stopped) {
         Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
         return sequence;
     }
-    (removal ? m_removals : m_ready).push_back(sequence);
-    ReleaseRemovals();
+    const bool wake = Queue(sequence, queued) && m_idle > 0;
     lock.unlock();
-    m_workReady.notify_one();
+    if (wake) m_workReady.notify_one();
     return sequence;
+}
+
+// Under the lock: whether `job` must wait for room.
+bool DeletionWorkers::Full(const DeletionJob& job) const
+{
+    if (m_window.size() >= m_bound) return true;
+    return job.lane != nullptr && m_lanes.size() >= m_laneBound && m_lanes.find(job.lane) == m_lanes.end();
+}
+
+// Under the lock: where a job submitted waits for a worker. Whether a
+// waiting worker has something new to take (a worker at the job's lane
+// takes it itself).
+bool DeletionWorkers::Queue(std::uint64_t sequence, const DeletionJob& job)
+{
+    if (job.action == DeletionJob::Action::RemoveFolder) {
+        m_removals.push_back(sequence);
+        return ReleaseRemovals();
+    }
+    if (job.lane == nullptr) {
+        m_ready.push_back(sequence);
+        return true;
+    }
+    Lane& lane = m_lanes[job.lane];
+    lane.queued.push_back(sequence);
+    if (lane.taken || lane.queued.size() > 1) return false;
+    m_runnable.push_back(job.lane);
+    return true;
 }
 
 void DeletionWorkers::Poll(const Completion& done)
@@ -77,10 +147,18 @@ void DeletionWorkers::Stop()
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopped) return;
         m_stopped = true;
+        m_halted = true;
         for (std::deque<std::uint64_t>* queued : {&m_ready, &m_removals}) {
             for (std::uint64_t sequence : *queued) Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
             queued->clear();
         }
+        for (const void* key : m_runnable) {
+            // Finish may end the lane: its queue is taken out first.
+            std::deque<std::uint64_t> queued;
+            queued.swap(m_lanes[key].queued);
+            for (std::uint64_t sequence : queued) Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
+        }
+        m_runnable.clear();
     }
     m_progress.notify_all();
 }
@@ -89,28 +167,98 @@ void DeletionWorkers::Work()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_workReady.wait(lock, [this] { return m_closing || !m_ready.empty(); });
-        if (m_ready.empty()) return;
-        const std::uint64_t sequence = m_ready.front();
-        m_ready.pop_front();
-        Slot& slot = At(sequence);
-        slot.state = State::Running;
-        // The slot stays where it is: the window only loses its finished front.
-        std::unique_ptr<HeldEntry> entry = std::move(slot.job.entry);
-        const bool removal = slot.job.action == DeletionJob::Action::RemoveFolder;
-        lock.unlock();
-        const bool done = removal ? entry->RemoveEntryFolder() : entry->DeleteEntryFile();
-        const CString reason = done ? CString() : entry->LastError();
-        entry.reset();  // its folder may close now, before the outcome is handed back
-        lock.lock();
-        Finish(sequence, done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed, reason);
-        const bool released = ReleaseRemovals();
-        const bool waiting = m_waiting > 0;
-        lock.unlock();
-        if (waiting) m_progress.notify_all();
-        if (released) m_workReady.notify_one();
-        lock.lock();
+        ++m_idle;
+        m_workReady.wait(lock, [this] { return m_closing || !m_ready.empty() || !m_runnable.empty(); });
+        --m_idle;
+        if (!m_ready.empty())
+            RunReady(lock);
+        else if (!m_runnable.empty())
+            RunLane(lock);
+        else
+            return;
     }
+}
+
+// Under the lock: the next job of no lane, or a removal whose turn has come.
+void DeletionWorkers::RunReady(std::unique_lock<std::mutex>& lock)
+{
+    const std::uint64_t sequence = m_ready.front();
+    m_ready.pop_front();
+    Slot& slot = At(sequence);
+    slot.state = State::Running;
+    // The slot stays where it is: the window only loses its finished front.
+    std::unique_ptr<HeldEntry> entry = std::move(slot.job.entry);
+    const DeletionJob::Action action = slot.job.action;
+    lock.unlock();
+    CString reason;
+    const bool done = Act(*entry, action, reason);
+    entry.reset();  // its folder may close now, before the outcome is handed back
+    lock.lock();
+    Finish(sequence, done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed, reason);
+    AfterFinishing(lock, ReleaseRemovals());
+}
+
+// Under the lock: the deletions of the lane first in line, a few at a
+// time, one after the other, until it has none queued; a stop meanwhile
+// keeps the rest from starting.
+void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
+{
+    const void* key = m_runnable.front();
+    m_runnable.pop_front();
+    // Elements of an unordered_map stay where they are; a lane goes only
+    // once no worker has it and its last job has finished.
+    Lane& lane = m_lanes[key];
+    lane.taken = true;
+    struct Taken {
+        std::uint64_t sequence;
+        std::unique_ptr<HeldEntry> entry;
+        DeletionOutcome::Result result;
+        CString reason;
+    };
+    std::vector<Taken> batch;
+    for (;;) {
+        while (!lane.queued.empty() && batch.size() < kLaneBatch) {
+            Slot& slot = At(lane.queued.front());
+            slot.state = State::Running;
+            batch.push_back(
+                Taken{lane.queued.front(), std::move(slot.job.entry), DeletionOutcome::Result::NotStarted, {}});
+            lane.queued.pop_front();
+        }
+        lock.unlock();
+        for (Taken& taken : batch) {
+            if (m_halted) break;
+            const bool done = Act(*taken.entry, DeletionJob::Action::DeleteFile, taken.reason);
+            taken.result = done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed;
+        }
+        for (Taken& taken : batch) taken.entry.reset();  // outside the lock: the folder may close
+        lock.lock();
+        const bool more = !lane.queued.empty();
+        if (!more) lane.taken = false;  // from here on its last Finish may end it: no more use of `lane`
+        for (Taken& taken : batch) Finish(taken.sequence, taken.result, taken.reason);
+        batch.clear();
+        AfterFinishing(lock, ReleaseRemovals());
+        if (!more) return;
+    }
+}
+
+bool DeletionWorkers::Act(HeldEntry& entry, DeletionJob::Action action, CString& reason)
+{
+    const bool done = action == DeletionJob::Action::RemoveFolder ? entry.RemoveEntryFolder() : entry.DeleteEntryFile();
+    if (!done) reason = entry.LastError();
+    return done;
+}
+
+// Under the lock, and it stays locked: tells the waiting submitter, and
+// another worker when a removal or a lane is waiting for one.
+void DeletionWorkers::AfterFinishing(std::unique_lock<std::mutex>& lock, bool released)
+{
+    const bool waiting = m_waiting > 0 && m_progressMade;
+    m_progressMade = false;
+    const bool wake = released && m_idle > 0;
+    lock.unlock();
+    if (waiting) m_progress.notify_all();
+    if (wake) m_workReady.notify_one();
+    lock.lock();
 }
 
 void DeletionWorkers::WaitForProgress(std::unique_lock<std::mutex>& lock)
@@ -127,7 +275,17 @@ void DeletionWorkers::Finish(std::uint64_t sequence, DeletionOutcome::Result res
     slot.state = State::Finished;
     slot.outcome = DeletionOutcome{sequence, result, reason};
     slot.job.entry.reset();
-    while (m_unfinished < m_next && At(m_unfinished).state == State::Finished) ++m_unfinished;
+    if (slot.job.lane != nullptr) {
+        auto lane = m_lanes.find(slot.job.lane);
+        if (--lane->second.unfinished == 0 && !lane->second.taken) {
+            m_lanes.erase(lane);
+            m_progressMade = true;
+        }
+    }
+    while (m_unfinished < m_next && At(m_unfinished).state == State::Finished) {
+        ++m_unfinished;
+        m_progressMade = true;
+    }
 }
 
 // Under the lock: the removal next in line may go once everything before it

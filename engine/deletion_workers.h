@@ -8,15 +8,25 @@
 // the walk has left them. A folder's removal is attempted only once every
 // job submitted before it has finished: everything inside it, which the
 // walk submitted first, is then done.
+//
+// Deletions may be put in lanes, one per folder: the system deletes in one
+// folder one entry at a time (it locks the folder), so threads that share
+// a folder only contend for that lock. A lane's deletions go one at a time
+// on one worker, in order, while other workers take other lanes; and the
+// lanes open at once are bounded too, which bounds the folders held open
+// when the jobs in flight are many.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform_services.h"
@@ -25,6 +35,10 @@ struct DeletionJob {
     enum class Action { DeleteFile, RemoveFolder };
     std::unique_ptr<HeldEntry> entry;
     Action action = Action::DeleteFile;
+    // Null, or the lane of the job (its folder, HeldEntry::Folder): a
+    // deletion in a lane waits for the lane's deletions before it; a
+    // removal waits for every job before it anyway, and only counts.
+    const void* lane = nullptr;
 };
 
 struct DeletionOutcome {
@@ -43,16 +57,18 @@ public:
     using Completion = std::function<void(const DeletionOutcome&)>;
 
     // `workers` threads (at least one); at most `bound` jobs (at least one)
-    // submitted and not yet handed back.
-    DeletionWorkers(int workers, std::size_t bound);
+    // submitted and not yet handed back, and at most `lanes` lanes (at
+    // least one) with jobs not yet finished.
+    DeletionWorkers(int workers, std::size_t bound, std::size_t lanes = std::numeric_limits<std::size_t>::max());
     // Stops, waits for the running jobs, and hands back nothing more.
     ~DeletionWorkers();
     DeletionWorkers(const DeletionWorkers&) = delete;
     DeletionWorkers& operator=(const DeletionWorkers&) = delete;
 
     // Queues `job` and gives its sequence number, counted from 0. While
-    // `bound` jobs are in flight it first waits, handing each finished one
-    // to `done` in order. After Stop the job is not started.
+    // `bound` jobs are in flight, or the job would open a lane past the
+    // bound, it first waits, handing each finished one to `done` in order.
+    // After Stop the job is not started.
     std::uint64_t Submit(DeletionJob job, const Completion& done);
     // Hands to `done`, in order, the finished jobs that are next; does not wait.
     void Poll(const Completion& done);
@@ -70,9 +86,23 @@ private:
         State state = State::Queued;
         DeletionOutcome outcome;
     };
+    struct Lane {
+        std::deque<std::uint64_t> queued;  // its deletions not yet taken, in order
+        std::size_t unfinished = 0;        // its jobs submitted and not yet finished
+        bool taken = false;                // a worker is at its deletions
+    };
+    // What a worker takes at once from a lane: few enough that the walk
+    // soon hears of the first.
+    static const std::size_t kLaneBatch = 8;
 
     Slot& At(std::uint64_t sequence) { return m_window[static_cast<std::size_t>(sequence - m_front)]; }
+    bool Full(const DeletionJob& job) const;
+    bool Queue(std::uint64_t sequence, const DeletionJob& job);
     void Work();
+    void RunReady(std::unique_lock<std::mutex>& lock);
+    void RunLane(std::unique_lock<std::mutex>& lock);
+    static bool Act(HeldEntry& entry, DeletionJob::Action action, CString& reason);
+    void AfterFinishing(std::unique_lock<std::mutex>& lock, bool released);
     void WaitForProgress(std::unique_lock<std::mutex>& lock);
     void Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason);
     bool ReleaseRemovals();
@@ -81,17 +111,23 @@ private:
     static void HandBack(const std::vector<DeletionOutcome>& outcomes, const Completion& done);
 
     const std::size_t m_bound;
+    const std::size_t m_laneBound;
     std::mutex m_mutex;
-    std::condition_variable m_workReady;   // a worker may go
-    std::condition_variable m_progress;    // a job finished
-    std::deque<Slot> m_window;             // every job not yet handed back, in order
-    std::uint64_t m_front = 0;             // the sequence number of m_window.front()
-    std::uint64_t m_next = 0;              // the next one Submit gives
-    std::uint64_t m_unfinished = 0;        // every job before it has finished
-    std::deque<std::uint64_t> m_ready;     // queued jobs a worker may take, in order
-    std::deque<std::uint64_t> m_removals;  // queued removals still waiting for the jobs before them
-    int m_waiting = 0;                     // threads waiting for m_progress
+    std::condition_variable m_workReady;            // a worker may go
+    std::condition_variable m_progress;             // a job finished
+    std::deque<Slot> m_window;                      // every job not yet handed back, in order
+    std::uint64_t m_front = 0;                      // the sequence number of m_window.front()
+    std::uint64_t m_next = 0;                       // the next one Submit gives
+    std::uint64_t m_unfinished = 0;                 // every job before it has finished
+    std::deque<std::uint64_t> m_ready;              // queued jobs of no lane a worker may take, in order
+    std::deque<std::uint64_t> m_removals;           // queued removals still waiting for the jobs before them
+    std::unordered_map<const void*, Lane> m_lanes;  // every lane with a job not yet finished
+    std::deque<const void*> m_runnable;             // lanes with deletions queued and no worker, in order
+    int m_waiting = 0;                              // threads waiting for m_progress
+    int m_idle = 0;                                 // workers waiting for m_workReady
+    bool m_progressMade = false;                    // a job at the front finished, or a lane ended
     bool m_stopped = false;
+    std::atomic<bool> m_halted{false};  // m_stopped, for a worker between the deletions it took
     bool m_closing = false;
     std::vector<std::thread> m_threads;
 };

@@ -20,6 +20,8 @@ class ActionSink {
 public:
     virtual ~ActionSink() = default;
     virtual void Report(const ActionReport& report) = 0;
+    // True once the run should start no more actions (RunListener::StopRequested).
+    virtual bool StopRequested() const { return false; }
 };
 
 class Disposal {
@@ -43,11 +45,16 @@ public:
     // why it cannot; its files are reported with its outcome, then itself.
     virtual void MoveFolderWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
                                  const ActionReport& folder);
+    // Waits until every action begun so far has been reported; true when
+    // some were still going. Actions still going may hold folders open: a
+    // folder that could not be opened for lack of descriptors may open now.
+    virtual bool Settle() { return false; }
     // Returns once every action has been reported.
     virtual void Finish() {}
 
 protected:
     void Report(const ActionReport& report) { m_sink.Report(report); }
+    bool StopRequested() const { return m_sink.StopRequested(); }
 
 private:
     ActionSink& m_sink;

@@ -13,6 +13,7 @@ void WalkFolder(FolderListing& folder, FolderListing* parent, FolderVisitor& vis
         {
             // A walk holds at most one listing of a folder's subfolders at a time.
             std::unique_ptr<FolderListing> listing = folder.OpenSubfolder();
+            if (!listing && visitor.MadeRoom()) listing = folder.OpenSubfolder();
             if (listing)
                 WalkFolder(*listing, &folder, visitor);
             else

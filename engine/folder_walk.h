@@ -27,6 +27,9 @@ public:
     // The current entry of `folder`, never "." or "..". Only a subfolder
     // (EntryKind::Folder) is entered, and only when asked to.
     virtual Step Visit(FolderListing& folder) = 0;
+    // The current entry of `folder`, a subfolder to enter, could not be
+    // opened: true when descriptors were let go of since, for one more try.
+    virtual bool MadeRoom() { return false; }
     // The current entry of `parent`, a subfolder to enter, could not be opened.
     virtual void Unlistable(FolderListing& parent) = 0;
     // After an entered subfolder, the current entry of `parent`: its

@@ -41,6 +41,7 @@ public:
         return Step::Skip;
     }
 
+    bool MadeRoom() override { return m_engine.m_disposal->Settle(); }
     void Unlistable(FolderListing& parent) override
     {
         m_engine.ReportUnlistable(parent.GetFilePath(), parent.LastError());
@@ -91,6 +92,7 @@ public:
         if (m_engine.Stopping() || m_engine.m_rules.GuardKeepsFolder(parent.GetFilePath())) return;
         m_engine.m_disposal->RemoveEmptiedFolder(parent);
     }
+    bool MadeRoom() override { return m_engine.m_disposal->Settle(); }
     void Unlistable(FolderListing& parent) override { m_engine.NoteUnlisted(parent); }
     void Broken(FolderListing& listing, FolderListing* parent) override
     {
@@ -113,6 +115,7 @@ void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessar
 {
     m_disposal = MakeDisposal(m_modes, *this);
     m_enteringPath = path;
+    m_purgedFiles = m_purgedBytes = 0;
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
     if (!listing) {
         ReportUnlistable(path, m_files.LastError());
@@ -121,6 +124,15 @@ void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessar
     CleaningVisit visit(*this, path);
     WalkFolder(*listing, nullptr, visit);
     m_disposal->Finish();
+}
+
+// The current entry of `parent`, a subfolder, opened for listing: tried
+// once more when the disposal's work still going held folders open.
+std::unique_ptr<FolderListing> CleaningEngine::OpenSubfolder(FolderListing& parent)
+{
+    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
+    if (!listing && m_disposal->Settle()) listing = parent.OpenSubfolder();
+    return listing;
 }
 
 // The current entry of `folder`, a subfolder, is one that no run enters,
@@ -145,13 +157,17 @@ void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
         TrashBuildOutputFolder(parent);
         return;
     }
-    m_purgedFiles = m_purgedBytes = 0;
     m_purgeKept = false;
     PurgeFolder(parent);
-    if (m_rules.KeepsEmptyFolders() || m_purgeKept) return;
+    if (m_rules.KeepsEmptyFolders()) return;
     CString path = parent.GetFilePath();
-    // Holding something that stays, the folder stays too: no line, no attempt.
-    if (m_rules.GuardKeepsFolder(path)) return;
+    // Holding something that stays, the folder stays too: no line, no
+    // attempt. What went from it is counted with no folder's report.
+    if (m_purgeKept || m_rules.GuardKeepsFolder(path)) {
+        m_disposal->Settle();
+        m_purgedFiles = m_purgedBytes = 0;
+        return;
+    }
     AddLogLine(LineFor(CleaningAction::RemoveFolder, path));
     RemoveBuildOutputFolder(parent, path);
 }
@@ -160,7 +176,7 @@ void CleaningEngine::PurgeFolder(FolderListing& parent)
 {
     // A build output folder that cannot be listed is passed over in silence
     // in the dialog; the command line hears of it as a failure.
-    std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
+    std::unique_ptr<FolderListing> listing = OpenSubfolder(parent);
     if (!listing) {
         NoteUnlisted(parent);
         return;
@@ -184,9 +200,12 @@ void CleaningEngine::PurgeFile(FolderListing& folder)
     if (!Stopping()) m_disposal->DisposeOfFile(folder, std::move(report));
 }
 
+// Listeners hear of a folder left unlisted after the reports of every
+// action logged before it, as the lines come: the disposal settles first.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and the system's text, named at every call
 void CleaningEngine::ReportUnlistable(const CString& path, const CString& reason)
 {
+    m_disposal->Settle();
     m_events.UnlistableFolder(path, UnlistableFolderMessage(Shown(path)), reason);
 }
 
@@ -194,6 +213,7 @@ void CleaningEngine::ReportUnlistable(const CString& path, const CString& reason
 // listing where no message box is shown for it.
 void CleaningEngine::NoteUnlisted(FolderListing& parent)
 {
+    m_disposal->Settle();
     m_events.ListingFailed(parent.GetFilePath(), parent.LastError());
 }
 
@@ -201,5 +221,6 @@ void CleaningEngine::NoteUnlisted(FolderListing& parent)
 // shown every entry: what it left out stays, and the command line hears why.
 void CleaningEngine::NoteBroken(FolderListing& listing, const CString& path)
 {
+    m_disposal->Settle();
     m_events.ListingFailed(path, listing.LastError());
 }

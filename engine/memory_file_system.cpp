@@ -178,6 +178,7 @@ public:
     bool DeleteEntryFile() override { return Done(m_files.Act(m_folder, m_name, false, m_path)); }
     bool RemoveEntryFolder() override { return Done(m_files.Act(m_folder, m_name, true, m_path)); }
     CString LastError() const override { return CString(m_lastError); }
+    const void* Folder() const override { return m_folder.get(); }
 
 private:
     bool Done(std::string reason)

@@ -46,6 +46,10 @@ public:
     virtual bool RemoveEntryFolder() = 0;
     // The system's reason why the last of them failed.
     virtual CString LastError() const = 0;
+    // The open folder the entry lies in: the same for every entry held
+    // from one listing, and another open folder's for none while one of
+    // them is held.
+    virtual const void* Folder() const = 0;
 };
 
 class FolderListing {

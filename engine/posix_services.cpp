@@ -52,6 +52,7 @@ public:
     bool DeleteEntryFile() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), 0)); }
     bool RemoveEntryFolder() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), AT_REMOVEDIR)); }
     CString LastError() const override { return m_lastError; }
+    const void* Folder() const override { return m_folder.get(); }
 
 private:
     bool Succeeded(int result)

@@ -83,6 +83,10 @@ void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& p
 // Its listing is over; its parent hears of it next (AfterSubfolder).
 void CleaningEngine::LeaveFolder()
 {
+    // Whether it goes is decided on what went from it, counted from the
+    // reports: a disposal still at work reports the rest first.
+    const FolderContext& here = m_contexts.back();
+    if ((here.sweep != ProfileRule::None || here.platformFolder) && here.entries != here.gone) m_disposal->Settle();
     m_leftContext = std::move(m_contexts.back());
     m_contexts.pop_back();
 }

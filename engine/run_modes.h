@@ -46,4 +46,8 @@ struct RunModes {
     std::vector<CString> excludes;
     // A folder holding a file named .tarnwick-keep is never entered.
     bool keepMarkers = false;
+    // How many threads delete: more than one hand each deletion to a pool
+    // of that many workers once its line is logged (ParallelDeletion); one
+    // deletes on the walk's own thread. A preview and the trash ignore it.
+    int jobs = 1;
 };

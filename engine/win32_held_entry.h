@@ -35,6 +35,7 @@ public:
     bool DeleteEntryFile() override { return Delete(false); }
     bool RemoveEntryFolder() override { return Delete(true); }
     CString LastError() const override { return m_lastError; }
+    const void* Folder() const override { return m_folder.get(); }
 
     // The entry opened relative to the folder with `access`, a folder or
     // a file as `folder` says; INVALID_HANDLE_VALUE, with LastError().

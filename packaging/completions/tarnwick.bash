@@ -9,7 +9,7 @@ _tarnwick()
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
     --include-tracked --ignored-only -y --yes --modern --also --output-folder --exclude
-    -h --help -V --version'
+    -j --jobs -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
   local kinds='vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
   local i
@@ -36,6 +36,10 @@ _tarnwick()
     ;;
   --older-than | --older-than= | --output-folder | --output-folder= | --exclude | --exclude=)
     # a whole number and h, d, w, m or y, a name, a pattern: nothing to offer
+    return
+    ;;
+  -j | --jobs | --jobs=)
+    # a number of threads: nothing to offer
     return
     ;;
   --log-file=)

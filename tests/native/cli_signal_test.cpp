@@ -53,20 +53,25 @@ struct SignalCase {
     Output output;
     bool json;
     int second;  // another signal right after the first, or 0
+    int jobs;    // threads that delete
 };
 
 void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 // clang-format off
 const SignalCase kCases[] = {
-    {"IntToAPipe", SIGINT, Output::Pipe, false, 0},
-    {"IntToAFile", SIGINT, Output::File, false, 0},
-    {"TermToAPipe", SIGTERM, Output::Pipe, false, 0},
-    {"TermToAFile", SIGTERM, Output::File, false, 0},
-    {"HupToAPipe", SIGHUP, Output::Pipe, false, 0},
-    {"HupToAFile", SIGHUP, Output::File, false, 0},
-    {"JsonToAPipe", SIGTERM, Output::Pipe, true, 0},
-    {"IntThenTerm", SIGINT, Output::Pipe, false, SIGTERM},
+    {"IntToAPipe", SIGINT, Output::Pipe, false, 0, 1},
+    {"IntToAFile", SIGINT, Output::File, false, 0, 1},
+    {"TermToAPipe", SIGTERM, Output::Pipe, false, 0, 1},
+    {"TermToAFile", SIGTERM, Output::File, false, 0, 1},
+    {"HupToAPipe", SIGHUP, Output::Pipe, false, 0, 1},
+    {"HupToAFile", SIGHUP, Output::File, false, 0, 1},
+    {"JsonToAPipe", SIGTERM, Output::Pipe, true, 0, 1},
+    {"IntThenTerm", SIGINT, Output::Pipe, false, SIGTERM, 1},
+    {"IntToAPipeOnEightThreads", SIGINT, Output::Pipe, false, 0, 8},
+    {"IntToAFileOnEightThreads", SIGINT, Output::File, false, 0, 8},
+    {"JsonToAPipeOnEightThreads", SIGTERM, Output::Pipe, true, 0, 8},
+    {"IntThenTermOnEightThreads", SIGINT, Output::Pipe, false, SIGTERM, 8},
 };
 // clang-format on
 
@@ -142,7 +147,8 @@ TEST_P(SignalTest, TheRunStopsAndReportsEveryDeletionItMade)
         ChildOptions options;
         options.cwd = cwd.root();
         options.stderrFd = err;
-        std::vector<std::string> argv = {TarnwickPath(), "--log-file", "--summary", tree.root()};
+        std::vector<std::string> argv = {TarnwickPath(), "--jobs",    std::to_string(c.jobs),
+                                         "--log-file",   "--summary", tree.root()};
         if (c.json) argv.insert(argv.begin() + 1, "--json");
         std::unique_ptr<ChildProcess> child;
         out = RunAndSignal(child, argv, c, options, outside.path("out"));
@@ -158,18 +164,29 @@ TEST_P(SignalTest, TheRunStopsAndReportsEveryDeletionItMade)
     EXPECT_GT(deleted.size(), 0u);
     EXPECT_LT(deleted.size(), static_cast<std::size_t>(kFiles)) << "the run was not stopped";
 
-    // Every deletion has its line; at most the last line names a file the
-    // stop then kept (the line lists an attempt).
+    // Every deletion has its line, each file is listed once, and the lines
+    // that name files the stop then kept (they list attempts) all come
+    // after those of the files that went. One thread, which deletes as it
+    // logs, keeps at most the file of the last line; with more, the
+    // deletions handed out and not yet begun stay too.
     const std::vector<std::string> listed = ListedPaths(out, c.json);
     const std::set<std::string> listedSet(listed.begin(), listed.end());
+    EXPECT_EQ(listedSet.size(), listed.size()) << "a file listed twice";
     for (const std::string& path : deleted) EXPECT_EQ(listedSet.count(path), 1u) << "deleted without a line: " << path;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        if (deleted.count(listed[i])) continue;
+        if (deleted.count(listed[i])) {
+            EXPECT_EQ(kept, 0u) << "a line in the middle names a file still there";
+            continue;
+        }
         ++kept;
-        EXPECT_EQ(i + 1, listed.size()) << "a line in the middle names a file still there: " << listed[i];
     }
-    EXPECT_LE(kept, c.json ? 0u : 1u);
+    if (c.json) {
+        EXPECT_EQ(kept, 0u) << "an object is written once its deletion has been made";
+    }
+    if (c.jobs == 1) {
+        EXPECT_LE(kept, 1u);
+    }
 
     // The log file holds every line of the run, and the summary counts it.
     const std::string log = cwd.read("Cleaning Log.txt");

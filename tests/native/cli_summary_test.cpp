@@ -78,7 +78,8 @@ TEST(FailureTest, EachFailureIsNamedAfterItsLineAndCounted)
     tree.chmod("locked", 0555);
     tree.chmod("ro", 0555);
     TarnwickRun run;
-    run.args = {"--summary", tree.root()};
+    // Right after its line: a fact of one thread, which deletes as it logs.
+    run.args = {"--jobs", "1", "--summary", tree.root()};
     run.unprivileged = true;
     run.process.mergeErr = true;
     ProcessResult result = RunTarnwick(run);

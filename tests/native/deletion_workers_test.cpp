@@ -272,3 +272,118 @@ TEST(DeletionWorkersTest, ManySmallFoldersAndAFewHugeOnesGoOnRealFolders)
     // The top listing, the one below it, one per job in flight at most, and opendir's own.
     EXPECT_LE(most, static_cast<int>(kBound) + 3);
 }
+
+namespace {
+
+DeletionJob InLane(std::unique_ptr<HeldEntry> entry)
+{
+    const void* lane = entry->Folder();
+    return {std::move(entry), DeletionJob::Action::DeleteFile, lane};
+}
+
+}  // namespace
+
+TEST(DeletionWorkersTest, ALanesDeletionsGoOneAtATimeInOrderWhileOtherLanesGoOn)
+{
+    MemoryFileSystem files;
+    const int kFiles = 6;
+    for (int i = 0; i < kFiles; ++i) {
+        files.MakeFile("/a/" + Name(i));
+        files.MakeFile("/b/" + Name(i));
+    }
+    Gate gate(files, "/a/" + Name(0));
+    auto a = HoldAll(files, "/a");
+    auto b = HoldAll(files, "/b");
+    EXPECT_EQ(a[Name(0)]->Folder(), a[Name(1)]->Folder()) << "one folder, one lane";
+    EXPECT_NE(a[Name(0)]->Folder(), b[Name(0)]->Folder());
+    Outcomes outcomes;
+    DeletionWorkers workers(4, 64);
+    for (int i = 0; i < kFiles; ++i) workers.Submit(InLane(std::move(a[Name(i)])), outcomes.Collect());
+    for (int i = 0; i < kFiles; ++i) workers.Submit(InLane(std::move(b[Name(i)])), outcomes.Collect());
+    // The first of /a is held up: the rest of /a waits behind it, /b goes.
+    gate.WaitForBegun(1 + kFiles);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong start
+    std::vector<std::string> begun = gate.Begun();
+    EXPECT_EQ(begun.size(), static_cast<std::size_t>(1 + kFiles));
+    for (const std::string& path : begun) {
+        if (path.rfind("/a/", 0) == 0) {
+            EXPECT_EQ(path, "/a/" + Name(0)) << "began beside the first of its lane";
+        }
+    }
+    gate.Open();
+    workers.Drain(outcomes.Collect());
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(2 * kFiles, Result::Done));
+    begun = gate.Begun();
+    std::vector<std::string> inA;
+    for (const std::string& path : begun)
+        if (path.rfind("/a/", 0) == 0) inA.push_back(path);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kFiles; ++i) expected.push_back("/a/" + Name(i));
+    EXPECT_EQ(inA, expected) << "a lane keeps its order";
+}
+
+TEST(DeletionWorkersTest, NoMoreLanesThanTheirBoundAreOpenAtOnce)
+{
+    MemoryFileSystem files;
+    const int kFolders = 6;
+    for (int f = 0; f < kFolders; ++f) files.MakeFile("/t/d" + std::to_string(f) + "/x.obj");
+    // Every deletion is held up until the test lets them all go.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int begun = 0;
+    bool open = false;
+    files.beforeAction = [&](const std::string&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++begun;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+    };
+    std::vector<std::unique_ptr<HeldEntry>> held;
+    for (int f = 0; f < kFolders; ++f) held.push_back(std::move(HoldAll(files, "/t/d" + std::to_string(f))["x.obj"]));
+    Outcomes outcomes;
+    const int kLanes = 3;
+    DeletionWorkers workers(kFolders, 64, kLanes);
+    std::atomic<int> submitted{0};
+    std::thread walker([&] {
+        for (auto& entry : held) {
+            workers.Submit(InLane(std::move(entry)), outcomes.Collect());
+            ++submitted;
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return begun == kLanes; });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong start
+    EXPECT_EQ(submitted.load(), kLanes) << "the walker waits for a lane to end";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(begun, kLanes);
+        open = true;
+        changed.notify_all();
+    }
+    walker.join();
+    workers.Drain(outcomes.Collect());
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(kFolders, Result::Done));
+}
+
+TEST(DeletionWorkersTest, AStopLeavesALanesQueuedDeletionsUnstarted)
+{
+    MemoryFileSystem files;
+    const int kFiles = 30;
+    for (int i = 0; i < kFiles; ++i) files.MakeFile("/t/" + Name(i));
+    Gate gate(files, "/t/" + Name(0));
+    auto held = HoldAll(files, "/t");
+    Outcomes outcomes;
+    DeletionWorkers workers(3, 64);
+    for (int i = 0; i < kFiles; ++i) workers.Submit(InLane(std::move(held[Name(i)])), outcomes.Collect());
+    gate.WaitForBegun(1);
+    workers.Stop();
+    gate.Open();
+    workers.Drain(outcomes.Collect());
+    std::vector<Result> expected(kFiles, Result::NotStarted);
+    expected[0] = Result::Done;
+    EXPECT_EQ(outcomes.Results(), expected) << "those the worker took along with the first did not start either";
+    EXPECT_EQ(gate.Begun(), std::vector<std::string>{"/t/" + Name(0)});
+    EXPECT_EQ(files.Listing("/t").size(), static_cast<std::size_t>(kFiles - 1));
+}

@@ -1,0 +1,77 @@
+#include "parallel_deletion.h"
+
+#include <utility>
+
+ParallelDeletion::ParallelDeletion(ActionSink& sink, int workers, std::size_t bound, std::size_t folders)
+    : Disposal(sink),
+      m_workers(workers, bound, folders),
+      m_take([this](const DeletionOutcome& outcome) { Take(outcome); })
+{
+}
+
+void ParallelDeletion::DisposeOfFile(FolderListing& folder, ActionReport report)
+{
+    HandOut(folder, DeletionJob::Action::DeleteFile, std::move(report), false);
+}
+
+void ParallelDeletion::RemoveFolder(FolderListing& parent, ActionReport report)
+{
+    HandOut(parent, DeletionJob::Action::RemoveFolder, std::move(report), false);
+}
+
+void ParallelDeletion::RemoveEmptiedFolder(FolderListing& parent)
+{
+    HandOut(parent, DeletionJob::Action::RemoveFolder, ActionReport(), true);
+}
+
+// Every action handed out holds its folder open until it is done: once
+// they are all done, a folder that could not be opened for lack of
+// descriptors may open.
+bool ParallelDeletion::Settle()
+{
+    if (m_pending.empty()) return false;
+    m_workers.Drain(m_take);
+    return true;
+}
+
+void ParallelDeletion::Finish()
+{
+    StopIfAsked();
+    m_workers.Drain(m_take);
+}
+
+void ParallelDeletion::HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent)
+{
+    m_pending.push_back(Pending{std::move(report), silent});
+    // The wait for room in Submit reports what finishes meanwhile, and
+    // each report asks whether to stop.
+    std::unique_ptr<HeldEntry> entry = listing.HoldEntry();
+    const void* lane = entry->Folder();
+    m_workers.Submit(DeletionJob{std::move(entry), action, lane}, m_take);
+    // What has finished meanwhile is reported now and then; at a wait for
+    // room, and at the end, all of it.
+    if (++m_handedOut % kPollEvery == 0) m_workers.Poll(m_take);
+}
+
+// The outcome of the oldest action handed out.
+void ParallelDeletion::Take(const DeletionOutcome& outcome)
+{
+    Pending pending = std::move(m_pending.front());
+    m_pending.pop_front();
+    // An action a stop kept from starting was not attempted: as on the
+    // walk's thread after a stop, it has its line and no report.
+    if (outcome.result != DeletionOutcome::Result::NotStarted && !pending.silent) {
+        pending.report.ok = outcome.result == DeletionOutcome::Result::Done;
+        if (!pending.report.ok) pending.report.error = outcome.reason;
+        Report(pending.report);
+    }
+    StopIfAsked();
+}
+
+// A stop keeps every action not yet begun from starting; those begun finish.
+void ParallelDeletion::StopIfAsked()
+{
+    if (m_stopped || !StopRequested()) return;
+    m_stopped = true;
+    m_workers.Stop();
+}

@@ -1,0 +1,47 @@
+// Deletion on several threads while the walk goes on: each file's
+// deletion is handed to a worker once its line is logged, and the outcomes
+// are reported in the order the walk logged them, so listeners hear the
+// same reports in the same order as from a deletion on the walk's thread.
+//
+// A folder's removal is handed out too, and starts only once every
+// deletion handed out before it has finished (DeletionWorkers): a build
+// output folder is removed when everything inside it is done. The workers
+// act on held entries (HeldEntry), relative to the folders the walk
+// opened, never by a path.
+#pragma once
+
+#include <deque>
+
+#include "deletion_workers.h"
+#include "disposal.h"
+
+class ParallelDeletion : public Disposal {
+public:
+    // `workers` threads; at most `bound` actions handed out and not yet
+    // reported, in at most `folders` folders.
+    ParallelDeletion(ActionSink& sink, int workers, std::size_t bound, std::size_t folders);
+
+    DisposalKind Kind() const override { return DisposalKind::Delete; }
+    void DisposeOfFile(FolderListing& folder, ActionReport report) override;
+    void RemoveFolder(FolderListing& parent, ActionReport report) override;
+    void RemoveEmptiedFolder(FolderListing& parent) override;
+    bool Settle() override;
+    void Finish() override;
+
+private:
+    // An action handed out, waiting for its outcome; `silent` for one reported to no one.
+    struct Pending {
+        ActionReport report;
+        bool silent;
+    };
+    void HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent);
+    void Take(const DeletionOutcome& outcome);
+    void StopIfAsked();
+
+    DeletionWorkers m_workers;
+    std::deque<Pending> m_pending;  // in the order handed out, as the outcomes come back
+    const DeletionWorkers::Completion m_take;
+    static const unsigned kPollEvery = 16;
+    unsigned m_handedOut = 0;
+    bool m_stopped = false;
+};

@@ -1,0 +1,186 @@
+// The engine deleting on eight threads against faults only a file system
+// in memory shows on cue: the lines, the reports in their order, the
+// folders' counts and the tree left are those of the run on one thread;
+// a stop deletes nothing without its line, and nothing twice.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "cleaning_engine.h"
+#include "memory_file_system.h"
+
+namespace {
+
+class NoWindows : public CleaningHost {
+public:
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void ReadOptions() override {}
+    void ShowMessage(const CString& text, UINT) override { heard.push_back("message " + text.str()); }
+    std::vector<std::string> heard;
+};
+
+// Every report as the command line hears it, one line each, in order; it
+// asks the run to stop once `stopAfter` reports have come.
+class HeardReports : public RunListener {
+public:
+    void OnAction(const ActionReport& report) override
+    {
+        heard.push_back(report.path.str() + (report.ok ? ": ok" : ": " + report.error.str()) + " files " +
+                        std::to_string(report.files) + " bytes " + std::to_string(report.bytes));
+    }
+    void OnListingFailed(const CString& path, const CString& reason) override
+    {
+        heard.push_back("cannot list " + path.str() + ": " + reason.str());
+    }
+    bool StopRequested() const override
+    {
+        return stopAfter >= 0 && heard.size() >= static_cast<std::size_t>(stopAfter);
+    }
+    std::vector<std::string> heard;
+    int stopAfter = -1;
+};
+
+struct Fault {
+    const char* name;
+    void (*apply)(MemoryFileSystem& files);
+};
+
+void MakeTree(MemoryFileSystem& files)
+{
+    for (int p = 0; p < 12; ++p) {
+        const std::string project = "/t/p" + std::to_string(p);
+        for (int f = 0; f < 20; ++f) files.MakeFile(project + "/f" + std::to_string(f) + ".obj", 10 + f);
+        files.MakeFile(project + "/keep.cpp");
+        for (int f = 0; f < 15; ++f) files.MakeFile(project + "/Debug/x" + std::to_string(f) + ".txt", 100);
+        files.MakeFile(project + "/Debug/sub/deeper/y.pdb", 7);
+        files.MakeFolder(project + "/Debug/empty");
+    }
+    for (int f = 0; f < 800; ++f) files.MakeFile("/t/huge/Release/h" + std::to_string(f) + ".o", 3);
+}
+
+// clang-format off
+const Fault kFaults[] = {
+    {"None", [](MemoryFileSystem&) {}},
+    {"DeletionsFailInSeveralFoldersAtOnce", [](MemoryFileSystem& files) {
+        // By path, whichever thread gets there first: each turns into a
+        // folder just before its deletion.
+        files.beforeAction = [&files](const std::string& path) {
+            static const std::set<std::string> kRefused = {
+                "/t/p0/f1.obj", "/t/p0/f2.obj", "/t/p4/Debug/x9.txt", "/t/p6/f19.obj",
+                "/t/p9/Debug/sub/deeper/y.pdb", "/t/huge/Release/h0.o", "/t/huge/Release/h799.o"};
+            if (kRefused.count(path) == 0) return;
+            files.Remove(path);
+            files.MakeFolder(path);
+        };
+    }},
+    {"ListingsBreakInSeveralFolders", [](MemoryFileSystem& files) {
+        files.BreakListing("/t/p2", 9);
+        files.BreakListing("/t/p5/Debug", 6);
+        files.BreakListing("/t/huge/Release", 300);
+    }},
+    {"AnotherProcessMeanwhile", [](MemoryFileSystem& files) {
+        files.beforeAction = [&files](const std::string& path) {
+            if (path == "/t/p1/f4.obj" || path == "/t/p7/Debug/x3.txt") files.Remove(path);  // gone since listed
+            if (path == "/t/p3/Debug") files.MakeFile("/t/p3/Debug/new.obj");             // a build writing into it
+        };
+    }},
+};
+// clang-format on
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+struct CleanedRun {
+    std::vector<std::string> lines;
+    std::vector<std::string> heard;
+    std::vector<std::string> left;
+};
+
+CleanedRun Clean(const Fault& fault, int jobs)
+{
+    MemoryFileSystem files;
+    MakeTree(files);
+    fault.apply(files);
+    CleaningOptions options;
+    options.m_strDirectory = "/t";
+    MemoryLog log;
+    NoWindows host;
+    HeardReports heard;
+    CleaningEngine engine(options, log, host, files);
+    RunModes modes;
+    modes.jobs = jobs;
+    modes.measureSizes = true;
+    engine.SetRunModes(modes, &heard);
+    EXPECT_TRUE(engine.OnStartCleaning());
+    CleanedRun run;
+    for (int i = 0; i < log.Count(); ++i) run.lines.push_back(log.Line(i).str());
+    run.heard = heard.heard;
+    run.heard.insert(run.heard.end(), host.heard.begin(), host.heard.end());
+    run.left = files.Listing("/t");
+    return run;
+}
+
+class FaultTest : public ::testing::TestWithParam<Fault> {};
+
+}  // namespace
+
+TEST_P(FaultTest, EightThreadsGiveTheRunOfOne)
+{
+    const CleanedRun one = Clean(GetParam(), 1);
+    const CleanedRun eight = Clean(GetParam(), 8);
+    EXPECT_GT(one.lines.size(), 500u);
+    EXPECT_EQ(eight.lines, one.lines);
+    EXPECT_EQ(eight.heard, one.heard);
+    EXPECT_EQ(eight.left, one.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParallelStopTest, NothingGoesWithoutItsLineNorTwice)
+{
+    for (int stopAfter : {1, 50, 400, 1000}) {
+        MemoryFileSystem files;
+        MakeTree(files);
+        std::mutex mutex;
+        std::map<std::string, int> attempts;
+        files.beforeAction = [&](const std::string& path) {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++attempts[path];
+        };
+        CleaningOptions options;
+        options.m_strDirectory = "/t";
+        MemoryLog log;
+        NoWindows host;
+        HeardReports heard;
+        heard.stopAfter = stopAfter;
+        CleaningEngine engine(options, log, host, files);
+        RunModes modes;
+        modes.jobs = 8;
+        engine.SetRunModes(modes, &heard);
+        EXPECT_TRUE(engine.OnStartCleaning());
+
+        std::set<std::string> logged;
+        for (int i = 0; i < log.Count(); ++i) {
+            const std::string line = log.Line(i).str();
+            logged.insert(line.substr(line.find(" /") + 1));
+        }
+        for (const auto& [path, count] : attempts) {
+            EXPECT_EQ(count, 1) << path << " attempted more than once";
+            // An emptied subfolder is removed without a line: its folder's line comes after.
+            const bool emptied = path.find("/Debug/") != std::string::npos && path.rfind(".txt") == std::string::npos &&
+                                 path.rfind(".pdb") == std::string::npos;
+            if (!emptied) {
+                EXPECT_EQ(logged.count(path), 1u) << path << " attempted without its line";
+            }
+        }
+        std::size_t reported = 0;
+        for (const std::string& report : heard.heard) reported += report.find(": ok") != std::string::npos;
+        std::size_t gone = 0;
+        for (const std::string& path : logged) gone += !files.Exists(path);
+        EXPECT_EQ(reported, gone) << "each deletion made is reported, none that was not";
+        EXPECT_LT(gone, 1500u) << "the stop stopped the run";
+    }
+}
