@@ -17,7 +17,9 @@
 #define TARNWICK_COMMAND "tarnwick-cli"
 #define TARNWICK_TRASH_NAME "the Recycle Bin"
 #define TARNWICK_EXAMPLE_DIRECTORY "C:\\src\\game"
-#define TARNWICK_MOST_DEFAULT_JOBS 8
+// Under Wine, whose server takes the calls of every thread in turn, four
+// delete fastest; eight are no faster.
+#define TARNWICK_MOST_DEFAULT_JOBS 4
 #else
 #define TARNWICK_COMMAND "tarnwick"
 #define TARNWICK_TRASH_NAME "the desktop trash"
