@@ -16,7 +16,9 @@
 #define TARNWICK_TRASH_NAME "the Recycle Bin"
 #define TARNWICK_RESTORE_HINT "open the Recycle Bin and restore them from there"
 #define TARNWICK_EXAMPLE_DIRECTORY "C:\\src\\game"
-#define TARNWICK_MOST_DEFAULT_JOBS 8
+// Under Wine, whose server takes the calls of every thread in turn, four
+// delete fastest; eight are no faster.
+#define TARNWICK_MOST_DEFAULT_JOBS 4
 #else
 #define TARNWICK_TRASH_NAME "the desktop trash"
 #define TARNWICK_RESTORE_HINT "the file manager's trash, gio trash --restore, or trash-restore"
