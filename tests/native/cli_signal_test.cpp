@@ -140,8 +140,9 @@ TEST_P(SignalTest, TheRunStopsAndReportsEveryDeletionItMade)
     std::string out, errors;
     int status = -1;
     // Into a file nothing holds the run back: on a loaded machine it may
-    // end before the signal comes. Such a run proves nothing; run again.
-    for (int attempt = 0; attempt < 3 && (attempt == 0 || status == 0); ++attempt) {
+    // end before the signal comes, or, with several threads, be stopped
+    // before any deletion handed out began. Such a run proves nothing; run again.
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || status == 0 || Deleted(tree).empty()); ++attempt) {
         MakeFiles(tree);
         int err = ::memfd_create("stderr", MFD_CLOEXEC);
         ChildOptions options;
@@ -199,7 +200,7 @@ TEST_P(SignalTest, TheRunStopsAndReportsEveryDeletionItMade)
     }
     const std::string stopped = std::string("tarnwick: stopped by ") + SignalName(c.signal) + "\n";
     EXPECT_EQ(errors.rfind(stopped + "Deleted:\n", 0), 0u) << errors.substr(0, 300);
-    const std::regex total(R"re(\n  Total +(\d+) files)re");
+    const std::regex total(R"re(\n  Total +(\d+) files?)re");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(errors, match, total)) << errors;
     EXPECT_EQ(std::stoul(match[1]), deleted.size());
