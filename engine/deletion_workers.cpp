@@ -40,6 +40,7 @@ private:
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): three counts, named at every call
 DeletionWorkers::DeletionWorkers(int workers, std::size_t bound, std::size_t lanes)
     : m_bound(bound > 0 ? bound : 1), m_laneBound(lanes > 0 ? lanes : 1)
 {
