@@ -71,7 +71,7 @@ private:
     CString LineFor(CleaningAction action, const CString& path) const;
     ActionReport ReportOf(CleaningAction action, const CString& path) const;
     void RemoveBuildOutputFolder(FolderListing& parent, const CString& path);
-    void Report(const ActionReport& report) override;
+    void Report(ActionReport& report) override;
     bool StopRequested() const override;
     bool Stopping() const { return m_events.StopRequested(); }
 

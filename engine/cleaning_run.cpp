@@ -118,7 +118,7 @@ void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CStrin
 // The reports come in the order of the lines, also when the actions were
 // carried out on other threads: a build output folder's report comes right
 // after those of its files, and carries what they held.
-void CleaningEngine::Report(const ActionReport& report)
+void CleaningEngine::Report(ActionReport& report)
 {
     if (report.action == CleaningAction::RemoveFile && report.category == nullptr && report.rule == ProfileRule::None &&
         report.ok) {
@@ -129,12 +129,9 @@ void CleaningEngine::Report(const ActionReport& report)
     // The trash counts what went with a folder itself.
     if (report.action == CleaningAction::RemoveFolder && report.buildOutputFolder &&
         report.disposal != DisposalKind::Trash) {
-        ActionReport folder = report;
-        folder.files = m_purgedFiles;
-        folder.bytes = m_purgedBytes;
+        report.files = m_purgedFiles;
+        report.bytes = m_purgedBytes;
         m_purgedFiles = m_purgedBytes = 0;
-        m_events.Action(folder);
-        return;
     }
     m_events.Action(report);
 }

@@ -15,11 +15,12 @@
 #include "platform_services.h"
 #include "run_modes.h"
 
-// Who hears each outcome.
+// Who hears each outcome. The report is the disposal's own to give: the
+// sink may complete it (a build output folder's figures) before passing it on.
 class ActionSink {
 public:
     virtual ~ActionSink() = default;
-    virtual void Report(const ActionReport& report) = 0;
+    virtual void Report(ActionReport& report) = 0;
     // True once the run should start no more actions (RunListener::StopRequested).
     virtual bool StopRequested() const { return false; }
 };
@@ -53,7 +54,7 @@ public:
     virtual void Finish() {}
 
 protected:
-    void Report(const ActionReport& report) { m_sink.Report(report); }
+    void Report(ActionReport& report) { m_sink.Report(report); }
     bool StopRequested() const { return m_sink.StopRequested(); }
 
 private:
