@@ -39,9 +39,9 @@ def parse_help(text):
     for line in text.splitlines():
         if not line.startswith("  -"):
             continue
-        spec = line[2:].split("  ", 1)[0].strip()
+        title = line[2:].split("  ", 1)[0].strip()
         names, argument, optional = [], None, False
-        for part in spec.split(", "):
+        for part in title.split(", "):
             match = _NAME.match(part)
             if not match:
                 raise ValueError("cannot read the option line %r" % line)
