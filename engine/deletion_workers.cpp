@@ -65,7 +65,33 @@ DeletionWorkers::~DeletionWorkers()
 std::uint64_t DeletionWorkers::Submit(DeletionJob job, const Completion& done)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (Full(job)) {
+    HandBackUntil(lock, [&] { return !Full(&job, 1); }, done);
+    const std::uint64_t sequence = m_next;
+    const bool wake = Enqueue(std::move(job)) && m_idle > 0;
+    lock.unlock();
+    if (wake) m_workReady.notify_one();
+    return sequence;
+}
+
+void DeletionWorkers::SubmitAll(std::vector<DeletionJob>& jobs, const Completion& done)
+{
+    if (jobs.empty()) return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    HandBackUntil(lock, [&] { return !Full(jobs.data(), jobs.size()); }, done);
+    bool wake = false;
+    for (DeletionJob& job : jobs) wake = Enqueue(std::move(job)) || wake;
+    wake = wake && m_idle > 0;
+    std::vector<DeletionOutcome> finished = TakeFinished();
+    lock.unlock();
+    jobs.clear();
+    if (wake) m_workReady.notify_one();
+    HandBack(finished, done);
+}
+
+template <class Ready>
+void DeletionWorkers::HandBackUntil(std::unique_lock<std::mutex>& lock, Ready ready, const Completion& done)
+{
+    while (!ready()) {
         std::vector<DeletionOutcome> finished = TakeFinished();
         if (finished.empty()) {
             WaitForProgress(lock);
@@ -75,25 +101,38 @@ std::uint64_t DeletionWorkers::Submit(DeletionJob job, const Completion& done)
         HandBack(finished, done);
         lock.lock();
     }
+}
+
+// Under the lock: puts `job` in the window and where it waits for a
+// worker. Whether a waiting worker has something new to take.
+bool DeletionWorkers::Enqueue(DeletionJob job)
+{
     const std::uint64_t sequence = m_next++;
     m_window.push_back(Slot{std::move(job), State::Queued, DeletionOutcome{}});
     const DeletionJob& queued = m_window.back().job;
     if (queued.lane != nullptr) ++m_lanes[queued.lane].unfinished;
     if (m_stopped) {
         Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
-        return sequence;
+        return false;
     }
-    const bool wake = Queue(sequence, queued) && m_idle > 0;
-    lock.unlock();
-    if (wake) m_workReady.notify_one();
-    return sequence;
+    return Queue(sequence, queued);
 }
 
-// Under the lock: whether `job` must wait for room.
-bool DeletionWorkers::Full(const DeletionJob& job) const
+// Under the lock: whether the `count` jobs from `jobs` must wait for room,
+// for themselves or for the lanes they open (each run of one lane taken
+// for a new one: a lane met again is counted again, which only waits
+// longer). Into an empty window they go whatever their number.
+bool DeletionWorkers::Full(const DeletionJob* jobs, std::size_t count) const
 {
-    if (m_window.size() >= m_bound) return true;
-    return job.lane != nullptr && m_lanes.size() >= m_laneBound && m_lanes.find(job.lane) == m_lanes.end();
+    if (m_window.empty()) return false;
+    if (m_window.size() + count > m_bound) return true;
+    std::size_t opened = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const void* lane = jobs[i].lane;
+        if (lane == nullptr || (i > 0 && jobs[i - 1].lane == lane)) continue;
+        if (m_lanes.find(lane) == m_lanes.end()) ++opened;
+    }
+    return opened > 0 && m_lanes.size() + opened > m_laneBound;
 }
 
 // Under the lock: where a job submitted waits for a worker. Whether a
@@ -129,16 +168,7 @@ void DeletionWorkers::Poll(const Completion& done)
 void DeletionWorkers::Drain(const Completion& done)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_window.empty()) {
-        std::vector<DeletionOutcome> finished = TakeFinished();
-        if (finished.empty()) {
-            WaitForProgress(lock);
-            continue;
-        }
-        lock.unlock();
-        HandBack(finished, done);
-        lock.lock();
-    }
+    HandBackUntil(lock, [this] { return m_window.empty(); }, done);
 }
 
 void DeletionWorkers::Stop()
@@ -170,6 +200,9 @@ void DeletionWorkers::Work()
         ++m_idle;
         m_workReady.wait(lock, [this] { return m_closing || !m_ready.empty() || !m_runnable.empty(); });
         --m_idle;
+        // Work for more than this worker: it wakes the next one, so that
+        // the walk wakes one worker per batch at most.
+        if (m_idle > 0 && m_ready.size() + m_runnable.size() > 1) m_workReady.notify_one();
         if (!m_ready.empty())
             RunReady(lock);
         else if (!m_runnable.empty())

@@ -70,6 +70,10 @@ public:
     // bound, it first waits, handing each finished one to `done` in order.
     // After Stop the job is not started.
     std::uint64_t Submit(DeletionJob job, const Completion& done);
+    // Queues `jobs` as Submit would one after the other, but under one
+    // lock and with one wake-up; then
+    // hands to `done` the finished jobs that are next. Empties `jobs`.
+    void SubmitAll(std::vector<DeletionJob>& jobs, const Completion& done);
     // Hands to `done`, in order, the finished jobs that are next; does not wait.
     void Poll(const Completion& done);
     // Waits until every job submitted so far has been handed to `done`.
@@ -92,11 +96,15 @@ private:
         bool taken = false;                // a worker is at its deletions
     };
     // What a worker takes at once from a lane: few enough that the walk
-    // soon hears of the first.
-    static const std::size_t kLaneBatch = 8;
+    // soon hears of the first, enough that the lock is seldom taken.
+    static const std::size_t kLaneBatch = 32;
 
     Slot& At(std::uint64_t sequence) { return m_window[static_cast<std::size_t>(sequence - m_front)]; }
-    bool Full(const DeletionJob& job) const;
+    bool Full(const DeletionJob* jobs, std::size_t count) const;
+    // Under the lock: hands back what finishes until `ready` holds.
+    template <class Ready>
+    void HandBackUntil(std::unique_lock<std::mutex>& lock, Ready ready, const Completion& done);
+    bool Enqueue(DeletionJob job);
     bool Queue(std::uint64_t sequence, const DeletionJob& job);
     void Work();
     void RunReady(std::unique_lock<std::mutex>& lock);

@@ -88,10 +88,11 @@ std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink)
     if (modes.dryRun) return std::make_unique<Preview>(sink);
     if (modes.trash) return std::make_unique<Trash>(sink);
     if (modes.jobs > 1) {
-        // Actions in flight: enough for the walk to list past a huge folder
-        // while one worker deletes in it. The folders they hold open: a few
+        // Actions in flight: enough for the walk to list past a few huge
+        // folders while one worker deletes in each (a few hundred bytes
+        // apiece: some 30 MB at most). The folders they hold open: a few
         // per worker, far below the open-file limit.
-        const std::size_t kInFlight = 32768;
+        const std::size_t kInFlight = 131072;
         const std::size_t kFoldersPerWorker = 16;
         const auto workers = static_cast<std::size_t>(modes.jobs);
         return std::make_unique<ParallelDeletion>(sink, modes.jobs, kInFlight, kFoldersPerWorker * workers);

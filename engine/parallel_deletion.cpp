@@ -1,12 +1,15 @@
 #include "parallel_deletion.h"
 
+#include <algorithm>
 #include <utility>
 
 ParallelDeletion::ParallelDeletion(ActionSink& sink, int workers, std::size_t bound, std::size_t folders)
     : Disposal(sink),
       m_workers(workers, bound, folders),
-      m_take([this](const DeletionOutcome& outcome) { Take(outcome); })
+      m_take([this](const DeletionOutcome& outcome) { Take(outcome); }),
+      m_batchLimit(std::max<std::size_t>(1, std::min(kBatch, bound)))
 {
+    m_batch.reserve(m_batchLimit);
 }
 
 void ParallelDeletion::DisposeOfFile(FolderListing& folder, ActionReport report)
@@ -29,6 +32,7 @@ void ParallelDeletion::RemoveEmptiedFolder(FolderListing& parent)
 // descriptors may open.
 bool ParallelDeletion::Settle()
 {
+    HandOutBatch();
     if (m_pending.empty()) return false;
     m_workers.Drain(m_take);
     return true;
@@ -36,21 +40,25 @@ bool ParallelDeletion::Settle()
 
 void ParallelDeletion::Finish()
 {
-    StopIfAsked();
+    HandOutBatch();
     m_workers.Drain(m_take);
 }
 
 void ParallelDeletion::HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent)
 {
     m_pending.push_back(Pending{std::move(report), silent});
-    // The wait for room in Submit reports what finishes meanwhile, and
-    // each report asks whether to stop.
     std::unique_ptr<HeldEntry> entry = listing.HoldEntry();
     const void* lane = entry->Folder();
-    m_workers.Submit(DeletionJob{std::move(entry), action, lane}, m_take);
-    // What has finished meanwhile is reported now and then; at a wait for
-    // room, and at the end, all of it.
-    if (++m_handedOut % kPollEvery == 0) m_workers.Poll(m_take);
+    m_batch.push_back(DeletionJob{std::move(entry), action, lane});
+    if (m_batch.size() >= m_batchLimit) HandOutBatch();
+}
+
+// The waits for room report what finishes meanwhile, and each report asks
+// whether to stop; so does the end of the batch, for what finished before.
+void ParallelDeletion::HandOutBatch()
+{
+    StopIfAsked();
+    m_workers.SubmitAll(m_batch, m_take);
 }
 
 // The outcome of the oldest action handed out.

@@ -3,7 +3,9 @@
 // are reported in the order the walk logged them, so listeners hear the
 // same reports in the same order as from a deletion on the walk's thread.
 //
-// A folder's removal is handed out too, and starts only once every
+// Actions are handed out a batch at a time, so that the walk takes the
+// workers' lock and wakes a worker once for many of them. A folder's removal is
+// handed out too, and starts only once every
 // deletion handed out before it has finished (DeletionWorkers): a build
 // output folder is removed when everything inside it is done. The workers
 // act on held entries (HeldEntry), relative to the folders the walk
@@ -35,13 +37,17 @@ private:
         bool silent;
     };
     void HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent);
+    void HandOutBatch();
     void Take(const DeletionOutcome& outcome);
     void StopIfAsked();
 
     DeletionWorkers m_workers;
     std::deque<Pending> m_pending;  // in the order handed out, as the outcomes come back
     const DeletionWorkers::Completion m_take;
-    static const unsigned kPollEvery = 16;
-    unsigned m_handedOut = 0;
+    // The last actions of m_pending, not yet given to the workers: at most
+    // kBatch, and never more than the bound on those in flight.
+    std::vector<DeletionJob> m_batch;
+    static const std::size_t kBatch = 64;
+    const std::size_t m_batchLimit;
     bool m_stopped = false;
 };
