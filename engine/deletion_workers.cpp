@@ -220,12 +220,12 @@ void DeletionWorkers::RunReady(std::unique_lock<std::mutex>& lock)
     Slot& slot = At(sequence);
     slot.state = State::Running;
     // The slot stays where it is: the window only loses its finished front.
-    std::unique_ptr<HeldEntry> entry = std::move(slot.job.entry);
+    HeldEntry& entry = *slot.job.entry;
     const DeletionJob::Action action = slot.job.action;
     lock.unlock();
     CString reason;
-    const bool done = Act(*entry, action, reason);
-    entry.reset();  // its folder may close now, before the outcome is handed back
+    const bool done = Act(entry, action, reason);
+    entry.LetGo();  // its folder may close now, before the outcome is handed back
     lock.lock();
     Finish(sequence, done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed, reason);
     AfterFinishing(lock, ReleaseRemovals());
@@ -242,9 +242,11 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
     // once no worker has it and its last job has finished.
     Lane& lane = m_lanes[key];
     lane.taken = true;
+    // The entries stay in their slots, which stay where they are until
+    // they are handed back: the walk's thread destroys them.
     struct Taken {
         std::uint64_t sequence;
-        std::unique_ptr<HeldEntry> entry;
+        HeldEntry* entry;
         DeletionOutcome::Result result;
         CString reason;
     };
@@ -253,8 +255,7 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
         while (!lane.queued.empty() && batch.size() < kLaneBatch) {
             Slot& slot = At(lane.queued.front());
             slot.state = State::Running;
-            batch.push_back(
-                Taken{lane.queued.front(), std::move(slot.job.entry), DeletionOutcome::Result::NotStarted, {}});
+            batch.push_back(Taken{lane.queued.front(), slot.job.entry.get(), DeletionOutcome::Result::NotStarted, {}});
             lane.queued.pop_front();
         }
         lock.unlock();
@@ -263,7 +264,7 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
             const bool done = Act(*taken.entry, DeletionJob::Action::DeleteFile, taken.reason);
             taken.result = done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed;
         }
-        for (Taken& taken : batch) taken.entry.reset();  // outside the lock: the folder may close
+        for (Taken& taken : batch) taken.entry->LetGo();  // outside the lock: the folder may close
         lock.lock();
         const bool more = !lane.queued.empty();
         if (!more) lane.taken = false;  // from here on its last Finish may end it: no more use of `lane`
@@ -307,7 +308,7 @@ void DeletionWorkers::Finish(std::uint64_t sequence, DeletionOutcome::Result res
     Slot& slot = At(sequence);
     slot.state = State::Finished;
     slot.outcome = DeletionOutcome{sequence, result, reason};
-    slot.job.entry.reset();
+    if (slot.job.entry) slot.job.entry->LetGo();  // not started, or let go of already
     if (slot.job.lane != nullptr) {
         auto lane = m_lanes.find(slot.job.lane);
         if (--lane->second.unfinished == 0 && !lane->second.taken) {
@@ -333,7 +334,11 @@ bool DeletionWorkers::ReleaseRemovals()
 
 std::vector<DeletionOutcome> DeletionWorkers::TakeFinished()
 {
+    std::size_t count = 0;
+    while (count < m_window.size() && m_window[count].state == State::Finished) ++count;
     std::vector<DeletionOutcome> finished;
+    finished.reserve(count);
+    // The entries go with their slots, on the thread they came from.
     while (!m_window.empty() && m_window.front().state == State::Finished) {
         finished.push_back(std::move(m_window.front().outcome));
         m_window.pop_front();

@@ -179,6 +179,7 @@ public:
     bool RemoveEntryFolder() override { return Done(m_files.Act(m_folder, m_name, true, m_path)); }
     CString LastError() const override { return CString(m_lastError); }
     const void* Folder() const override { return m_folder.get(); }
+    void LetGo() override { m_folder.reset(); }
 
 private:
     bool Done(std::string reason)

@@ -50,6 +50,10 @@ public:
     // from one listing, and another open folder's for none while one of
     // them is held.
     virtual const void* Folder() const = 0;
+    // Lets go of the folder, which may close now: the entry acts no more,
+    // and Folder() is null. The thread that acted need not destroy it, so
+    // what the entry holds goes back to the heap it came from.
+    virtual void LetGo() = 0;
 };
 
 class FolderListing {

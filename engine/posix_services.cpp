@@ -53,6 +53,7 @@ public:
     bool RemoveEntryFolder() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), AT_REMOVEDIR)); }
     CString LastError() const override { return m_lastError; }
     const void* Folder() const override { return m_folder.get(); }
+    void LetGo() override { m_folder.reset(); }
 
 private:
     bool Succeeded(int result)
@@ -72,7 +73,7 @@ private:
 #endif
     }
 
-    std::shared_ptr<const OpenFolder> m_folder;
+    std::shared_ptr<const OpenFolder> m_folder;  // null once let go of
     std::string m_name;
     CString m_lastError;
 };

@@ -36,6 +36,7 @@ public:
     bool RemoveEntryFolder() override { return Delete(true); }
     CString LastError() const override { return m_lastError; }
     const void* Folder() const override { return m_folder.get(); }
+    void LetGo() override { m_folder.reset(); }
 
     // The entry opened relative to the folder with `access`, a folder or
     // a file as `folder` says; INVALID_HANDLE_VALUE, with LastError().
