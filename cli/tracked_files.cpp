@@ -44,7 +44,7 @@ bool TrackedFiles::KeepsFile(const CString& path)
     const std::string& file = path.str();
     const std::size_t cut = file.rfind(m_separator);
     if (cut == std::string::npos) return false;
-    const int index = RepositoryOf(file.substr(0, cut));
+    const int index = RepositoryOf(std::string_view(file).substr(0, cut));
     if (index == kUnplaced) return Keep(file, KeptReason::UnlistedRepository);
     if (index < 0) return false;
     const Repository& repository = m_repositories[static_cast<std::size_t>(index)];
@@ -82,9 +82,11 @@ bool TrackedFiles::KeepsFolder(const CString& path)
 }
 
 // The innermost repository that holds `folder`: its index, -1 for none.
-int TrackedFiles::RepositoryOf(const std::string& folder)
+int TrackedFiles::RepositoryOf(std::string_view folder)
 {
     if (!m_placed || m_chain.empty()) return kUnplaced;
+    // The folder asked about last, as for each of its files in turn.
+    if (folder == m_chain) return m_levels.back().repository;
     // Every folder asked about lies below the top, spelled as the walk spells it.
     const std::size_t topLength = m_levels[0].length;
     if (folder.size() < topLength || folder.compare(0, topLength, m_chain, 0, topLength) != 0) return kUnplaced;
@@ -98,12 +100,12 @@ int TrackedFiles::RepositoryOf(const std::string& folder)
         if (length <= common && (folder.size() == length || folder[length] == m_separator)) break;
         m_levels.pop_back();
     }
-    m_chain = folder;
+    m_chain.assign(folder.data(), folder.size());
     // Enter the ones below, each looked at once for a .git of its own.
     for (std::size_t at = m_levels.back().length; at < folder.size();) {
         std::size_t next = folder.find(m_separator, at + 1);
         if (next == std::string::npos) next = folder.size();
-        const std::string inner = folder.substr(0, next);
+        const std::string inner(folder.substr(0, next));
         int repository = m_levels.back().repository;
         if (GitCommand::HoldsGitEntry(inner.c_str())) repository = Load(inner, GitCommand::RealParent(inner.c_str()));
         m_levels.push_back({next, repository});

@@ -21,6 +21,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../engine/entry_guard.h"
@@ -73,7 +74,7 @@ private:
     };
     static const int kUnplaced = -2;  // a path the guard cannot place below the top: it stays
 
-    int RepositoryOf(const std::string& folder);
+    int RepositoryOf(std::string_view folder);
     int Load(const std::string& base, const CString& ceiling);
     bool Ask(Repository& repository, const CString& ceiling, bool ignored);
     bool AddPaths(Repository& repository, const std::string& output, bool ignored) const;
