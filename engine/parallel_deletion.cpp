@@ -7,9 +7,10 @@ ParallelDeletion::ParallelDeletion(ActionSink& sink, int workers, std::size_t bo
     : Disposal(sink),
       m_workers(workers, bound, folders),
       m_take([this](const DeletionOutcome& outcome) { Take(outcome); }),
-      m_batchLimit(std::max<std::size_t>(1, std::min(kBatch, bound)))
+      m_batchBound(std::max<std::size_t>(1, std::min(kBatch, bound))),
+      m_batchLimit(std::min(kFirstBatch, m_batchBound))
 {
-    m_batch.reserve(m_batchLimit);
+    m_batch.reserve(m_batchBound);
 }
 
 void ParallelDeletion::DisposeOfFile(FolderListing& folder, ActionReport report)
@@ -50,7 +51,9 @@ void ParallelDeletion::HandOut(FolderListing& listing, DeletionJob::Action actio
     std::unique_ptr<HeldEntry> entry = listing.HoldEntry();
     const void* lane = entry->Folder();
     m_batch.push_back(DeletionJob{std::move(entry), action, lane});
-    if (m_batch.size() >= m_batchLimit) HandOutBatch();
+    if (m_batch.size() < m_batchLimit) return;
+    HandOutBatch();
+    m_batchLimit = std::min(2 * m_batchLimit, m_batchBound);
 }
 
 // The waits for room report what finishes meanwhile, and each report asks

@@ -44,10 +44,14 @@ private:
     DeletionWorkers m_workers;
     std::deque<Pending> m_pending;  // in the order handed out, as the outcomes come back
     const DeletionWorkers::Completion m_take;
-    // The last actions of m_pending, not yet given to the workers: at most
-    // kBatch, and never more than the bound on those in flight.
+    // The last actions of m_pending, not yet given to the workers: the
+    // first batches are small, so that a run stopped soon after it began
+    // has begun its deletions; then they double, to kBatch, and never
+    // hold more than the bound on those in flight.
     std::vector<DeletionJob> m_batch;
-    static const std::size_t kBatch = 64;
-    const std::size_t m_batchLimit;
+    static const std::size_t kFirstBatch = 8;
+    static const std::size_t kBatch = 256;
+    const std::size_t m_batchBound;
+    std::size_t m_batchLimit;
     bool m_stopped = false;
 };
