@@ -1,6 +1,7 @@
 // git, run for the command line's tracked-file guard, and the facts about
 // folders that finding the right repository takes. git_command_posix.cpp
-// and git_command_win32.cpp each provide all of it.
+// and git_command_win32.cpp each provide the calls, git_command.cpp the
+// variables dropped.
 //
 // git runs with no shell, its arguments as a vector, standard input empty,
 // no pager and no prompt, and without the environment variables that would
@@ -23,6 +24,11 @@ struct GitAnswer {
 
 class GitCommand {
 public:
+    // Variables that point git at another repository, index or work tree
+    // than the folder it runs in, or change how it finds one, or make it
+    // prompt: removed from its environment.
+    static const char* const kDroppedVariables[16];
+
     // Runs `git -C folder ARGS` with discovery stopped at `ceiling` (the
     // real path of the folder above the work tree; empty: no stop).
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder and its ceiling, named at the one call

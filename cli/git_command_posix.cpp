@@ -19,18 +19,9 @@ extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX decl
 
 namespace {
 
-// Variables that point git at another repository, index or work tree than
-// the folder it runs in, or change how it finds one, or make it prompt.
-const char* const kDroppedVariables[] = {
-    "GIT_DIR",       "GIT_WORK_TREE",         "GIT_INDEX_FILE",          "GIT_COMMON_DIR",
-    "GIT_NAMESPACE", "GIT_OBJECT_DIRECTORY",  "GIT_CEILING_DIRECTORIES", "GIT_DISCOVERY_ACROSS_FILESYSTEM",
-    "GIT_CONFIG",    "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT",        "GIT_PREFIX",
-    "GIT_PAGER",     "GIT_TERMINAL_PROMPT",   "GIT_OPTIONAL_LOCKS",      "GIT_ALTERNATE_OBJECT_DIRECTORIES",
-};
-
 bool IsDropped(const char* entry)
 {
-    for (const char* name : kDroppedVariables) {
+    for (const char* name : GitCommand::kDroppedVariables) {
         const std::size_t length = std::strlen(name);
         if (std::strncmp(entry, name, length) == 0 && entry[length] == '=') return true;
     }

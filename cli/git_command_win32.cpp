@@ -12,13 +12,6 @@
 
 namespace {
 
-const char* const kDroppedVariables[] = {
-    "GIT_DIR",       "GIT_WORK_TREE",         "GIT_INDEX_FILE",          "GIT_COMMON_DIR",
-    "GIT_NAMESPACE", "GIT_OBJECT_DIRECTORY",  "GIT_CEILING_DIRECTORIES", "GIT_DISCOVERY_ACROSS_FILESYSTEM",
-    "GIT_CONFIG",    "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT",        "GIT_PREFIX",
-    "GIT_PAGER",     "GIT_TERMINAL_PROMPT",   "GIT_OPTIONAL_LOCKS",      "GIT_ALTERNATE_OBJECT_DIRECTORIES",
-};
-
 bool IsFile(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -87,7 +80,7 @@ std::string Quoted(const std::string& argument)
 // git inherits this program's environment, set here for it.
 void PrepareEnvironment(const CString& ceiling)
 {
-    for (const char* name : kDroppedVariables) SetEnvironmentVariableA(name, nullptr);
+    for (const char* name : GitCommand::kDroppedVariables) SetEnvironmentVariableA(name, nullptr);
     SetEnvironmentVariableA("GIT_CEILING_DIRECTORIES", ceiling);
     SetEnvironmentVariableA("GIT_DISCOVERY_ACROSS_FILESYSTEM", "1");
     SetEnvironmentVariableA("GIT_TERMINAL_PROMPT", "0");
