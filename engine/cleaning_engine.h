@@ -69,7 +69,7 @@ private:
     // Lines and outcomes (cleaning_run.cpp).
     CString Shown(const CString& path) const;
     CString LineFor(CleaningAction action, const CString& path) const;
-    ActionReport ReportOf(CleaningAction action, const CString& path) const;
+    ActionReport ReportOf(CleaningAction action, CString path) const;
     void RemoveBuildOutputFolder(FolderListing& parent, const CString& path);
     void Report(ActionReport& report) override;
     bool StopRequested() const override;

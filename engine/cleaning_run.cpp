@@ -93,15 +93,17 @@ CString CleaningEngine::Shown(const CString& path) const { return m_modes.quoteP
 
 CString CleaningEngine::LineFor(CleaningAction action, const CString& path) const
 {
-    return ActionLine(m_disposal->Kind(), action, Shown(path));
+    // Most paths need no quotes: they go in as they are, with no copy.
+    if (!m_modes.quotePaths || !NeedsQuoting(path)) return ActionLine(m_disposal->Kind(), action, path);
+    return ActionLine(m_disposal->Kind(), action, QuotedPath(path));
 }
 
-ActionReport CleaningEngine::ReportOf(CleaningAction action, const CString& path) const
+ActionReport CleaningEngine::ReportOf(CleaningAction action, CString path) const
 {
     ActionReport report;
     report.action = action;
     report.disposal = m_disposal->Kind();
-    report.path = path;
+    report.path = std::move(path);
     return report;
 }
 
