@@ -20,10 +20,14 @@ namespace {
 
 const int kFiles = 10000;
 
+// On one thread, or on four, which hand out deletions in batches.
+class CliSignalTest : public ::testing::TestWithParam<const char*> {};
+
 }  // namespace
 
-TEST(CliSignalTest, CtrlCStopsTheRunAndEveryDeletionKeepsItsLine)
+TEST_P(CliSignalTest, CtrlCStopsTheRunAndEveryDeletionKeepsItsLine)
 {
+    const bool oneThread = std::string(GetParam()) == "1";
     ShellTree tree;
     tree.shell("mkdir big work outside && echo keep > outside/canary.obj && cd big && seq " + std::to_string(kFiles) +
                " | sed 's/.*/f&.obj/' | xargs touch");
@@ -41,7 +45,7 @@ TEST(CliSignalTest, CtrlCStopsTheRunAndEveryDeletionKeepsItsLine)
                    "test -n \"$found\"");
         // clang-format on
     };
-    CliResult result = RunCli({"--log-file", "--summary", big}, options);
+    CliResult result = RunCli({"--jobs", GetParam(), "--log-file", "--summary", big}, options);
 
     EXPECT_EQ(result.status, 130u) << result.err;
     std::set<std::string> left;
@@ -50,8 +54,9 @@ TEST(CliSignalTest, CtrlCStopsTheRunAndEveryDeletionKeepsItsLine)
     EXPECT_GT(left.size(), 0u) << "the run was not stopped";
     EXPECT_LT(left.size(), static_cast<std::size_t>(kFiles));
 
-    // Each deleted file has its line; only the last line may name a file
-    // that the stop then kept.
+    // Each deleted file has its line; on one thread only the last line may
+    // name a file that the stop then kept (on several, the lines of a batch
+    // not yet handed out when the stop came).
     const std::vector<std::string> lines = CrLfLines(result.out);
     std::set<std::string> listed;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -59,7 +64,7 @@ TEST(CliSignalTest, CtrlCStopsTheRunAndEveryDeletionKeepsItsLine)
         ASSERT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i];
         const std::string name = lines[i].substr(prefix.size());
         listed.insert(name);
-        if (left.count(name)) {
+        if (oneThread && left.count(name)) {
             EXPECT_EQ(i + 1, lines.size()) << "a line in the middle names a file still there";
         }
     }
@@ -77,3 +82,5 @@ TEST(CliSignalTest, CtrlCStopsTheRunAndEveryDeletionKeepsItsLine)
         << result.err;
     EXPECT_EQ(tree.read("outside\\canary.obj"), "keep\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, CliSignalTest, ::testing::Values("1", "4"));
