@@ -65,7 +65,8 @@ DeletionWorkers::~DeletionWorkers()
 std::uint64_t DeletionWorkers::Submit(DeletionJob job, const Completion& done)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    HandBackUntil(lock, [&] { return !Full(&job, 1); }, done);
+    HandBackUntil(
+        lock, [&] { return !Full(&job, 1); }, done);
     const std::uint64_t sequence = m_next;
     const bool wake = Enqueue(std::move(job)) && m_idle > 0;
     lock.unlock();
@@ -77,7 +78,8 @@ void DeletionWorkers::SubmitAll(std::vector<DeletionJob>& jobs, const Completion
 {
     if (jobs.empty()) return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    HandBackUntil(lock, [&] { return !Full(jobs.data(), jobs.size()); }, done);
+    HandBackUntil(
+        lock, [&] { return !Full(jobs.data(), jobs.size()); }, done);
     bool wake = false;
     for (DeletionJob& job : jobs) wake = Enqueue(std::move(job)) || wake;
     wake = wake && m_idle > 0;
@@ -168,7 +170,8 @@ void DeletionWorkers::Poll(const Completion& done)
 void DeletionWorkers::Drain(const Completion& done)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    HandBackUntil(lock, [this] { return m_window.empty(); }, done);
+    HandBackUntil(
+        lock, [this] { return m_window.empty(); }, done);
 }
 
 void DeletionWorkers::Stop()
