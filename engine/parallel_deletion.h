@@ -49,8 +49,8 @@ private:
     // has begun its deletions; then they double, to kBatch, and never
     // hold more than the bound on those in flight.
     std::vector<DeletionJob> m_batch;
-    static const std::size_t kFirstBatch = 8;
-    static const std::size_t kBatch = 256;
+    static constexpr std::size_t kFirstBatch = 8;
+    static constexpr std::size_t kBatch = 256;
     const std::size_t m_batchBound;
     std::size_t m_batchLimit;
     bool m_stopped = false;
