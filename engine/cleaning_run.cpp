@@ -94,8 +94,8 @@ CString CleaningEngine::Shown(const CString& path) const { return m_modes.quoteP
 CString CleaningEngine::LineFor(CleaningAction action, const CString& path) const
 {
     // Most paths need no quotes: they go in as they are, with no copy.
-    if (!m_modes.quotePaths || !NeedsQuoting(path)) return ActionLine(m_disposal->Kind(), action, path);
-    return ActionLine(m_disposal->Kind(), action, QuotedPath(path));
+    if (!NeedsQuoting(path)) return ActionLine(m_disposal->Kind(), action, path);
+    return ActionLine(m_disposal->Kind(), action, Shown(path));
 }
 
 ActionReport CleaningEngine::ReportOf(CleaningAction action, CString path) const

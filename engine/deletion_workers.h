@@ -71,8 +71,8 @@ public:
     // After Stop the job is not started.
     std::uint64_t Submit(DeletionJob job, const Completion& done);
     // Queues `jobs` as Submit would one after the other, but under one
-    // lock and with one wake-up; then
-    // hands to `done` the finished jobs that are next. Empties `jobs`.
+    // lock and with one wake-up; then hands to `done` the finished jobs
+    // that are next. Empties `jobs`.
     void SubmitAll(std::vector<DeletionJob>& jobs, const Completion& done);
     // Hands to `done`, in order, the finished jobs that are next; does not wait.
     void Poll(const Completion& done);

@@ -4,9 +4,9 @@
 // same reports in the same order as from a deletion on the walk's thread.
 //
 // Actions are handed out a batch at a time, so that the walk takes the
-// workers' lock and wakes a worker once for many of them. A folder's removal is
-// handed out too, and starts only once every
-// deletion handed out before it has finished (DeletionWorkers): a build
+// workers' lock and wakes a worker once for many of them. A folder's
+// removal is handed out too, and starts only once every deletion handed
+// out before it has finished (DeletionWorkers): a build
 // output folder is removed when everything inside it is done. The workers
 // act on held entries (HeldEntry), relative to the folders the walk
 // opened, never by a path.

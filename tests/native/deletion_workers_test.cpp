@@ -367,6 +367,54 @@ TEST(DeletionWorkersTest, NoMoreLanesThanTheirBoundAreOpenAtOnce)
     EXPECT_EQ(outcomes.Results(), std::vector<Result>(kFolders, Result::Done));
 }
 
+// A batch goes into an empty window whatever the lanes it opens; the next
+// waits until its lanes fit the bound, and every outcome comes back in order.
+TEST(DeletionWorkersTest, ABatchWaitsUntilTheLanesItOpensFitTheirBound)
+{
+    MemoryFileSystem files;
+    const int kFolders = 6;
+    for (int f = 0; f < kFolders; ++f) files.MakeFile("/t/d" + std::to_string(f) + "/x.obj");
+    std::mutex mutex;
+    std::condition_variable changed;
+    int begun = 0;
+    bool open = false;
+    files.beforeAction = [&](const std::string&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++begun;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+    };
+    std::vector<DeletionJob> first, second;
+    for (int f = 0; f < kFolders; ++f)
+        (f < kFolders / 2 ? first : second)
+            .push_back(InLane(std::move(HoldAll(files, "/t/d" + std::to_string(f))["x.obj"])));
+    Outcomes outcomes;
+    DeletionWorkers workers(kFolders, 64, 2);
+    std::atomic<int> submitted{0};
+    std::thread walker([&] {
+        for (std::vector<DeletionJob>* batch : {&first, &second}) {
+            workers.SubmitAll(*batch, outcomes.Collect());
+            EXPECT_TRUE(batch->empty());
+            ++submitted;
+        }
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return begun == kFolders / 2; });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong start
+    EXPECT_EQ(submitted.load(), 1) << "the second batch waits for lanes to end";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(begun, kFolders / 2);
+        open = true;
+        changed.notify_all();
+    }
+    walker.join();
+    workers.Drain(outcomes.Collect());
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(kFolders, Result::Done));
+}
+
 TEST(DeletionWorkersTest, AStopLeavesALanesQueuedDeletionsUnstarted)
 {
     MemoryFileSystem files;
