@@ -128,10 +128,14 @@ public:
 
     bool ListingBroken() const override { return m_broken; }
 
+    // Built in one allocation: a path is made for each entry acted on.
     CString GetFilePath() const override
     {
-        CString path(m_path->text.data(), m_prefixLength);
-        return path + m_name;
+        std::string path;
+        path.reserve(m_prefixLength + m_name.str().size());
+        path.append(m_path->text, 0, m_prefixLength);
+        path += m_name.str();
+        return CString(std::move(path));
     }
 
     std::unique_ptr<FolderListing> OpenSubfolder() override
