@@ -70,7 +70,7 @@ private:
     CString Shown(const CString& path) const;
     CString LineFor(CleaningAction action, const CString& path) const;
     ActionReport ReportOf(CleaningAction action, CString path) const;
-    void RemoveBuildOutputFolder(FolderListing& parent, const CString& path);
+    void RemoveBuildOutputFolder(FolderListing& parent, const CString& path, std::uint64_t contents);
     void Report(ActionReport& report) override;
     bool StopRequested() const override;
     bool Stopping() const { return m_events.StopRequested(); }
@@ -87,7 +87,7 @@ private:
     FolderVisitor::Step EnterAs(const CString& path, const std::string& name, ProfileRule sweep);
     void AfterSubfolder(FolderListing& parent);
     void CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule);
-    void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule);
+    void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, std::uint64_t contents);
     bool KeptInUse(const std::string& solution);
     bool CacheHeldOpen(FolderListing& folder, const std::string& name);
     bool IsExcluded(const CString& path) const;

@@ -108,13 +108,13 @@ ActionReport CleaningEngine::ReportOf(CleaningAction action, CString path) const
 }
 
 // The build output folder, emptied by its purge, whose line has just been logged.
-void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CString& path)
+void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CString& path, std::uint64_t contents)
 {
     if (Stopping()) return;
     ActionReport report = ReportOf(CleaningAction::RemoveFolder, path);
     report.buildOutputFolder = true;
     report.folderVisit = CurrentVisit();
-    m_disposal->RemoveFolder(parent, std::move(report));
+    m_disposal->RemoveFolder(parent, std::move(report), contents);
 }
 
 // The reports come in the order of the lines, also when the actions were

@@ -1,5 +1,7 @@
 #include "deletion_workers.h"
 
+#include <algorithm>
+
 #ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
@@ -42,7 +44,11 @@ private:
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a thread count and two job counts, named at every call
 DeletionWorkers::DeletionWorkers(int workers, std::size_t bound, std::size_t lanes)
-    : m_bound(bound > 0 ? bound : 1), m_laneBound(lanes > 0 ? lanes : 1)
+    : m_bound(bound > 0 ? bound : 1),
+      m_laneBound(lanes > 0 ? lanes : 1),
+      m_ready(&m_pool),
+      m_lanes(&m_pool),
+      m_runnable(&m_pool)
 {
     const int count = workers > 0 ? workers : 1;
     m_threads.reserve(static_cast<std::size_t>(count));
@@ -83,24 +89,24 @@ void DeletionWorkers::SubmitAll(std::vector<DeletionJob>& jobs, const Completion
     bool wake = false;
     for (DeletionJob& job : jobs) wake = Enqueue(std::move(job)) || wake;
     wake = wake && m_idle > 0;
-    std::vector<DeletionOutcome> finished = TakeFinished();
+    TakeFinished();
     lock.unlock();
     jobs.clear();
     if (wake) m_workReady.notify_one();
-    HandBack(finished, done);
+    HandBack(done);
 }
 
 template <class Ready>
 void DeletionWorkers::HandBackUntil(std::unique_lock<std::mutex>& lock, Ready ready, const Completion& done)
 {
     while (!ready()) {
-        std::vector<DeletionOutcome> finished = TakeFinished();
-        if (finished.empty()) {
+        TakeFinished();
+        if (m_handing.empty()) {
             WaitForProgress(lock);
             continue;
         }
         lock.unlock();
-        HandBack(finished, done);
+        HandBack(done);
         lock.lock();
     }
 }
@@ -142,29 +148,39 @@ bool DeletionWorkers::Full(const DeletionJob* jobs, std::size_t count) const
 // takes it itself).
 bool DeletionWorkers::Queue(std::uint64_t sequence, const DeletionJob& job)
 {
-    if (job.action == DeletionJob::Action::RemoveFolder) {
-        m_removals.push_back(sequence);
-        return ReleaseRemovals();
-    }
+    if (job.action == DeletionJob::Action::RemoveFolder) return Hold(sequence);
     if (job.lane == nullptr) {
         m_ready.push_back(sequence);
         return true;
     }
     Lane& lane = m_lanes[job.lane];
-    lane.queued.push_back(sequence);
-    if (lane.taken || lane.queued.size() > 1) return false;
+    const bool first = !lane.HasQueued();
+    if (first)
+        lane.firstQueued = sequence;
+    else
+        At(lane.lastQueued).nextInLane = sequence;
+    lane.lastQueued = sequence;
+    if (lane.taken || !first) return false;
     m_runnable.push_back(job.lane);
     return true;
 }
 
+// Under the lock: the first of the lane's queued deletions, taken off its list.
+std::uint64_t DeletionWorkers::TakeQueued(Lane& lane)
+{
+    const std::uint64_t sequence = lane.firstQueued;
+    lane.firstQueued = At(sequence).nextInLane;
+    if (lane.firstQueued == kNoJob) lane.lastQueued = kNoJob;
+    return sequence;
+}
+
 void DeletionWorkers::Poll(const Completion& done)
 {
-    std::vector<DeletionOutcome> finished;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        finished = TakeFinished();
+        TakeFinished();
     }
-    HandBack(finished, done);
+    HandBack(done);
 }
 
 void DeletionWorkers::Drain(const Completion& done)
@@ -181,15 +197,19 @@ void DeletionWorkers::Stop()
         if (m_stopped) return;
         m_stopped = true;
         m_halted = true;
-        for (std::deque<std::uint64_t>* queued : {&m_ready, &m_removals}) {
-            for (std::uint64_t sequence : *queued) Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
-            queued->clear();
-        }
+        // The removals still waiting finish unstarted as what they wait for finishes.
+        for (std::uint64_t sequence : m_ready) Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
+        m_ready.clear();
         for (const void* key : m_runnable) {
-            // Finish may end the lane: its queue is taken out first.
-            std::deque<std::uint64_t> queued;
-            queued.swap(m_lanes[key].queued);
-            for (std::uint64_t sequence : queued) Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
+            // Finish may end the lane: its list is taken out first.
+            Lane& lane = m_lanes[key];
+            std::uint64_t sequence = lane.firstQueued;
+            lane.firstQueued = lane.lastQueued = kNoJob;
+            while (sequence != kNoJob) {
+                const std::uint64_t next = At(sequence).nextInLane;
+                Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
+                sequence = next;
+            }
         }
         m_runnable.clear();
     }
@@ -231,7 +251,7 @@ void DeletionWorkers::RunReady(std::unique_lock<std::mutex>& lock)
     entry.LetGo();  // its folder may close now, before the outcome is handed back
     lock.lock();
     Finish(sequence, done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed, reason);
-    AfterFinishing(lock, ReleaseRemovals());
+    AfterFinishing(lock, TakeReleased());
 }
 
 // Under the lock: the deletions of the lane first in line, a few at a
@@ -255,11 +275,11 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
     };
     std::vector<Taken> batch;
     for (;;) {
-        while (!lane.queued.empty() && batch.size() < kLaneBatch) {
-            Slot& slot = At(lane.queued.front());
+        while (lane.HasQueued() && batch.size() < kLaneBatch) {
+            const std::uint64_t sequence = TakeQueued(lane);
+            Slot& slot = At(sequence);
             slot.state = State::Running;
-            batch.push_back(Taken{lane.queued.front(), slot.job.entry.get(), DeletionOutcome::Result::NotStarted, {}});
-            lane.queued.pop_front();
+            batch.push_back(Taken{sequence, slot.job.entry.get(), DeletionOutcome::Result::NotStarted, {}});
         }
         lock.unlock();
         for (Taken& taken : batch) {
@@ -269,11 +289,11 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
         }
         for (Taken& taken : batch) taken.entry->LetGo();  // outside the lock: the folder may close
         lock.lock();
-        const bool more = !lane.queued.empty();
+        const bool more = lane.HasQueued();
         if (!more) lane.taken = false;  // from here on its last Finish may end it: no more use of `lane`
         for (Taken& taken : batch) Finish(taken.sequence, taken.result, taken.reason);
         batch.clear();
-        AfterFinishing(lock, ReleaseRemovals());
+        AfterFinishing(lock, TakeReleased());
         if (!more) return;
     }
 }
@@ -305,8 +325,24 @@ void DeletionWorkers::WaitForProgress(std::unique_lock<std::mutex>& lock)
     --m_waiting;
 }
 
-// Under the lock.
+// Under the lock: `sequence` has finished; so has, after a stop, a
+// removal that waited for it last, and so on outwards.
 void DeletionWorkers::Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason)
+{
+    std::uint64_t waited = Record(sequence, result, reason);
+    while (waited != kNoJob) {
+        if (!m_stopped) {
+            m_ready.push_front(waited);
+            m_released = true;
+            return;
+        }
+        waited = Record(waited, DeletionOutcome::Result::NotStarted, CString());
+    }
+}
+
+// Under the lock: marks `sequence` finished. The removal that waited for
+// it, if it waits for nothing more now; otherwise kNoJob.
+std::uint64_t DeletionWorkers::Record(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason)
 {
     Slot& slot = At(sequence);
     slot.state = State::Finished;
@@ -323,34 +359,51 @@ void DeletionWorkers::Finish(std::uint64_t sequence, DeletionOutcome::Result res
         ++m_unfinished;
         m_progressMade = true;
     }
+    if (slot.enclosing == kNoJob) return kNoJob;
+    return --At(slot.enclosing).waitingFor == 0 ? slot.enclosing : kNoJob;
 }
 
-// Under the lock: the removal next in line may go once everything before it
-// has finished. Whether one was released.
-bool DeletionWorkers::ReleaseRemovals()
+// Under the lock: removal `sequence` waits for each job from its `after`
+// up to itself not finished yet: the removals among them stand for the
+// jobs they wait for themselves, which it passes over. Whether it may go now.
+bool DeletionWorkers::Hold(std::uint64_t sequence)
 {
-    if (m_removals.empty() || m_removals.front() != m_unfinished) return false;
-    m_ready.push_front(m_removals.front());
-    m_removals.pop_front();
+    std::size_t waiting = 0;
+    const std::uint64_t first = std::max(At(sequence).job.after, m_front);  // those before the window have finished
+    for (std::uint64_t at = sequence; at-- > first;) {
+        Slot& slot = At(at);
+        const bool removal = slot.job.action == DeletionJob::Action::RemoveFolder;
+        if (slot.state != State::Finished && slot.enclosing == kNoJob) {
+            slot.enclosing = sequence;
+            ++waiting;
+        }
+        if (removal) at = std::max(slot.job.after, first);  // the loop steps to the job before
+    }
+    At(sequence).waitingFor = waiting;
+    if (waiting > 0) return false;
+    m_ready.push_front(sequence);
     return true;
 }
 
-std::vector<DeletionOutcome> DeletionWorkers::TakeFinished()
+bool DeletionWorkers::TakeReleased()
 {
-    std::size_t count = 0;
-    while (count < m_window.size() && m_window[count].state == State::Finished) ++count;
-    std::vector<DeletionOutcome> finished;
-    finished.reserve(count);
+    const bool released = m_released;
+    m_released = false;
+    return released;
+}
+
+void DeletionWorkers::TakeFinished()
+{
     // The entries go with their slots, on the thread they came from.
     while (!m_window.empty() && m_window.front().state == State::Finished) {
-        finished.push_back(std::move(m_window.front().outcome));
+        m_handing.push_back(std::move(m_window.front().outcome));
         m_window.pop_front();
         ++m_front;
     }
-    return finished;
 }
 
-void DeletionWorkers::HandBack(const std::vector<DeletionOutcome>& outcomes, const Completion& done)
+void DeletionWorkers::HandBack(const Completion& done)
 {
-    for (const DeletionOutcome& outcome : outcomes) done(outcome);
+    for (const DeletionOutcome& outcome : m_handing) done(outcome);
+    m_handing.clear();
 }

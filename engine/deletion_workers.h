@@ -5,9 +5,10 @@
 //
 // The jobs in flight are bounded: each holds its folder open (HeldEntry),
 // so the bound is also the most folders that queued work keeps open once
-// the walk has left them. A folder's removal is attempted only once every
-// job submitted before it has finished: everything inside it, which the
-// walk submitted first, is then done.
+// the walk has left them. A folder's removal is attempted only once the
+// jobs submitted for its contents, which the walk submitted just before
+// it, have finished: everything inside it is then done, and a huge folder
+// still being emptied elsewhere in the tree does not hold it up.
 //
 // Deletions may be put in lanes, one per folder: the system deletes in one
 // folder one entry at a time (it locks the folder), so threads that share
@@ -24,6 +25,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -37,8 +39,12 @@ struct DeletionJob {
     Action action = Action::DeleteFile;
     // Null, or the lane of the job (its folder, HeldEntry::Folder): a
     // deletion in a lane waits for the lane's deletions before it; a
-    // removal waits for every job before it anyway, and only counts.
+    // removal only counts in its lane.
     const void* lane = nullptr;
+    // A removal: the first job it waits for. It waits for every job from
+    // there up to itself (those submitted for the folder's contents), not
+    // for those before: 0 makes it wait for every job before it.
+    std::uint64_t after = 0;
 };
 
 struct DeletionOutcome {
@@ -85,15 +91,22 @@ public:
 
 private:
     enum class State { Queued, Running, Finished };
+    static constexpr std::uint64_t kNoJob = std::numeric_limits<std::uint64_t>::max();
     struct Slot {
         DeletionJob job;
         State state = State::Queued;
         DeletionOutcome outcome;
+        std::uint64_t nextInLane = kNoJob;  // queued in a lane: the lane's next deletion after it
+        std::uint64_t enclosing = kNoJob;   // the removal that waits for it, if one does
+        std::size_t waitingFor = 0;         // a removal: the jobs it waits for, not finished yet
     };
     struct Lane {
-        std::deque<std::uint64_t> queued;  // its deletions not yet taken, in order
-        std::size_t unfinished = 0;        // its jobs submitted and not yet finished
-        bool taken = false;                // a worker is at its deletions
+        // Its deletions not yet taken, in order, listed through their slots.
+        std::uint64_t firstQueued = kNoJob;
+        std::uint64_t lastQueued = kNoJob;
+        std::size_t unfinished = 0;  // its jobs submitted and not yet finished
+        bool taken = false;          // a worker is at its deletions
+        bool HasQueued() const { return firstQueued != kNoJob; }
     };
     // What a worker takes at once from a lane: few enough that the walk
     // soon hears of the first, enough that the lock is seldom taken.
@@ -106,6 +119,7 @@ private:
     void HandBackUntil(std::unique_lock<std::mutex>& lock, Ready ready, const Completion& done);
     bool Enqueue(DeletionJob job);
     bool Queue(std::uint64_t sequence, const DeletionJob& job);
+    std::uint64_t TakeQueued(Lane& lane);
     void Work();
     void RunReady(std::unique_lock<std::mutex>& lock);
     void RunLane(std::unique_lock<std::mutex>& lock);
@@ -113,29 +127,42 @@ private:
     void AfterFinishing(std::unique_lock<std::mutex>& lock, bool released);
     void WaitForProgress(std::unique_lock<std::mutex>& lock);
     void Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason);
-    bool ReleaseRemovals();
-    // Takes the finished jobs at the front out of the window, under the lock.
-    std::vector<DeletionOutcome> TakeFinished();
-    static void HandBack(const std::vector<DeletionOutcome>& outcomes, const Completion& done);
+    std::uint64_t Record(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason);
+    bool Hold(std::uint64_t sequence);
+    // Whether a removal's wait ended since it was last asked.
+    bool TakeReleased();
+    // Takes the finished jobs at the front out of the window into
+    // m_handing, under the lock; HandBack hands them to `done`, outside it.
+    void TakeFinished();
+    void HandBack(const Completion& done);
 
     const std::size_t m_bound;
     const std::size_t m_laneBound;
     std::mutex m_mutex;
-    std::condition_variable m_workReady;            // a worker may go
-    std::condition_variable m_progress;             // a job finished
-    std::deque<Slot> m_window;                      // every job not yet handed back, in order
-    std::uint64_t m_front = 0;                      // the sequence number of m_window.front()
-    std::uint64_t m_next = 0;                       // the next one Submit gives
-    std::uint64_t m_unfinished = 0;                 // every job before it has finished
-    std::deque<std::uint64_t> m_ready;              // queued jobs of no lane a worker may take, in order
-    std::deque<std::uint64_t> m_removals;           // queued removals still waiting for the jobs before them
-    std::unordered_map<const void*, Lane> m_lanes;  // every lane with a job not yet finished
-    std::deque<const void*> m_runnable;             // lanes with deletions queued and no worker, in order
-    int m_waiting = 0;                              // threads waiting for m_progress
-    int m_idle = 0;                                 // workers waiting for m_workReady
-    bool m_progressMade = false;                    // a job at the front finished, or a lane ended
+    std::condition_variable m_workReady;  // a worker may go
+    std::condition_variable m_progress;   // a job finished
+    std::deque<Slot> m_window;            // every job not yet handed back, in order
+    std::uint64_t m_front = 0;            // the sequence number of m_window.front()
+    std::uint64_t m_next = 0;             // the next one Submit gives
+    std::uint64_t m_unfinished = 0;       // every job before it has finished
+    // The memory of what workers take out as well as the submitter puts
+    // in: taken from and given back to this pool under the lock, never to
+    // the allocator of the submitting thread, on whose lock a worker's
+    // release would keep the walk waiting.
+    std::pmr::unsynchronized_pool_resource m_pool;
+    // Each made with the pool in the constructor: braces would make a deque of pointers hold one.
+    std::pmr::deque<std::uint64_t> m_ready;  // queued jobs of no lane a worker may take, and removals free to go
+    std::pmr::unordered_map<const void*, Lane> m_lanes;  // every lane with a job not yet finished
+    std::pmr::deque<const void*> m_runnable;             // lanes with deletions queued and no worker, in order
+    int m_waiting = 0;                                   // threads waiting for m_progress
+    int m_idle = 0;                                      // workers waiting for m_workReady
+    bool m_progressMade = false;                         // a job at the front finished, or a lane ended
+    bool m_released = false;                             // a removal's wait ended
     bool m_stopped = false;
     std::atomic<bool> m_halted{false};  // m_stopped, for a worker between the deletions it took
     bool m_closing = false;
     std::vector<std::thread> m_threads;
+    // The outcomes being handed back, for the submitting thread alone: its
+    // room is kept from one hand-back to the next, not asked for each time.
+    std::vector<DeletionOutcome> m_handing;
 };

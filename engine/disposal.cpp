@@ -18,14 +18,14 @@ public:
     }
 
     // Fails, and the folder stays, when the purge left something behind.
-    void RemoveFolder(FolderListing& parent, ActionReport report) override
+    void RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t) override
     {
         report.ok = parent.RemoveEntryFolder();
         if (!report.ok) report.error = parent.LastError();
         Report(report);
     }
 
-    void RemoveEmptiedFolder(FolderListing& parent) override { parent.RemoveEntryFolder(); }
+    void RemoveEmptiedFolder(FolderListing& parent, std::uint64_t) override { parent.RemoveEntryFolder(); }
 };
 
 // Changes nothing: every action is taken to succeed.
@@ -34,8 +34,8 @@ public:
     using Disposal::Disposal;
     DisposalKind Kind() const override { return DisposalKind::Preview; }
     void DisposeOfFile(FolderListing&, ActionReport report) override { Report(report); }
-    void RemoveFolder(FolderListing&, ActionReport report) override { Report(report); }
-    void RemoveEmptiedFolder(FolderListing&) override {}
+    void RemoveFolder(FolderListing&, ActionReport report, std::uint64_t) override { Report(report); }
+    void RemoveEmptiedFolder(FolderListing&, std::uint64_t) override {}
 };
 
 // Moves each file to the trash, and each build output folder whole; a
@@ -52,8 +52,8 @@ public:
         Report(report);
     }
 
-    void RemoveFolder(FolderListing&, ActionReport report) override { Report(report); }
-    void RemoveEmptiedFolder(FolderListing&) override {}
+    void RemoveFolder(FolderListing&, ActionReport report, std::uint64_t) override { Report(report); }
+    void RemoveEmptiedFolder(FolderListing&, std::uint64_t) override {}
 
     void MoveFolderWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
                          const ActionReport& moved) override

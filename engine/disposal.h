@@ -8,6 +8,7 @@
 // made when Finish returns.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,12 +36,17 @@ public:
     virtual DisposalKind Kind() const = 0;
     // The current entry of `folder`, a file: `report` names it; its outcome is filled in.
     virtual void DisposeOfFile(FolderListing& folder, ActionReport report) = 0;
+    // How far the actions asked for have come: taken as a folder's contents
+    // begin, it is the `contents` of the folder's removal, which a disposal
+    // that acts later waits with until those actions are done (and only
+    // those). 0 stands for every action before the removal.
+    virtual std::uint64_t ActionsSoFar() const { return 0; }
     // The current entry of `parent`, a build output folder whose contents
     // were disposed of: removed if it is empty now.
-    virtual void RemoveFolder(FolderListing& parent, ActionReport report) = 0;
+    virtual void RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t contents) = 0;
     // The current entry of `parent`, a subfolder emptied inside a build
     // output folder: removed without a line or a report of its own.
-    virtual void RemoveEmptiedFolder(FolderListing& parent) = 0;
+    virtual void RemoveEmptiedFolder(FolderListing& parent, std::uint64_t contents) = 0;
     // The trash only: the current entry of `parent`, a folder whose files
     // were logged as `files`, leaves whole, or stays when `unmovable` says
     // why it cannot; its files are reported with its outcome, then itself.

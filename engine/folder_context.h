@@ -38,6 +38,7 @@ struct FolderContext {
     std::uint64_t gone = 0;
     bool buildOutputWent = false;
     std::uint64_t enteredChild = 0;  // the visit its subfolder being entered gets
+    std::uint64_t contents = 0;      // the disposal's first action on what it holds (Disposal::ActionsSoFar)
 
     FolderSpot Spot() const
     {

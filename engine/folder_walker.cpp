@@ -3,6 +3,7 @@
 #include "cleaning_engine.h"
 
 #include <utility>
+#include <vector>
 #include "folder_walk.h"
 
 // The folder the run starts with and every ordinary folder below it.
@@ -64,8 +65,14 @@ public:
     bool Done() override { return m_engine.Stopping(); }
     Step Opened(FolderListing& folder) override
     {
+        m_contents.push_back(m_engine.m_disposal->ActionsSoFar());
         m_engine.m_events.FolderListed();
         return Kept(m_engine.HoldsKeepMarker(folder)) ? Step::Skip : Step::Enter;
+    }
+    void Ended() override
+    {
+        m_left = m_contents.back();
+        m_contents.pop_back();
     }
 
     Step Visit(FolderListing& folder) override
@@ -90,10 +97,14 @@ public:
     {
         // One that holds something the guard keeps stays, as its folder does.
         if (m_engine.Stopping() || m_engine.m_rules.GuardKeepsFolder(parent.GetFilePath())) return;
-        m_engine.m_disposal->RemoveEmptiedFolder(parent);
+        m_engine.m_disposal->RemoveEmptiedFolder(parent, m_left);
     }
     bool MadeRoom() override { return m_engine.m_disposal->Settle(); }
-    void Unlistable(FolderListing& parent) override { m_engine.NoteUnlisted(parent); }
+    void Unlistable(FolderListing& parent) override
+    {
+        m_left = m_engine.m_disposal->ActionsSoFar();  // nothing of it was disposed of
+        m_engine.NoteUnlisted(parent);
+    }
     void Broken(FolderListing& listing, FolderListing* parent) override
     {
         m_engine.NoteBroken(listing, parent->GetFilePath());
@@ -108,6 +119,10 @@ private:
     }
 
     CleaningEngine& m_engine;
+    // Where the contents of each folder being purged began, outermost
+    // first (Disposal::ActionsSoFar); and of the one left last.
+    std::vector<std::uint64_t> m_contents;
+    std::uint64_t m_left = 0;
 };
 
 // Paths go by value through the walk: each call holds its own copy.
@@ -158,6 +173,7 @@ void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
         return;
     }
     m_purgeKept = false;
+    const std::uint64_t contents = m_disposal->ActionsSoFar();
     PurgeFolder(parent);
     if (m_rules.KeepsEmptyFolders()) return;
     CString path = parent.GetFilePath();
@@ -169,7 +185,7 @@ void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
         return;
     }
     AddLogLine(LineFor(CleaningAction::RemoveFolder, path));
-    RemoveBuildOutputFolder(parent, path);
+    RemoveBuildOutputFolder(parent, path, contents);
 }
 
 void CleaningEngine::PurgeFolder(FolderListing& parent)

@@ -18,14 +18,14 @@ void ParallelDeletion::DisposeOfFile(FolderListing& folder, ActionReport report)
     HandOut(folder, DeletionJob::Action::DeleteFile, std::move(report), false);
 }
 
-void ParallelDeletion::RemoveFolder(FolderListing& parent, ActionReport report)
+void ParallelDeletion::RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t contents)
 {
-    HandOut(parent, DeletionJob::Action::RemoveFolder, std::move(report), false);
+    HandOut(parent, DeletionJob::Action::RemoveFolder, std::move(report), false, contents);
 }
 
-void ParallelDeletion::RemoveEmptiedFolder(FolderListing& parent)
+void ParallelDeletion::RemoveEmptiedFolder(FolderListing& parent, std::uint64_t contents)
 {
-    HandOut(parent, DeletionJob::Action::RemoveFolder, ActionReport(), true);
+    HandOut(parent, DeletionJob::Action::RemoveFolder, ActionReport(), true, contents);
 }
 
 // Every action handed out holds its folder open until it is done: once
@@ -45,12 +45,14 @@ void ParallelDeletion::Finish()
     m_workers.Drain(m_take);
 }
 
-void ParallelDeletion::HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent)
+void ParallelDeletion::HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent,
+                               std::uint64_t after)
 {
     m_pending.push_back(Pending{std::move(report), silent});
     std::unique_ptr<HeldEntry> entry = listing.HoldEntry();
     const void* lane = entry->Folder();
-    m_batch.push_back(DeletionJob{std::move(entry), action, lane});
+    m_batch.push_back(DeletionJob{std::move(entry), action, lane, after});
+    ++m_handedOut;
     if (m_batch.size() < m_batchLimit) return;
     HandOutBatch();
     m_batchLimit = std::min(2 * m_batchLimit, m_batchBound);

@@ -5,11 +5,12 @@
 //
 // Actions are handed out a batch at a time, so that the walk takes the
 // workers' lock and wakes a worker once for many of them. A folder's
-// removal is handed out too, and starts only once every deletion handed
-// out before it has finished (DeletionWorkers): a build
-// output folder is removed when everything inside it is done. The workers
-// act on held entries (HeldEntry), relative to the folders the walk
-// opened, never by a path.
+// removal is handed out too, and starts only once the actions handed out
+// for its contents (from the walk's mark, Disposal::ActionsSoFar) have
+// finished (DeletionWorkers): a build output folder is removed when
+// everything inside it is done, whatever is still going elsewhere. The
+// workers act on held entries (HeldEntry), relative to the folders the
+// walk opened, never by a path.
 #pragma once
 
 #include <deque>
@@ -25,8 +26,9 @@ public:
 
     DisposalKind Kind() const override { return DisposalKind::Delete; }
     void DisposeOfFile(FolderListing& folder, ActionReport report) override;
-    void RemoveFolder(FolderListing& parent, ActionReport report) override;
-    void RemoveEmptiedFolder(FolderListing& parent) override;
+    std::uint64_t ActionsSoFar() const override { return m_handedOut; }
+    void RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t contents) override;
+    void RemoveEmptiedFolder(FolderListing& parent, std::uint64_t contents) override;
     bool Settle() override;
     void Finish() override;
 
@@ -36,13 +38,15 @@ private:
         ActionReport report;
         bool silent;
     };
-    void HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent);
+    void HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent,
+                 std::uint64_t after = 0);
     void HandOutBatch();
     void Take(const DeletionOutcome& outcome);
     void StopIfAsked();
 
     DeletionWorkers m_workers;
     std::deque<Pending> m_pending;  // in the order handed out, as the outcomes come back
+    std::uint64_t m_handedOut = 0;  // the sequence number the workers give the next action
     const DeletionWorkers::Completion m_take;
     // The last actions of m_pending, not yet given to the workers: the
     // first batches are small, so that a run stopped soon after it began

@@ -41,6 +41,7 @@ Step CleaningEngine::EnterFolder(FolderListing& listing)
     }
     m_pendingName.clear();
     m_pendingSweep = ProfileRule::None;
+    child.contents = m_disposal->ActionsSoFar();
     const bool kept = child.kept;
     m_contexts.push_back(std::move(child));
     return kept ? Step::Skip : Step::Enter;
@@ -181,9 +182,9 @@ void CleaningEngine::AfterSubfolder(FolderListing& parent)
     here.enteredChild = 0;
     if (Stopping() || child.kept || child.broken || child.entries != child.gone) return;
     if (child.sweep != ProfileRule::None)
-        RemoveEmptiedByRule(parent, child.sweep);
+        RemoveEmptiedByRule(parent, child.sweep, child.contents);
     else if (child.platformFolder && child.buildOutputWent)
-        RemoveEmptiedByRule(parent, ProfileRule::PlatformFolder);
+        RemoveEmptiedByRule(parent, ProfileRule::PlatformFolder, child.contents);
 }
 
 // The current entry of `folder`, a file the profile takes by `rule`.
@@ -202,7 +203,7 @@ void CleaningEngine::CleanFileByRule(FolderListing& folder, const CString& path,
 
 // The current entry of `parent`, a folder all of whose entries went. In
 // trash mode it follows them there, as one (empty) entry.
-void CleaningEngine::RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule)
+void CleaningEngine::RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, std::uint64_t contents)
 {
     const CString path = parent.GetFilePath();
     ActionReport report = ReportOf(CleaningAction::RemoveFolder, path);
@@ -214,7 +215,7 @@ void CleaningEngine::RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule
         std::vector<ActionReport> none;
         m_disposal->MoveFolderWhole(parent, CString(), none, report);
     } else {
-        m_disposal->RemoveFolder(parent, report);
+        m_disposal->RemoveFolder(parent, report, contents);
     }
 }
 

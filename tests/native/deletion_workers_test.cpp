@@ -1,12 +1,14 @@
 // The deletion workers: outcomes handed back in the order submitted
 // whatever order the workers finish in, a folder's removal only after
-// every deletion before it, the bound on jobs in flight, and a stop that
+// the deletions of its contents (and every one before it when its contents
+// are not told), the bound on jobs in flight, and a stop that
 // starts nothing more. On the file system in memory, whose actions can be
 // held up on cue, and on real folders.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +79,11 @@ std::map<std::string, std::unique_ptr<HeldEntry>> HoldAll(FileSystem& files, con
 
 DeletionJob Delete(std::unique_ptr<HeldEntry> entry) { return {std::move(entry), DeletionJob::Action::DeleteFile}; }
 DeletionJob Remove(std::unique_ptr<HeldEntry> entry) { return {std::move(entry), DeletionJob::Action::RemoveFolder}; }
+// The removal of a folder whose contents were submitted from job `after` on.
+DeletionJob RemoveAfter(std::unique_ptr<HeldEntry> entry, std::uint64_t after)
+{
+    return {std::move(entry), DeletionJob::Action::RemoveFolder, nullptr, after};
+}
 
 // Collects outcomes and checks they come in order, each once.
 struct Outcomes {
@@ -143,6 +150,71 @@ TEST(DeletionWorkersTest, AFolderIsRemovedOnlyOnceEveryDeletionBeforeItHasFinish
     EXPECT_EQ(outcomes.Results(), std::vector<Result>(8, Result::Done));
     EXPECT_EQ(gate.Begun().back(), "/t/Debug");
     EXPECT_FALSE(files.Exists("/t/Debug"));
+}
+
+// Debug/ holds f0 to f3 and sub/g.obj; before them comes `first`.
+struct DebugFolder {
+    explicit DebugFolder(MemoryFileSystem& files)
+    {
+        files.MakeFile("/t/first.obj");
+        for (int i = 0; i < 4; ++i) files.MakeFile("/t/Debug/" + Name(i));
+        files.MakeFile("/t/Debug/sub/g.obj");
+        top = HoldAll(files, "/t");
+        inside = HoldAll(files, "/t/Debug");
+        sub = HoldAll(files, "/t/Debug/sub");
+    }
+    // In walk order: first, the files, sub's contents and sub, then Debug
+    // with its contents from job 1 on.
+    void SubmitAll(DeletionWorkers& workers, Outcomes& outcomes)
+    {
+        workers.Submit(Delete(std::move(top["first.obj"])), outcomes.Collect());
+        for (int i = 0; i < 4; ++i) workers.Submit(Delete(std::move(inside[Name(i)])), outcomes.Collect());
+        workers.Submit(Delete(std::move(sub["g.obj"])), outcomes.Collect());
+        workers.Submit(RemoveAfter(std::move(inside["sub"]), 5), outcomes.Collect());
+        workers.Submit(RemoveAfter(std::move(top["Debug"]), 1), outcomes.Collect());
+    }
+    std::map<std::string, std::unique_ptr<HeldEntry>> top, inside, sub;
+};
+
+TEST(DeletionWorkersTest, AFolderIsRemovedOnceItsContentsAreDoneWhateverCameBefore)
+{
+    MemoryFileSystem files;
+    DebugFolder debug(files);
+    Gate gate(files, "/t/first.obj");
+    Outcomes outcomes;
+    DeletionWorkers workers(4, 64);
+    debug.SubmitAll(workers, outcomes);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (files.Exists("/t/Debug") && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    const std::vector<std::string> begun = gate.Begun();
+    workers.Poll(outcomes.Collect());
+    EXPECT_TRUE(outcomes.all.empty()) << "handed back before the first had finished";
+    gate.Open();
+    workers.Drain(outcomes.Collect());
+    ASSERT_EQ(begun.size(), 8U) << "held up by a deletion outside it";
+    EXPECT_EQ(begun.back(), "/t/Debug");
+    const auto sub = std::find(begun.begin(), begun.end(), "/t/Debug/sub");
+    EXPECT_GT(sub - std::find(begun.begin(), begun.end(), "/t/Debug/sub/g.obj"), 0);
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(8, Result::Done));
+}
+
+TEST(DeletionWorkersTest, AFolderWaitsForItsContentsAndTheRemovalsInsideIt)
+{
+    MemoryFileSystem files;
+    DebugFolder debug(files);
+    Gate gate(files, "/t/Debug/sub/g.obj");
+    Outcomes outcomes;
+    DeletionWorkers workers(4, 64);
+    debug.SubmitAll(workers, outcomes);
+    gate.WaitForBegun(6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong start
+    EXPECT_EQ(gate.Begun().size(), 6U) << "a removal began while a deletion inside it ran";
+    gate.Open();
+    workers.Drain(outcomes.Collect());
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(8, Result::Done));
+    const std::vector<std::string> begun = gate.Begun();
+    EXPECT_EQ(std::vector<std::string>(begun.end() - 2, begun.end()),
+              (std::vector<std::string>{"/t/Debug/sub", "/t/Debug"}));
 }
 
 TEST(DeletionWorkersTest, FailuresComeBackWithTheSystemsReasonInTheirPlace)

@@ -4,6 +4,8 @@
 // a stop deletes nothing without its line, and nothing twice.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -183,4 +185,45 @@ TEST(ParallelStopTest, NothingGoesWithoutItsLineNorTwice)
         EXPECT_EQ(reported, gone) << "each deletion made is reported, none that was not";
         EXPECT_LT(gone, 1500u) << "the stop stopped the run";
     }
+}
+
+// A build output folder goes once its own files are gone, while a huge one
+// walked before it is still being emptied on another thread.
+TEST(ParallelRemovalTest, ABuildOutputFolderDoesNotWaitForAnotherOneStillBeingEmptied)
+{
+    MemoryFileSystem files;
+    for (int f = 0; f < 200; ++f) files.MakeFile("/t/a/Release/h" + std::to_string(f) + ".o", 3);
+    for (int f = 0; f < 5; ++f) files.MakeFile("/t/b/Debug/x" + std::to_string(f) + ".txt", 1);
+    files.MakeFile("/t/b/Debug/sub/y.pdb", 1);
+    std::mutex mutex;
+    std::condition_variable removed;
+    bool removalBegun = false;
+    bool begunWhileHeld = false;
+    std::vector<std::string> leftInside;
+    files.beforeAction = [&](const std::string& path) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (path == "/t/b/Debug") {
+            leftInside = files.Listing("/t/b/Debug");
+            removalBegun = true;
+            removed.notify_all();
+        } else if (path == "/t/a/Release/h0.o") {
+            begunWhileHeld = removed.wait_for(lock, std::chrono::seconds(10), [&] { return removalBegun; });
+        }
+    };
+    CleaningOptions options;
+    options.m_strDirectory = "/t";
+    MemoryLog log;
+    NoWindows host;
+    HeardReports heard;
+    CleaningEngine engine(options, log, host, files);
+    RunModes modes;
+    modes.jobs = 8;
+    engine.SetRunModes(modes, &heard);
+    EXPECT_TRUE(engine.OnStartCleaning());
+    ASSERT_GT(log.Count(), 0);
+    EXPECT_NE(log.Line(0).str().find("/t/a/Release/"), std::string::npos) << "the huge folder is walked first";
+    EXPECT_TRUE(begunWhileHeld) << "held up by the deletions of the folder before it";
+    EXPECT_TRUE(leftInside.empty()) << "removed before its own deletions were done";
+    EXPECT_EQ(heard.heard.size(), 208u);
+    EXPECT_EQ(files.Listing("/t"), (std::vector<std::string>{"a/", "b/"}));
 }
