@@ -36,10 +36,11 @@ public:
     virtual DisposalKind Kind() const = 0;
     // The current entry of `folder`, a file: `report` names it; its outcome is filled in.
     virtual void DisposeOfFile(FolderListing& folder, ActionReport report) = 0;
-    // How far the actions asked for have come: taken as a folder's contents
-    // begin, it is the `contents` of the folder's removal, which a disposal
-    // that acts later waits with until those actions are done (and only
-    // those). 0 stands for every action before the removal.
+    // How many actions were asked for so far. Taken as a folder's contents
+    // begin, it is the `contents` given with the folder's removal: a
+    // disposal that acts after the walk moved on attempts the removal once
+    // the actions from there on are done, and waits for no others. 0
+    // stands for every action before the removal.
     virtual std::uint64_t ActionsSoFar() const { return 0; }
     // The current entry of `parent`, a build output folder whose contents
     // were disposed of: removed if it is empty now.

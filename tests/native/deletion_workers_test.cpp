@@ -25,7 +25,8 @@ namespace {
 
 using Result = DeletionOutcome::Result;
 
-// Holds up the action on one path until released; counts the actions begun.
+// Holds up the action on one path, or every action, until released;
+// counts the actions begun.
 class Gate {
 public:
     explicit Gate(MemoryFileSystem& files, std::string path) : m_path(std::move(path))
@@ -34,9 +35,11 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             m_begun.push_back(acted);
             m_changed.notify_all();
-            if (acted == m_path) m_changed.wait(lock, [this] { return m_open; });
+            if (m_every || acted == m_path) m_changed.wait(lock, [this] { return m_open; });
         };
     }
+    // Every action.
+    explicit Gate(MemoryFileSystem& files) : Gate(files, std::string()) { m_every = true; }
     void Open()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -58,6 +61,7 @@ public:
 
 private:
     std::string m_path;
+    bool m_every = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_begun;
@@ -399,17 +403,7 @@ TEST(DeletionWorkersTest, NoMoreLanesThanTheirBoundAreOpenAtOnce)
     MemoryFileSystem files;
     const int kFolders = 6;
     for (int f = 0; f < kFolders; ++f) files.MakeFile("/t/d" + std::to_string(f) + "/x.obj");
-    // Every deletion is held up until the test lets them all go.
-    std::mutex mutex;
-    std::condition_variable changed;
-    int begun = 0;
-    bool open = false;
-    files.beforeAction = [&](const std::string&) {
-        std::unique_lock<std::mutex> lock(mutex);
-        ++begun;
-        changed.notify_all();
-        changed.wait(lock, [&] { return open; });
-    };
+    Gate gate(files);  // every deletion is held up until the test lets them all go
     std::vector<std::unique_ptr<HeldEntry>> held;
     for (int f = 0; f < kFolders; ++f) held.push_back(std::move(HoldAll(files, "/t/d" + std::to_string(f))["x.obj"]));
     Outcomes outcomes;
@@ -422,18 +416,11 @@ TEST(DeletionWorkersTest, NoMoreLanesThanTheirBoundAreOpenAtOnce)
             ++submitted;
         }
     });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return begun == kLanes; });
-    }
+    gate.WaitForBegun(kLanes);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong start
     EXPECT_EQ(submitted.load(), kLanes) << "the walker waits for a lane to end";
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(begun, kLanes);
-        open = true;
-        changed.notify_all();
-    }
+    EXPECT_EQ(gate.Begun().size(), static_cast<std::size_t>(kLanes));
+    gate.Open();
     walker.join();
     workers.Drain(outcomes.Collect());
     EXPECT_EQ(outcomes.Results(), std::vector<Result>(kFolders, Result::Done));
@@ -446,16 +433,7 @@ TEST(DeletionWorkersTest, ABatchWaitsUntilTheLanesItOpensFitTheirBound)
     MemoryFileSystem files;
     const int kFolders = 6;
     for (int f = 0; f < kFolders; ++f) files.MakeFile("/t/d" + std::to_string(f) + "/x.obj");
-    std::mutex mutex;
-    std::condition_variable changed;
-    int begun = 0;
-    bool open = false;
-    files.beforeAction = [&](const std::string&) {
-        std::unique_lock<std::mutex> lock(mutex);
-        ++begun;
-        changed.notify_all();
-        changed.wait(lock, [&] { return open; });
-    };
+    Gate gate(files);
     std::vector<DeletionJob> first, second;
     for (int f = 0; f < kFolders; ++f)
         (f < kFolders / 2 ? first : second)
@@ -470,18 +448,11 @@ TEST(DeletionWorkersTest, ABatchWaitsUntilTheLanesItOpensFitTheirBound)
             ++submitted;
         }
     });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return begun == kFolders / 2; });
-    }
+    gate.WaitForBegun(kFolders / 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong start
     EXPECT_EQ(submitted.load(), 1) << "the second batch waits for lanes to end";
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(begun, kFolders / 2);
-        open = true;
-        changed.notify_all();
-    }
+    EXPECT_EQ(gate.Begun().size(), static_cast<std::size_t>(kFolders / 2));
+    gate.Open();
     walker.join();
     workers.Drain(outcomes.Collect());
     EXPECT_EQ(outcomes.Results(), std::vector<Result>(kFolders, Result::Done));

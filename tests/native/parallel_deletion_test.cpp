@@ -94,6 +94,28 @@ const Fault kFaults[] = {
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
+// A run of the engine over /t, its log and what it told.
+struct EngineRun {
+    void Clean(MemoryFileSystem& files, const RunModes& modes)
+    {
+        CleaningOptions options;
+        options.m_strDirectory = "/t";
+        CleaningEngine engine(options, log, host, files);
+        engine.SetRunModes(modes, &heard);
+        EXPECT_TRUE(engine.OnStartCleaning());
+    }
+    MemoryLog log;
+    NoWindows host;
+    HeardReports heard;
+};
+
+RunModes OnThreads(int jobs)
+{
+    RunModes modes;
+    modes.jobs = jobs;
+    return modes;
+}
+
 struct CleanedRun {
     std::vector<std::string> lines;
     std::vector<std::string> heard;
@@ -105,21 +127,14 @@ CleanedRun Clean(const Fault& fault, int jobs)
     MemoryFileSystem files;
     MakeTree(files);
     fault.apply(files);
-    CleaningOptions options;
-    options.m_strDirectory = "/t";
-    MemoryLog log;
-    NoWindows host;
-    HeardReports heard;
-    CleaningEngine engine(options, log, host, files);
-    RunModes modes;
-    modes.jobs = jobs;
+    RunModes modes = OnThreads(jobs);
     modes.measureSizes = true;
-    engine.SetRunModes(modes, &heard);
-    EXPECT_TRUE(engine.OnStartCleaning());
+    EngineRun engine;
+    engine.Clean(files, modes);
     CleanedRun run;
-    for (int i = 0; i < log.Count(); ++i) run.lines.push_back(log.Line(i).str());
-    run.heard = heard.heard;
-    run.heard.insert(run.heard.end(), host.heard.begin(), host.heard.end());
+    for (int i = 0; i < engine.log.Count(); ++i) run.lines.push_back(engine.log.Line(i).str());
+    run.heard = engine.heard.heard;
+    run.heard.insert(run.heard.end(), engine.host.heard.begin(), engine.host.heard.end());
     run.left = files.Listing("/t");
     return run;
 }
@@ -152,17 +167,11 @@ TEST(ParallelStopTest, NothingGoesWithoutItsLineNorTwice)
             std::lock_guard<std::mutex> lock(mutex);
             ++attempts[path];
         };
-        CleaningOptions options;
-        options.m_strDirectory = "/t";
-        MemoryLog log;
-        NoWindows host;
-        HeardReports heard;
-        heard.stopAfter = stopAfter;
-        CleaningEngine engine(options, log, host, files);
-        RunModes modes;
-        modes.jobs = 8;
-        engine.SetRunModes(modes, &heard);
-        EXPECT_TRUE(engine.OnStartCleaning());
+        EngineRun run;
+        run.heard.stopAfter = stopAfter;
+        run.Clean(files, OnThreads(8));
+        const MemoryLog& log = run.log;
+        const HeardReports& heard = run.heard;
 
         std::set<std::string> logged;
         for (int i = 0; i < log.Count(); ++i) {
@@ -210,20 +219,13 @@ TEST(ParallelRemovalTest, ABuildOutputFolderDoesNotWaitForAnotherOneStillBeingEm
             begunWhileHeld = removed.wait_for(lock, std::chrono::seconds(10), [&] { return removalBegun; });
         }
     };
-    CleaningOptions options;
-    options.m_strDirectory = "/t";
-    MemoryLog log;
-    NoWindows host;
-    HeardReports heard;
-    CleaningEngine engine(options, log, host, files);
-    RunModes modes;
-    modes.jobs = 8;
-    engine.SetRunModes(modes, &heard);
-    EXPECT_TRUE(engine.OnStartCleaning());
+    EngineRun run;
+    run.Clean(files, OnThreads(8));
+    const MemoryLog& log = run.log;
     ASSERT_GT(log.Count(), 0);
     EXPECT_NE(log.Line(0).str().find("/t/a/Release/"), std::string::npos) << "the huge folder is walked first";
     EXPECT_TRUE(begunWhileHeld) << "held up by the deletions of the folder before it";
     EXPECT_TRUE(leftInside.empty()) << "removed before its own deletions were done";
-    EXPECT_EQ(heard.heard.size(), 208u);
+    EXPECT_EQ(run.heard.heard.size(), 208u);
     EXPECT_EQ(files.Listing("/t"), (std::vector<std::string>{"a/", "b/"}));
 }
