@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../engine/file_category.h"
-#include "../engine/profile_rule.h"
-#include "../engine/quoted_path.h"
+#include "../engine/rules/file_category.h"
+#include "../engine/request/profile_rule.h"
+#include "../engine/run/quoted_path.h"
 #include "platform.h"
 
 const char kUsage[] = "usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY";

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/cleaning_options.h"
+#include "../engine/request/cleaning_options.h"
 #include "duration.h"
 
 struct CommandLine {

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "../engine/cleaning_log.h"
-#include "../engine/cleaning_host.h"
+#include "../engine/run/cleaning_log.h"
+#include "../engine/run/cleaning_host.h"
 #include "output_stream.h"
 #include "progress_line.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "../engine/file_category.h"
-#include "../engine/profile_rule.h"
+#include "../engine/rules/file_category.h"
+#include "../engine/request/profile_rule.h"
 #include "platform.h"
 
 namespace {

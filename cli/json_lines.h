@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "../engine/action_report.h"
+#include "../engine/request/action_report.h"
 #include "output_stream.h"
 #include "run_summary.h"
 

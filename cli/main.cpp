@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "../engine/cleaning_engine.h"
-#include "../engine/platform_file_system.h"
+#include "../engine/run/cleaning_engine.h"
+#include "../engine/fs/platform_file_system.h"
 #include "../framework/file.h"
 #include "command_line.h"
 #include "console_host.h"

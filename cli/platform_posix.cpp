@@ -6,7 +6,7 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "../engine/posix_services.h"
+#include "../engine/posix/file_system_posix.h"
 
 void PrepareProcess()
 {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "../engine/platform_services.h"
+#include "../engine/fs/platform_services.h"
 
 class PreopenedTopFolder : public FileSystem {
 public:

@@ -1,6 +1,6 @@
 #include "run_reporter.h"
 
-#include "../engine/quoted_path.h"
+#include "../engine/run/quoted_path.h"
 #include "stop_signals.h"
 
 void RunReporter::OnAction(const ActionReport& report)

@@ -1,7 +1,7 @@
 #include "run_summary.h"
 
-#include "../engine/file_category.h"
-#include "../engine/quoted_path.h"
+#include "../engine/rules/file_category.h"
+#include "../engine/run/quoted_path.h"
 #include "platform.h"
 
 namespace {

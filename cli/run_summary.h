@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../engine/action_report.h"
-#include "../engine/file_category.h"
+#include "../engine/request/action_report.h"
+#include "../engine/rules/file_category.h"
 #include "tracked_files.h"
-#include "../engine/profile_rule.h"
+#include "../engine/request/profile_rule.h"
 
 struct Tally {
     std::uint64_t count = 0;

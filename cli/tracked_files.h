@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../engine/entry_guard.h"
+#include "../engine/request/entry_guard.h"
 
 enum class KeptReason {
     Tracked,             // git tracks it

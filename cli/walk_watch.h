@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "../engine/platform_services.h"
+#include "../engine/fs/platform_services.h"
 
 class WalkWatch : public FileSystem {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "list_box_log.h"
-#include "cleaning_host.h"
+#include "run/cleaning_host.h"
 #include "wnd.h"
 
 class DialogCleaningHost : public CleaningHost {

@@ -8,7 +8,7 @@
 // opens over the dialog, and when the log object goes at the end of the run.
 #pragma once
 
-#include "cleaning_log.h"
+#include "run/cleaning_log.h"
 #include "list_box.h"
 
 class ListBoxLog : public CleaningLog {

@@ -1,10 +1,10 @@
 #include "tarnwick_dlg.h"
 
 #include "about_dlg.h"
-#include "cleaning_engine.h"
+#include "run/cleaning_engine.h"
 #include "dialog_cleaning_host.h"
 #include "list_box_log.h"
-#include "platform_file_system.h"
+#include "fs/platform_file_system.h"
 #include "resource.h"
 
 CTarnwickDlg::CTarnwickDlg(CWnd* pParent)

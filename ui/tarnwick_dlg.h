@@ -4,7 +4,7 @@
 #pragma once
 
 #include "afxwin.h"
-#include "cleaning_options.h"
+#include "request/cleaning_options.h"
 
 class CTarnwickDlg : public CDialog, public CleaningOptions {
 public:

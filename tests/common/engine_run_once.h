@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cleaning_engine.h"
+#include "run/cleaning_engine.h"
 
 // One press of "Start Cleaning" on a fresh engine: OnStartCleaning's result,
 // or its CFileException when the log file cannot be written. `modes` and

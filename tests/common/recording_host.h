@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cleaning_log.h"
-#include "cleaning_host.h"
-#include "platform_services.h"
+#include "run/cleaning_log.h"
+#include "run/cleaning_host.h"
+#include "fs/platform_services.h"
 
 struct ShownMessage {
     std::string text;

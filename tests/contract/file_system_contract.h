@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform_services.h"
+#include "fs/platform_services.h"
 
 class ContractPlatform {
 public:

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "file_system_contract.h"
-#include "posix_services.h"
+#include "posix/file_system_posix.h"
 #include "temp_tree.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "file_system_contract.h"
 #include "system_message.h"
-#include "win32_services.h"
+#include "win32/file_system_win32.h"
 #include "wine_temp_tree.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <set>
 #include <thread>
 
-#include "deletion_workers.h"
+#include "disposal/deletion_workers.h"
 #include "memory_file_system.h"
-#include "posix_services.h"
+#include "posix/file_system_posix.h"
 #include "temp_tree.h"
 
 namespace {

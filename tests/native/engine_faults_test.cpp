@@ -4,7 +4,7 @@
 // a listing that ends on a read error.
 #include <gtest/gtest.h>
 
-#include "cleaning_engine.h"
+#include "run/cleaning_engine.h"
 #include "engine_run_once.h"
 #include "memory_file_system.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cleaning_engine.h"
-#include "posix_services.h"
+#include "run/cleaning_engine.h"
+#include "posix/file_system_posix.h"
 #include "recording_host.h"
 
 // One press of "Start Cleaning" with the given options.

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine_run.h"
-#include "file_category.h"
+#include "rules/file_category.h"
 #include "temp_tree.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_run.h"
-#include "file_category.h"
+#include "rules/file_category.h"
 #include "temp_tree.h"
 
 namespace {

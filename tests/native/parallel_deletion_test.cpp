@@ -10,7 +10,7 @@
 #include <mutex>
 #include <set>
 
-#include "cleaning_engine.h"
+#include "run/cleaning_engine.h"
 #include "memory_file_system.h"
 
 namespace {

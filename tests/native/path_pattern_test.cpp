@@ -1,7 +1,7 @@
 // The globs of --exclude, against the paths below the folder cleaned.
 #include <gtest/gtest.h>
 
-#include "path_pattern.h"
+#include "rules/path_pattern.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // and another process adding a file to a folder about to go.
 #include <gtest/gtest.h>
 
-#include "cleaning_engine.h"
+#include "run/cleaning_engine.h"
 #include "memory_file_system.h"
 
 namespace {

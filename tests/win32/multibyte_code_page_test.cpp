@@ -16,7 +16,7 @@
 #include <mbctype.h>
 
 #include "cstring.h"
-#include "file_category.h"
+#include "rules/file_category.h"
 #include "win_app.h"
 
 namespace {

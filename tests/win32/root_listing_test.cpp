@@ -12,7 +12,7 @@
 
 #include "folder_swapper.h"
 #include "linux_side.h"
-#include "win32_listing.h"
+#include "win32/listing_win32.h"
 
 namespace {
 

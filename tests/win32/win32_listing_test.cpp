@@ -7,6 +7,7 @@
 
 #include "linux_side.h"
 #include "wine_engine_run.h"
+#include "win32/windows_name_win32.h"
 
 namespace {
 

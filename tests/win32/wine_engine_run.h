@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cleaning_engine.h"
+#include "run/cleaning_engine.h"
 #include "recording_host.h"
-#include "win32_services.h"
+#include "win32/file_system_win32.h"
 
 // How the tests' runs remove entries: as the platform allows, or with
 // TARNWICK_TEST_REMOVAL=by-handle-close in the environment by the close of

@@ -1,0 +1,168 @@
+// Deletions carried out by worker threads while one thread walks and
+// writes the log: the walking thread submits each deletion after its line
+// is written, and gets each outcome back on its own thread in the order it
+// submitted them, so what it reports keeps the walk's order.
+//
+// The jobs in flight are bounded: each holds its folder open (HeldEntry),
+// so the bound is also the most folders that queued work keeps open once
+// the walk has left them. A folder's removal is attempted only once the
+// jobs submitted for its contents, which the walk submitted just before
+// it, have finished: everything inside it is then done, and a huge folder
+// still being emptied elsewhere in the tree does not hold it up.
+//
+// Deletions may be put in lanes, one per folder: the system deletes in one
+// folder one entry at a time (it locks the folder), so threads that share
+// a folder only contend for that lock. A lane's deletions go one at a time
+// on one worker, in order, while other workers take other lanes; and the
+// lanes open at once are bounded too, which bounds the folders held open
+// when the jobs in flight are many.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <memory_resource>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "fs/platform_services.h"
+
+struct DeletionJob {
+    enum class Action { DeleteFile, RemoveFolder };
+    std::unique_ptr<HeldEntry> entry;
+    Action action = Action::DeleteFile;
+    // Null, or the lane of the job (its folder, HeldEntry::Folder): a
+    // deletion in a lane waits for the lane's deletions before it; a
+    // removal only counts in its lane.
+    const void* lane = nullptr;
+    // A removal: the first job it waits for. It waits for every job from
+    // there up to itself (those submitted for the folder's contents), not
+    // for those before: 0 makes it wait for every job before it.
+    std::uint64_t after = 0;
+};
+
+struct DeletionOutcome {
+    enum class Result {
+        Done,
+        Failed,      // `reason` says why
+        NotStarted,  // the workers were stopped before one took it: nothing was attempted
+    };
+    std::uint64_t sequence = 0;  // as Submit returned it
+    Result result = Result::NotStarted;
+    CString reason;
+};
+
+class DeletionWorkers {
+public:
+    using Completion = std::function<void(const DeletionOutcome&)>;
+
+    // `workers` threads (at least one); at most `bound` jobs (at least one)
+    // submitted and not yet handed back, and at most `lanes` lanes (at
+    // least one) with jobs not yet finished.
+    DeletionWorkers(int workers, std::size_t bound, std::size_t lanes = std::numeric_limits<std::size_t>::max());
+    // Stops, waits for the running jobs, and hands back nothing more.
+    ~DeletionWorkers();
+    DeletionWorkers(const DeletionWorkers&) = delete;
+    DeletionWorkers& operator=(const DeletionWorkers&) = delete;
+
+    // Queues `job` and gives its sequence number, counted from 0. While
+    // `bound` jobs are in flight, or the job would open a lane past the
+    // bound, it first waits, handing each finished one to `done` in order.
+    // After Stop the job is not started.
+    std::uint64_t Submit(DeletionJob job, const Completion& done);
+    // Queues `jobs` as Submit would one after the other, but under one
+    // lock and with one wake-up; then hands to `done` the finished jobs
+    // that are next. Empties `jobs`.
+    void SubmitAll(std::vector<DeletionJob>& jobs, const Completion& done);
+    // Hands to `done`, in order, the finished jobs that are next; does not wait.
+    void Poll(const Completion& done);
+    // Waits until every job submitted so far has been handed to `done`.
+    void Drain(const Completion& done);
+    // From now on nothing more is started: queued jobs are handed back as
+    // NotStarted, the running ones finish. For any thread, a signal's
+    // watcher included; it does not wait.
+    void Stop();
+
+private:
+    enum class State { Queued, Running, Finished };
+    static constexpr std::uint64_t kNoJob = std::numeric_limits<std::uint64_t>::max();
+    struct Slot {
+        DeletionJob job;
+        State state = State::Queued;
+        DeletionOutcome outcome;
+        std::uint64_t nextInLane = kNoJob;  // queued in a lane: the lane's next deletion after it
+        std::uint64_t enclosing = kNoJob;   // the removal that waits for it, if one does
+        std::size_t waitingFor = 0;         // a removal: the jobs it waits for, not finished yet
+    };
+    struct Lane {
+        // Its deletions not yet taken, in order, listed through their slots.
+        std::uint64_t firstQueued = kNoJob;
+        std::uint64_t lastQueued = kNoJob;
+        std::size_t unfinished = 0;  // its jobs submitted and not yet finished
+        bool taken = false;          // a worker is at its deletions
+        bool HasQueued() const { return firstQueued != kNoJob; }
+    };
+    // What a worker takes at once from a lane: few enough that the walk
+    // soon hears of the first, enough that the lock is seldom taken.
+    static const std::size_t kLaneBatch = 32;
+
+    Slot& At(std::uint64_t sequence) { return m_window[static_cast<std::size_t>(sequence - m_front)]; }
+    bool Full(const DeletionJob* jobs, std::size_t count) const;
+    // Under the lock: hands back what finishes until `ready` holds.
+    template <class Ready>
+    void HandBackUntil(std::unique_lock<std::mutex>& lock, Ready ready, const Completion& done);
+    bool Enqueue(DeletionJob job);
+    bool Queue(std::uint64_t sequence, const DeletionJob& job);
+    std::uint64_t TakeQueued(Lane& lane);
+    void Work();
+    void RunReady(std::unique_lock<std::mutex>& lock);
+    void RunLane(std::unique_lock<std::mutex>& lock);
+    static bool Act(HeldEntry& entry, DeletionJob::Action action, CString& reason);
+    void AfterFinishing(std::unique_lock<std::mutex>& lock, bool released);
+    void WaitForProgress(std::unique_lock<std::mutex>& lock);
+    void Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason);
+    std::uint64_t Record(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason);
+    bool Hold(std::uint64_t sequence);
+    // Whether a removal's wait ended since it was last asked.
+    bool TakeReleased();
+    // Takes the finished jobs at the front out of the window into
+    // m_handing, under the lock; HandBack hands them to `done`, outside it.
+    void TakeFinished();
+    void HandBack(const Completion& done);
+
+    const std::size_t m_bound;
+    const std::size_t m_laneBound;
+    std::mutex m_mutex;
+    std::condition_variable m_workReady;  // a worker may go
+    std::condition_variable m_progress;   // a job finished
+    std::deque<Slot> m_window;            // every job not yet handed back, in order
+    std::uint64_t m_front = 0;            // the sequence number of m_window.front()
+    std::uint64_t m_next = 0;             // the next one Submit gives
+    std::uint64_t m_unfinished = 0;       // every job before it has finished
+    // The memory of what workers take out as well as the submitter puts
+    // in: taken from and given back to this pool under the lock, never to
+    // the allocator of the submitting thread, on whose lock a worker's
+    // release would keep the walk waiting.
+    std::pmr::unsynchronized_pool_resource m_pool;
+    // Each made with the pool in the constructor: braces would make a deque of pointers hold one.
+    std::pmr::deque<std::uint64_t> m_ready;  // queued jobs of no lane a worker may take, and removals free to go
+    std::pmr::unordered_map<const void*, Lane> m_lanes;  // every lane with a job not yet finished
+    std::pmr::deque<const void*> m_runnable;             // lanes with deletions queued and no worker, in order
+    int m_waiting = 0;                                   // threads waiting for m_progress
+    int m_idle = 0;                                      // workers waiting for m_workReady
+    bool m_progressMade = false;                         // a job at the front finished, or a lane ended
+    bool m_released = false;                             // a removal's wait ended
+    bool m_stopped = false;
+    std::atomic<bool> m_halted{false};  // m_stopped, for a worker between the deletions it took
+    bool m_closing = false;
+    std::vector<std::thread> m_threads;
+    // The outcomes being handed back, for the submitting thread alone: its
+    // room is kept from one hand-back to the next, not asked for each time.
+    std::vector<DeletionOutcome> m_handing;
+};

@@ -1,0 +1,28 @@
+// The file system of the platform a program runs on, as both front ends
+// (the dialog and the command line) clean with it, and what the command
+// line checks of a DIRECTORY before it opens it. platform_file_system_posix.cpp
+// and platform_file_system_win32.cpp each provide all of it.
+#pragma once
+
+#include <memory>
+
+#include "platform_services.h"
+
+// The platform's file system. With `trash`, TrashEntry moves entries to the
+// desktop trash (POSIX) or the Recycle Bin (Windows).
+std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash);
+
+// Whether cleaning `path` would clean the root of a whole file system: on
+// POSIX "/", on Windows a drive root (under Wine "Z:\" is the Linux root)
+// or a share's root. Any spelling that resolves to one counts. Cleaning it
+// would delete every .dll, .exe, .lib, .map and .o of the system.
+bool IsFileSystemRoot(const char* path);
+
+// How the refusal names such a root: "the file system root", or on
+// Windows "the root of a drive or share".
+extern const char kFileSystemRootName[];
+
+// Whether `path`, as typed or where it leads, lies inside the records of
+// a version-control system (.git, .hg, ...), or is one: a run there would
+// take branch names such as refs/heads/release for build output folders.
+bool IsInVersionControlRecords(const char* path);

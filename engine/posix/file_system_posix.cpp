@@ -1,0 +1,342 @@
+#include "file_system_posix.h"
+
+#include "trash_posix.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Opens the folder behind `fd` for listing, taking ownership of `fd`.
+DIR* ListDescriptor(int fd)
+{
+    if (fd < 0) return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        int reason = errno;  // the close must not change why it failed
+        ::close(fd);
+        errno = reason;
+    }
+    return dir;
+}
+
+// An open folder, shared by its listing and the entries held from it: it
+// is closed when the last of them goes, on whichever thread that is.
+struct OpenFolder {
+    explicit OpenFolder(DIR* opened) : dir(opened), fd(::dirfd(opened)) {}
+    ~OpenFolder() { ::closedir(dir); }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    DIR* const dir;  // read by the listing's thread alone
+    const int fd;    // what every action is relative to, on any thread
+};
+
+// An entry held for a later action: the folder's descriptor and the name,
+// no path and nothing shared with the walk but the descriptor itself.
+class PosixHeldEntry : public HeldEntry {
+public:
+    PosixHeldEntry(std::shared_ptr<const OpenFolder> folder, const CString& name)
+        : m_folder(std::move(folder)), m_name(name.str())
+    {
+    }
+    bool DeleteEntryFile() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), 0)); }
+    bool RemoveEntryFolder() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), AT_REMOVEDIR)); }
+    CString LastError() const override { return m_lastError; }
+    const void* Folder() const override { return m_folder.get(); }
+    void LetGo() override { m_folder.reset(); }
+
+private:
+    bool Succeeded(int result)
+    {
+        if (result == 0) return true;
+        char buffer[256];
+        m_lastError = ErrorText(errno, buffer, sizeof buffer);
+        return false;
+    }
+    // strerror() may share one buffer between threads; the _r form does not.
+    static const char* ErrorText(int error, char* buffer, std::size_t size)
+    {
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+        return ::strerror_r(error, buffer, size);
+#else
+        return ::strerror_r(error, buffer, size) == 0 ? buffer : "Unknown error";
+#endif
+    }
+
+    std::shared_ptr<const OpenFolder> m_folder;  // null once let go of
+    std::string m_name;
+    CString m_lastError;
+};
+
+// The path of the folder being listed, shared by the listings of one walk:
+// each level keeps only where its own part ends, so a deep tree holds its
+// deepest path once instead of once per level.
+struct WalkPath {
+    std::string text;
+};
+
+class PosixListing : public FolderListing {
+public:
+    // `path` ends in the folder's absolute path and one '/'; `trash`, where
+    // entries go in trash mode, may be null.
+    PosixListing(DIR* dir, std::shared_ptr<WalkPath> path, PosixTrash* trash)
+        : m_folder(std::make_shared<OpenFolder>(dir)),
+          m_dir(dir),
+          m_path(std::move(path)),
+          m_prefixLength(m_path->text.size()),
+          m_trash(trash)
+    {
+    }
+    ~PosixListing() override = default;
+    PosixListing(const PosixListing&) = delete;
+    PosixListing& operator=(const PosixListing&) = delete;
+
+    bool FindNextEntry() override
+    {
+        // Only a null with errno set is a failed read; the end leaves errno alone.
+        errno = 0;
+        dirent* entry = ::readdir(m_dir);
+        if (entry == nullptr) {
+            if (errno != 0) {
+                m_broken = true;
+                m_lastError = std::strerror(errno);
+            }
+            return false;
+        }
+        m_name = entry->d_name;
+        m_ino = entry->d_ino;
+        m_kind = KindOf(entry->d_type);
+        return true;
+    }
+
+    EntryKind Kind() const override { return m_kind; }
+
+    bool IsTrashFolder() override
+    {
+        return m_kind == EntryKind::Folder && m_trash && m_trash->IsTrashFolder(::dirfd(m_dir), m_name, m_ino);
+    }
+
+    bool ListingBroken() const override { return m_broken; }
+
+    // Built in one allocation: a path is made for each entry acted on.
+    CString GetFilePath() const override
+    {
+        std::string path;
+        path.reserve(m_prefixLength + m_name.str().size());
+        path.append(m_path->text, 0, m_prefixLength);
+        path += m_name.str();
+        return CString(std::move(path));
+    }
+
+    std::unique_ptr<FolderListing> OpenSubfolder() override
+    {
+        // O_NOFOLLOW: if the folder was replaced by a link since it was
+        // listed, the open fails instead of leading elsewhere.
+        int fd = ::openat(::dirfd(m_dir), m_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            m_lastError = std::strerror(errno);
+            return nullptr;
+        }
+        DIR* dir = ListDescriptor(fd);
+        if (dir == nullptr) {
+            m_lastError = std::strerror(errno);
+            return nullptr;
+        }
+        // The deeper levels write past this one's part only.
+        m_path->text.resize(m_prefixLength);
+        m_path->text += m_name.str();
+        m_path->text += '/';
+        return std::make_unique<PosixListing>(dir, m_path, m_trash);
+    }
+
+    bool DeleteEntryFile() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, 0)); }
+
+    bool RemoveEntryFolder() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, AT_REMOVEDIR)); }
+
+    std::unique_ptr<HeldEntry> HoldEntry() override { return std::make_unique<PosixHeldEntry>(m_folder, m_name); }
+
+    bool ReadEntryInfo(EntryInfo& info) override
+    {
+        struct stat entry;
+        if (::fstatat(::dirfd(m_dir), m_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        info.bytes = static_cast<std::uint64_t>(entry.st_size);
+        info.modified = static_cast<std::int64_t>(entry.st_mtime);
+        return true;
+    }
+
+    bool TrashEntry() override
+    {
+        if (m_trash == nullptr) {
+            m_lastError = "no trash was chosen for this run";
+            return false;
+        }
+        return m_trash->MoveToTrash(::dirfd(m_dir), m_name, CString(m_path->text.data(), m_prefixLength), m_lastError);
+    }
+
+    CString LastError() const override { return m_lastError; }
+
+    std::unique_ptr<FolderListing> ListAgain() override
+    {
+        DIR* dir = ListDescriptor(::openat(::dirfd(m_dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir == nullptr) {
+            m_lastError = std::strerror(errno);
+            return nullptr;
+        }
+        // A path buffer of its own: its subfolders must not write over the walk's.
+        auto path = std::make_shared<WalkPath>();
+        path->text.assign(m_path->text, 0, m_prefixLength);
+        return std::make_unique<PosixListing>(dir, std::move(path), m_trash);
+    }
+
+    bool HoldsFile(const CString& name) override
+    {
+        struct stat info;
+        return ::fstatat(::dirfd(m_dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode);
+    }
+
+    bool ReadEntryText(std::string& text, std::size_t most) override
+    {
+        // O_NONBLOCK: a named pipe must not hold the run; it is refused below.
+        int fd = ::openat(::dirfd(m_dir), m_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat info;
+        bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        text.clear();
+        char buffer[4096];
+        while (read && text.size() < most) {
+            ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, most - text.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                read = got == 0;
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+        return read;
+    }
+
+    // The open folder itself against "/", so that a link swapped for
+    // another since a check of the path cannot make a root look like none.
+    bool IsFileSystemRoot() const override
+    {
+        struct stat folder, root;
+        return ::fstat(::dirfd(m_dir), &folder) == 0 && ::stat("/", &root) == 0 && folder.st_dev == root.st_dev &&
+               folder.st_ino == root.st_ino;
+    }
+
+private:
+    // The reason is kept at once, before any other call can change errno.
+    bool Succeeded(int result)
+    {
+        if (result == 0) return true;
+        m_lastError = std::strerror(errno);
+        return false;
+    }
+
+    EntryKind KindOf(unsigned char type) const
+    {
+        const char* name = m_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return EntryKind::Dots;
+        if (type == DT_DIR) return EntryKind::Folder;
+        if (type == DT_LNK) return LinkKind();
+        if (type != DT_UNKNOWN) return EntryKind::File;
+        // Some file systems leave the type out of the listing.
+        struct stat info;
+        if (::fstatat(::dirfd(m_dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::File;
+        if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
+        if (S_ISLNK(info.st_mode)) return LinkKind();
+        return EntryKind::File;
+    }
+
+    // A link to a folder is no folder of the tree: following it would walk,
+    // or purge, whatever it points to. Any other link, dangling ones
+    // included, is a file: deleting it removes the link only.
+    EntryKind LinkKind() const
+    {
+        struct stat target;
+        if (::fstatat(::dirfd(m_dir), m_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) return EntryKind::Link;
+        return EntryKind::File;
+    }
+
+    std::shared_ptr<OpenFolder> m_folder;  // closed once the held entries are done too
+    DIR* m_dir;                            // m_folder's, listed here only
+    std::shared_ptr<WalkPath> m_path;
+    std::size_t m_prefixLength;  // m_path's first bytes that are this folder's
+    PosixTrash* m_trash;
+    CString m_name;
+    ino_t m_ino = 0;
+    bool m_broken = false;
+    CString m_lastError;
+    EntryKind m_kind = EntryKind::Dots;
+};
+
+// The absolute form of `path` as the user typed it: relative paths are put
+// under the current directory; nothing is resolved or normalised.
+CString AbsoluteFolder(const CString& path)
+{
+    if (path[0] == '/') return path;
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return path;
+        buffer.resize(buffer.size() * 2);
+    }
+    CString absolute(buffer.data());
+    if (absolute.Right(1) != "/") absolute += '/';
+    // "." and a leading "./" are how the current directory is usually
+    // typed; they would only show as "/./" in every line of the log. Other
+    // ".." or "." parts stay: dropping them is not safe through a link.
+    const char* rest = path;
+    while (rest[0] == '.' && (rest[1] == '/' || rest[1] == '\0')) {
+        rest += 1;
+        while (rest[0] == '/') ++rest;
+    }
+    return absolute + rest;
+}
+
+}  // namespace
+
+std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
+{
+    // The top folder is taken as the user gave it, a link included.
+    DIR* dir = ListDescriptor(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir == nullptr) {
+        m_lastError = std::strerror(errno);
+        return nullptr;
+    }
+    auto walkPath = std::make_shared<WalkPath>();
+    walkPath->text = AbsoluteFolder(path).str();
+    if (walkPath->text.empty() || walkPath->text.back() != '/') walkPath->text += '/';
+    return std::make_unique<PosixListing>(dir, std::move(walkPath), m_trash);
+}
+
+void RaiseOpenFileLimit()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    rlim_t wanted = limit.rlim_max;
+    // Each level of the walk also takes a frame of the stack. Allowing no
+    // more open folders than the stack has room for levels makes a tree too
+    // deep for both end in a folder that cannot be opened, reported like any
+    // other, instead of a stack overflow part way through the deletions.
+    const rlim_t kStackPerLevel = 1024;  // several times what a level takes
+    struct rlimit stack;
+    if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY &&
+        stack.rlim_cur / kStackPerLevel < wanted)
+        wanted = stack.rlim_cur / kStackPerLevel;
+    const rlim_t kFewest = 256;  // whatever the stack, room for a usual tree and the log file
+    if (wanted < kFewest) wanted = limit.rlim_max < kFewest ? limit.rlim_max : kFewest;
+    if (wanted == limit.rlim_cur) return;
+    limit.rlim_cur = wanted;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}

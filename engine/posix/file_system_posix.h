@@ -1,0 +1,28 @@
+// The file system on POSIX systems, separator '/'. Folders are listed
+// through directory descriptors and every entry is acted on relative to
+// the descriptor of the folder that listed it, never by a path resolved
+// again, so a folder swapped for a link during a run cannot redirect a
+// deletion out of the tree.
+#pragma once
+
+#include "fs/platform_services.h"
+
+class PosixTrash;
+
+class PosixFileSystem : public FileSystem {
+public:
+    std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
+    CString LastError() const override { return m_lastError; }
+    char Separator() const override { return '/'; }
+    // Where TrashEntry moves entries; listings opened afterwards also leave
+    // the trash directories alone. Without one, TrashEntry fails.
+    void UseTrash(PosixTrash* trash) { m_trash = trash; }
+
+private:
+    PosixTrash* m_trash = nullptr;
+    CString m_lastError;
+};
+
+// Each level of a deep tree holds one open folder; lets the process use as
+// many descriptors as the system allows it and its stack can follow.
+void RaiseOpenFileLimit();

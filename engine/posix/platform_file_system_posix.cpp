@@ -1,0 +1,50 @@
+// The platform's file system on POSIX systems, with the desktop trash.
+#include "fs/platform_file_system.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "rules/cleaning_rules.h"
+#include "file_system_posix.h"
+#include "trash_posix.h"
+
+const char kFileSystemRootName[] = "the file system root";
+
+namespace {
+
+// The POSIX file system with the desktop trash it moves entries to.
+class TrashingFileSystem : public PosixFileSystem {
+public:
+    TrashingFileSystem() : m_trash(PosixTrash::HomeTrashPath()) { UseTrash(&m_trash); }
+
+private:
+    PosixTrash m_trash;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash)
+{
+    if (trash) return std::make_unique<TrashingFileSystem>();
+    return std::make_unique<PosixFileSystem>();
+}
+
+// "//", "/tmp/.." and a link to / all resolve to the root.
+bool IsFileSystemRoot(const char* path)
+{
+    struct stat target, root;
+    return ::stat(path, &target) == 0 && ::stat("/", &root) == 0 && target.st_dev == root.st_dev &&
+           target.st_ino == root.st_ino;
+}
+
+bool IsInVersionControlRecords(const char* path)
+{
+    if (IsInVersionControlFolder(path, "/", false)) return true;
+    char* real = ::realpath(path, nullptr);
+    if (real == nullptr) return false;
+    bool inside = IsInVersionControlFolder(real, "/", false);
+    std::free(real);
+    return inside;
+}

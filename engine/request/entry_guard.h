@@ -1,0 +1,22 @@
+// What a run must leave in place whatever the rules say: on the command
+// line, the files that a version-control system keeps (tracked by git, or
+// with --ignored-only not ignored by it). The dialog's run has none.
+//
+// The walk asks before each deletion, removal or move; an entry the guard
+// keeps gets no line, is not counted and is not attempted.
+#pragma once
+
+#include "../../framework/cstring.h"
+
+class EntryGuard {
+public:
+    virtual ~EntryGuard() = default;
+    // Whether the file (or link) `path`, which the rules would take, stays.
+    virtual bool KeepsFile(const CString& path) = 0;
+    // Whether the folder `path`, which the rules would remove (a build
+    // output folder, or a folder inside one) or move to the trash whole,
+    // holds something that stays, at any depth. Asked after every file of
+    // the folder was asked about when the folder is emptied first, before
+    // the folder is entered when it would go whole.
+    virtual bool KeepsFolder(const CString& path) = 0;
+};

@@ -1,0 +1,51 @@
+// One who hears a run's events: the dialog's host, the command line's
+// reporters, a test. Every member has a default, so each listener
+// overrides only what it shows.
+#pragma once
+
+#include "../../framework/cstring.h"
+#include "request/action_report.h"
+
+class RunListener {
+public:
+    virtual ~RunListener() = default;
+    // An action and how it ended.
+    virtual void OnAction(const ActionReport& report) { (void)report; }
+    // A folder was opened for listing (for a progress display).
+    virtual void OnFolderListed() {}
+    // A folder the walk could not list, the message that tells the user
+    // so (the dialog's), and the system's reason; the walk goes on once
+    // every listener has returned.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
+    virtual void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason)
+    {
+        (void)path;
+        (void)message;
+        (void)reason;
+    }
+    // A folder that could not be listed, or whose listing failed part way,
+    // where the run shows no message (inside a build output folder, or a
+    // read error); `reason` is the system's.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and the system's text, named at every call
+    virtual void OnListingFailed(const CString& path, const CString& reason)
+    {
+        (void)path;
+        (void)reason;
+    }
+    // What the age limit kept (RunModes::limitAge): a file the run would
+    // otherwise have taken, or a build output folder, whole, that holds
+    // recent work; modified after the limit, or of a date that could not
+    // be read.
+    virtual void OnKeptAsRecent(const CString& path, bool folder)
+    {
+        (void)path;
+        (void)folder;
+    }
+    // An IDE has the solution `name` open: its caches stay (once per name).
+    virtual void OnSolutionInUse(const CString& name) { (void)name; }
+    // True once the run should delete nothing more (its log can no longer
+    // be written, or it was interrupted); the walk then ends as soon as it
+    // can, and no line is logged after it (only one logged just before).
+    // Once true, it must stay true.
+    virtual bool StopRequested() const { return false; }
+};

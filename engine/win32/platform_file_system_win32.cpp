@@ -1,0 +1,105 @@
+// The platform's file system on Windows, with the Recycle Bin, and the
+// checks of a DIRECTORY by its path: the ANSI Win32 calls, with paths in
+// the system's ANSI code page.
+#include "fs/platform_file_system.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <cstring>
+#include <string>
+
+#include "../../framework/full_path.h"
+#include "rules/cleaning_rules.h"
+#include "file_system_win32.h"
+
+const char kFileSystemRootName[] = "the root of a drive or share";
+
+namespace {
+
+// The shell's file operations, which move entries to the Recycle Bin,
+// expect a single-threaded apartment on the thread that calls them.
+class RecyclingFileSystem : public Win32FileSystem {
+public:
+    RecyclingFileSystem() : m_com(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    {
+    }
+    ~RecyclingFileSystem() override
+    {
+        if (m_com) CoUninitialize();
+    }
+
+private:
+    bool m_com;
+};
+
+// Where the folder `path` really is, links and junctions followed; empty
+// when it cannot be opened.
+CString FinalFolderOf(const CString& path)
+{
+    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return CString();
+    CString final = FinalPathOf(handle);
+    CloseHandle(handle);
+    return final;
+}
+
+// Whether `text` starts with the ASCII `prefix`, in any letter case.
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    std::size_t length = std::strlen(prefix);
+    return text.size() >= length && _strnicmp(text.c_str(), prefix, length) == 0;
+}
+
+// A full path that names a root: "C:\", "\\server\share\" or
+// "\\server\", "\\?\Volume{...}\", in any of the forms the system gives
+// them ("\\?\C:\", "\\.\C:\", "\\?\UNC\server\share\").
+bool IsRootSpelling(std::string path)
+{
+    if (StartsWith(path, "\\\\?\\UNC\\"))
+        path = "\\\\" + path.substr(8);
+    else if (StartsWith(path, "\\\\?\\") || StartsWith(path, "\\\\.\\"))
+        path = path.substr(4);
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    if (path.size() == 2 && path[1] == ':') return true;
+    if (StartsWith(path, "Volume{")) return path.find('\\') == std::string::npos;
+    if (!StartsWith(path, "\\\\")) return path.empty();
+    // A share's root holds at most two names: the server and the share.
+    std::size_t first = path.find_first_of("\\/", 2);
+    return first == std::string::npos || path.find_first_of("\\/", first + 1) == std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash)
+{
+    if (trash) return std::make_unique<RecyclingFileSystem>();
+    return std::make_unique<Win32FileSystem>();
+}
+
+bool IsFileSystemRoot(const char* path)
+{
+    // The folder the walk will list: like the engine's search pattern, the
+    // path with one '\' added unless it ends in one. So "C:" counts as the
+    // drive's root, which is what "C:\*.*" lists, not the current folder on C:.
+    CString folder = path;
+    if (folder.Right(1) != "\\") folder += '\\';
+    CString full = FullPathName(folder);
+    if (!full.IsEmpty() && IsRootSpelling(full.str())) return true;
+    // A link or junction to a root is listed as the root it leads to.
+    CString final = FinalFolderOf(folder);
+    return !final.IsEmpty() && IsRootSpelling(final.str());
+}
+
+bool IsInVersionControlRecords(const char* path)
+{
+    if (IsInVersionControlFolder(path, "\\/", true)) return true;
+    CString full = FullPathName(path);
+    if (IsInVersionControlFolder(full, "\\/", true)) return true;
+    // A link or junction to such a folder is listed as the folder it leads to.
+    CString folder = path;
+    if (folder.Right(1) != "\\") folder += '\\';
+    return IsInVersionControlFolder(FinalFolderOf(folder), "\\/", true);
+}
