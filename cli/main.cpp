@@ -188,6 +188,9 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
                                                  rules, reporter);
     }
     RunModes modes = ModesOf(line);
+    // The question's summary says how much would go: the only calls a
+    // question adds to a run are the preview's look at each size.
+    if (preview) modes.measureSizes = true;
     modes.guard = tracked.get();
 
     CleaningEngine engine(options, log, host, files);
