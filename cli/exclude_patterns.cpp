@@ -55,8 +55,6 @@ std::string Join(const Names& names, std::size_t from)
     return joined;
 }
 
-bool IsGlob(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
-
 // Whether `names` begins with all of `start`.
 bool StartsWith(const Names& names, const Names& start)
 {
@@ -87,6 +85,8 @@ bool HoldsEntry(const std::string& directory, const std::string& name)
     return GetFileAttributesA((directory + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 #else
+bool IsGlob(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
 // `path` with every link resolved; empty when it cannot be.
 Names Real(const std::string& path)
 {

@@ -127,7 +127,8 @@ private:
     std::string m_pendingName;
     ProfileRule m_pendingSweep = ProfileRule::None;
     std::size_t m_topPrefix = 0;  // where the path below the folder cleaned starts
-    mutable std::vector<bool> m_excludesMatched;  // noted by IsExcluded, which only looks
+    // Noted by IsExcluded, which only looks.
+    mutable std::vector<bool> m_excludesMatched;
     std::vector<std::string> m_inUseNoted;
     // The purge of a build output folder kept something: the folder stays.
     bool m_purgeKept = false;

@@ -233,5 +233,6 @@ TEST(DurationTest, MAloneIsAmbiguous)
         EXPECT_TRUE(IsAmbiguousMonths(text)) << text;
     }
     // Not a number and "m": the message for any bad DURATION.
-    for (const char* text : {"m", "0m", "07m", "1000000m", "6mm", "6M", "6mo", "6h"}) EXPECT_FALSE(IsAmbiguousMonths(text)) << text;
+    for (const char* text : {"m", "0m", "07m", "1000000m", "6mm", "6M", "6mo", "6h"})
+        EXPECT_FALSE(IsAmbiguousMonths(text)) << text;
 }

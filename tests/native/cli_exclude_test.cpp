@@ -37,7 +37,7 @@ struct ExcludeCase {
     std::string directory;  // DIRECTORY, run from the temporary folder
     std::vector<std::string> patterns;
     int status;
-    std::string err;  // all of standard error
+    std::string err;                // all of standard error
     std::vector<std::string> kept;  // below `game`; the rest of it goes
 };
 
@@ -92,7 +92,8 @@ TEST_P(ExcludeTest, RefusedOrTakenBelowDirectory)
     TempTree tree;
     MakeGame(tree);
     TarnwickRun run;
-    for (const std::string& pattern : c.patterns) run.args.insert(run.args.end(), {"--exclude", WithRoot(pattern, tree.root())});
+    for (const std::string& pattern : c.patterns)
+        run.args.insert(run.args.end(), {"--exclude", WithRoot(pattern, tree.root())});
     run.args.push_back(WithRoot(c.directory, tree.root()));
     run.process.cwd = tree.root();
     ProcessResult result = RunTarnwick(run);

@@ -160,7 +160,8 @@ TEST(QuestionTest, TheSummaryBeforeTheQuestionHasTheSizes)
     tree.file("b.pdb", std::string(1024, 'b'));
     TerminalRun run({tree.root()}, {});
     ASSERT_TRUE(run.WaitFor("Delete these? [y/N] ")) << run.Shown();
-    EXPECT_NE(run.Shown().find("  Total                           2 files      3.0 KiB (3072 bytes)"), std::string::npos)
+    EXPECT_NE(run.Shown().find("  Total                           2 files      3.0 KiB (3072 bytes)"),
+              std::string::npos)
         << run.Shown();
     run.Type("n\n");
     EXPECT_EQ(run.Finish(), 1);

@@ -271,7 +271,7 @@ TEST_F(TrashTest, RestoreNamesTheToolsThatWork)
     tools.file("gvfs/trash.mount", "[Mount]\nType=trash\n");
     tools.folder("no-gvfs");
     struct Case {
-        std::string path;  // PATH
+        std::string path;    // PATH
         const char* mounts;  // GVFS_MOUNTABLE_DIR, below `tools`
         std::string hint;
     };
@@ -298,7 +298,8 @@ TEST_F(TrashTest, RestoreNamesTheToolsThatWork)
         EXPECT_EQ(result.status, 0) << c.path << result.err;
         EXPECT_FALSE(tree.exists("a.obj")) << c.path;
         const std::string line = "  To restore: " + c.hint + "\n";
-        EXPECT_EQ(result.err.size() >= line.size() ? result.err.substr(result.err.size() - line.size()) : result.err, line)
+        EXPECT_EQ(result.err.size() >= line.size() ? result.err.substr(result.err.size() - line.size()) : result.err,
+                  line)
             << c.path << " " << c.mounts;
     }
 }
