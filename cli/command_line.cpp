@@ -310,7 +310,12 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
             if (id == kSkip) return UsageError(line, "unknown category %s", optarg);
             if (id == kAlso) return UsageError(line, "unknown kind %s (see the manual page)", optarg);
             if (id == kJobs) return UsageError(line, "bad number of jobs %s: a whole number from 1 to 64", optarg);
-            return UsageError(line, "bad DURATION %s: a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)",
+            if (IsAmbiguousMonths(optarg)) {
+                line = UsageError(line, "%s is ambiguous: write ", optarg);
+                line.error += CString(optarg) + "o for months, or use hours (h)";
+                return line;
+            }
+            return UsageError(line, "bad DURATION %s: a whole number and h, d, w, mo or y (30d, 12h, 2w, 6mo, 1y)",
                               optarg);
         }
     }

@@ -31,6 +31,7 @@ struct CommandLine {
     unsigned alsoKinds = 0;              // --also KIND, as RuleBit of each
     std::vector<CString> outputFolders;  // --output-folder NAME
     std::vector<CString> excludes;       // --exclude PATTERN
+    std::vector<CString> excludesTyped;  // the same as typed, for messages (CheckExcludes)
     int jobs = 0;                        // -j, --jobs N: threads that delete; 0 when not given
 };
 

@@ -33,22 +33,35 @@ std::int64_t MonthsBefore(std::time_t now, std::int64_t months)  // NOLINT(bugpr
     return static_cast<std::int64_t>(std::mktime(&local));
 }
 
+// The digits a DURATION starts with: 1 to 6 of them, no leading zero; 0 if not.
+std::size_t CountDigits(const char* text)
+{
+    const std::size_t digits = std::strspn(text, "0123456789");
+    return digits > 6 || text[0] == '0' ? 0 : digits;
+}
+
 }  // namespace
 
 bool ParseDuration(const char* text, Duration& duration)
 {
-    std::size_t digits = std::strspn(text, "0123456789");
-    if (digits == 0 || digits > 6 || text[0] == '0') return false;
+    const std::size_t digits = CountDigits(text);
+    if (digits == 0) return false;
     const char* unit = text + digits;
-    // "mo" says months as plainly as "m", which could be read as minutes.
-    const bool known = unit[0] != '\0' && std::strchr("hdwmy", unit[0]) != nullptr;
-    if (!known || (unit[1] != '\0' && std::strcmp(unit, "mo") != 0)) return false;
+    // Months only as "mo": "m" alone reads as minutes as easily.
+    const bool months = std::strcmp(unit, "mo") == 0;
+    if (!months && (unit[0] == '\0' || unit[1] != '\0' || std::strchr("hdwy", unit[0]) == nullptr)) return false;
     std::int64_t count = 0;
     for (std::size_t i = 0; i < digits; ++i) count = count * 10 + (text[i] - '0');
     if (count > kMostOfAUnit) return false;
     duration.count = count;
     duration.unit = text[digits];
     return true;
+}
+
+bool IsAmbiguousMonths(const char* text)
+{
+    const std::size_t digits = CountDigits(text);
+    return digits > 0 && std::strcmp(text + digits, "m") == 0;
 }
 
 std::int64_t MomentBefore(std::time_t now, const Duration& duration)

@@ -12,6 +12,7 @@
 #include "../framework/file.h"
 #include "command_line.h"
 #include "console_host.h"
+#include "exclude_patterns.h"
 #include "json_lines.h"
 #include "output_stream.h"
 #include "platform.h"
@@ -64,6 +65,18 @@ void WarnOfUserSettings(const CommandLine& line)
                  TARNWICK_COMMAND ": --also user-settings %s settings you set by hand: startup project, debugger "
                                   "arguments\n",
                  line.dryRun ? "would delete" : "deletes");
+}
+
+// After a walk that went to its end: each --exclude that kept nothing,
+// most likely not the path its user meant. The exit status stays.
+void WarnOfUnmatchedExcludes(const CommandLine& line, const CleaningEngine& engine)
+{
+    if (StopSignals::Caught()) return;
+    const std::vector<bool>& matched = engine.ExcludesMatched();
+    for (std::size_t i = 0; i < matched.size() && i < line.excludesTyped.size(); ++i)
+        if (!matched[i])
+            std::fprintf(stderr, TARNWICK_COMMAND ": --exclude %s matched nothing\n",
+                         ShownArgument(line.excludesTyped[i]).c_str());
 }
 
 int RefuseRoot(const CString& directory)
@@ -188,6 +201,9 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
                                                  rules, reporter);
     }
     RunModes modes = ModesOf(line);
+    // The question's summary says how much would go: the only calls a
+    // question adds to a run are the preview's look at each size.
+    if (preview) modes.measureSizes = true;
     modes.guard = tracked.get();
 
     CleaningEngine engine(options, log, host, files);
@@ -198,7 +214,9 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     if (status == kExitUsage) return status;
     if (reporter.FailureCount() > 0) status = kExitFailures;
     if (projectFileSeen) *projectFileSeen = files.ProjectFileSeen();
-    return ReportEnd(status, line, out, json.get(), summary);
+    status = ReportEnd(status, line, out, json.get(), summary);
+    WarnOfUnmatchedExcludes(line, engine);
+    return status;
 }
 
 // Whether the run should ask first: a person at a terminal, a run that
@@ -287,6 +305,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr,
                      TARNWICK_COMMAND ": refusing to clean %s: it is inside a version-control system's records\n",
                      ShownArgument(directory).c_str());
+        return kExitUsage;
+    }
+    const std::string refused = CheckExcludes(line);
+    if (!refused.empty()) {
+        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", refused.c_str());
         return kExitUsage;
     }
     try {

@@ -9,19 +9,16 @@
 #include <cstdio>
 #include <string>
 
-// Where --trash puts things, how to get them back, and a folder for the
-// help's example. The program's own name, TARNWICK_COMMAND, comes from
+// Where --trash puts things, and a folder for the help's example. The program's own name, TARNWICK_COMMAND, comes from
 // cli/CMakeLists.txt, which names the program file with it.
 #ifdef _WIN32
 #define TARNWICK_TRASH_NAME "the Recycle Bin"
-#define TARNWICK_RESTORE_HINT "open the Recycle Bin and restore them from there"
 #define TARNWICK_EXAMPLE_DIRECTORY "C:\\src\\game"
 // Under Wine, whose server takes the calls of every thread in turn, four
 // delete fastest; eight are no faster.
 #define TARNWICK_MOST_DEFAULT_JOBS 4
 #else
 #define TARNWICK_TRASH_NAME "the desktop trash"
-#define TARNWICK_RESTORE_HINT "the file manager's trash, gio trash --restore, or trash-restore"
 #define TARNWICK_EXAMPLE_DIRECTORY "~/src/game"
 #define TARNWICK_MOST_DEFAULT_JOBS 8
 #endif
@@ -49,3 +46,9 @@ int LastWriteError();
 // encoding); on Windows converted from the ANSI code page, in which the
 // ANSI calls give every name ("café" is the byte E9 in code page 1252).
 std::string SystemTextAsUtf8(const std::string& text);
+
+// How to get back what --trash moved, for the summary's "To restore:"
+// line: on Windows the Recycle Bin; elsewhere the file manager's trash and
+// the restore tools of this system that can do it (gio with gvfs's trash,
+// trash-restore), found in PATH's absolute entries.
+std::string RestoreHint();

@@ -117,3 +117,5 @@ std::string SystemTextAsUtf8(const std::string& text)
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &utf8[0], length, nullptr, nullptr);
     return utf8;
 }
+
+std::string RestoreHint() { return "open the Recycle Bin and restore them from there"; }

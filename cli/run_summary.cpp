@@ -91,7 +91,7 @@ void RunSummary::Print(std::FILE* out) const
         std::fprintf(out, "  in use: solution %s\n", QuotedPath(name.c_str()).str().c_str());
     PrintFailed(out);
     // Only once something is there to be restored.
-    if (m_trashed) std::fprintf(out, "  To restore: %s\n", TARNWICK_RESTORE_HINT);
+    if (m_trashed) std::fprintf(out, "  To restore: %s\n", RestoreHint().c_str());
 }
 
 void RunSummary::PrintFailed(std::FILE* out) const

@@ -1,5 +1,6 @@
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,9 @@ bool TerminalQuestion::Possible() { return ::isatty(0) != 0 && ::isatty(2) != 0;
 
 bool TerminalQuestion::Ask(const char* question)
 {
+    // What was typed before the question could be seen (a "y" meant for
+    // something else) answers nothing.
+    ::tcflush(0, TCIFLUSH);
     std::fputs(question, stderr);
     std::fflush(stderr);
     std::string answer;

@@ -37,6 +37,9 @@ bool TerminalQuestion::Possible()
 
 bool TerminalQuestion::Ask(const char* question)
 {
+    // What was typed before the question could be seen (a "y" meant for
+    // something else) answers nothing.
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
     std::fputs(question, stderr);
     std::fflush(stderr);
     // Ctrl+C ends the console's read of the line, and raises the flag.

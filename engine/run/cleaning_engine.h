@@ -46,6 +46,10 @@ public:
     // engine that must come after them, as its line did.
     void SettleActions();
 
+    // For each pattern of RunModes::excludes, in order: whether it matched
+    // an entry the walk met.
+    const std::vector<bool>& ExcludesMatched() const { return m_excludesMatched; }
+
 private:
     class CleaningVisit;
     class PurgeVisit;
@@ -123,6 +127,8 @@ private:
     std::string m_pendingName;
     ProfileRule m_pendingSweep = ProfileRule::None;
     std::size_t m_topPrefix = 0;  // where the path below the folder cleaned starts
+    // Noted by IsExcluded, which only looks.
+    mutable std::vector<bool> m_excludesMatched;
     std::vector<std::string> m_inUseNoted;
     // The purge of a build output folder kept something: the folder stays.
     bool m_purgeKept = false;

@@ -37,6 +37,7 @@ CleaningEngine::CleaningEngine(CleaningOptions& options, CleaningLog& log, Clean
 void CleaningEngine::SetRunModes(const RunModes& modes, RunListener* listener)
 {
     m_modes = modes;
+    m_excludesMatched.assign(modes.excludes.size(), false);
     // The listener hears each event before the host shows its message.
     m_events = RunEvents();
     m_events.Add(listener);

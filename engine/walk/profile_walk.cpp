@@ -237,9 +237,15 @@ bool CleaningEngine::IsExcluded(const CString& path) const
     if (m_files.Separator() != '/')
         for (char& c : relative)
             if (c == m_files.Separator()) c = '/';
-    for (const CString& pattern : m_modes.excludes)
-        if (MatchesPathPattern(pattern.str(), relative, m_files.NamesIgnoreCase())) return true;
-    return false;
+    // Every pattern is tried, not only up to the first that matches: one
+    // that never matched anything is named after the run.
+    bool excluded = false;
+    for (std::size_t i = 0; i < m_modes.excludes.size(); ++i) {
+        if (!MatchesPathPattern(m_modes.excludes[i].str(), relative, m_files.NamesIgnoreCase())) continue;
+        m_excludesMatched[i] = true;
+        excluded = true;
+    }
+    return excluded;
 }
 
 // The current entry of `folder`, inside a build output folder.

@@ -35,7 +35,7 @@ _tarnwick()
     return
     ;;
   --older-than | --older-than= | --output-folder | --output-folder= | --exclude | --exclude=)
-    # a whole number and h, d, w, m or y, a name, a pattern: nothing to offer
+    # a whole number and h, d, w, mo or y, a name, a pattern: nothing to offer
     return
     ;;
   -j | --jobs | --jobs=)

@@ -5,7 +5,7 @@ complete -c tarnwick -f -a '(__fish_complete_directories (commandline -ct))'
 
 complete -c tarnwick -s n -l dry-run -d 'List what would be deleted and change nothing'
 complete -c tarnwick -l trash -d 'Move to the desktop trash instead of deleting'
-complete -c tarnwick -l older-than -x -d 'Leave alone what changed less than DURATION ago (12h, 30d, 2w, 6m, 1y)'
+complete -c tarnwick -l older-than -x -d 'Leave alone what changed less than DURATION ago (12h, 30d, 2w, 6mo, 1y)'
 complete -c tarnwick -s s -l summary -d 'Counts and sizes on standard error at the end'
 complete -c tarnwick -l json -d 'One JSON object per line instead of the text lines'
 complete -c tarnwick -l no-release -d 'Walk Release folders instead of emptying and removing them'

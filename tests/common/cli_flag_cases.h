@@ -79,7 +79,7 @@ inline const std::string kUsageLine = "usage: " + kCommand + " [OPTION]... DIREC
 inline const std::vector<std::string> kHelpWords = {
     "-n, --dry-run", "--trash", "--older-than DURATION", "--summary", "--json", "--no-release", "--no-debug",
     "--keep-empty", "--skip CATEGORY", "--log-file", "--help", "--version", "compiling", "debugging", "linking",
-    "output", "intermediate", "other", "Cleaning Log.txt", "30d", "12h", "2w", "6m", "6mo", "1y",
+    "output", "intermediate", "other", "Cleaning Log.txt", "30d", "12h", "2w", "6mo", "1y",
     "example: " + kCommand + " "};
 // clang-format on
 // Each gives the help that --help gives; on Windows "/?" as well.
@@ -120,9 +120,10 @@ inline const std::vector<UsageCase> kUsageCases = {
     {{"--no", kDirectory}, "option '--no' is ambiguous"},
     {{"-nx", kDirectory}, "unknown option '-x'"},
     {{kDirectory, "--older-than"}, "option '--older-than' needs a DURATION"},
-    {{"--older-than=", kDirectory}, "bad DURATION '': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)"},
+    {{"--older-than=", kDirectory}, "bad DURATION '': a whole number and h, d, w, mo or y (30d, 12h, 2w, 6mo, 1y)"},
     {{"--older-than", "3x", kDirectory},
-     "bad DURATION '3x': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y)"},
+     "bad DURATION '3x': a whole number and h, d, w, mo or y (30d, 12h, 2w, 6mo, 1y)"},
+    {{"--older-than", "90m", kDirectory}, "'90m' is ambiguous: write 90mo for months, or use hours (h)"},
     {{"--skip=", kDirectory}, "unknown category ''"},
     {{""}, "DIRECTORY is empty"},
     {{"--keep-empty", "--", ""}, "DIRECTORY is empty"},

@@ -122,7 +122,6 @@ TEST(AgeLimitTest, TheLimitCountsFromNowInEachUnit)
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"1y", {"d800.obj"}},
         {"2mo", {"d100.obj"}},
-        {"2m", {}},  // the same months, in a word of one letter
         {"2w", {"d20.obj"}},
         {"5d", {"d10.obj"}},
         {"2h", {"h3.obj"}},
@@ -150,7 +149,7 @@ TEST(AgeLimitTest, BadDurationsAreRefusedAndTouchNothing)
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err,
                   std::string("tarnwick: bad DURATION '") + bad +
-                      "': a whole number and h, d, w, m or y (30d, 12h, 2w, 6m, 1y) (try 'tarnwick --help')\n");
+                      "': a whole number and h, d, w, mo or y (30d, 12h, 2w, 6mo, 1y) (try 'tarnwick --help')\n");
     }
     ProcessResult missing = RunTarnwick({tree.root(), "--older-than"});
     EXPECT_EQ(missing.status, 2);
@@ -208,11 +207,10 @@ TEST(DurationTest, MonthsAndYearsGoBackInTheCalendar)
     };
     const std::time_t now = Local(2024, 3, 31, 12);
     const Case cases[] = {
-        {"1m", now, Local(2024, 2, 29, 12)},  // clamped to the shorter month, leap day
-        {"6m", now, Local(2023, 9, 30, 12)},
+        {"1mo", now, Local(2024, 2, 29, 12)},  // clamped to the shorter month, leap day
         {"6mo", now, Local(2023, 9, 30, 12)},
-        {"13m", now, Local(2023, 2, 28, 12)},
-        {"3m", Local(2024, 1, 15, 8), Local(2023, 10, 15, 8)},  // across the year and a change of offset
+        {"13mo", now, Local(2023, 2, 28, 12)},
+        {"3mo", Local(2024, 1, 15, 8), Local(2023, 10, 15, 8)},  // across the year and a change of offset
         {"1y", Local(2024, 2, 29, 12), Local(2023, 2, 28, 12)},
         {"4y", Local(2024, 2, 29, 12), Local(2020, 2, 29, 12)},
         {"2w", now, now - 14 * kDay},  // exact spans, whatever the offset did
@@ -224,4 +222,17 @@ TEST(DurationTest, MonthsAndYearsGoBackInTheCalendar)
         ASSERT_TRUE(ParseDuration(c.text, duration)) << c.text;
         EXPECT_EQ(MomentBefore(c.from, duration), c.expected) << c.text;
     }
+}
+
+// "m" alone could be minutes as well as months: never read as either.
+TEST(DurationTest, MAloneIsAmbiguous)
+{
+    Duration duration;
+    for (const char* text : {"90m", "1m", "100000m"}) {
+        EXPECT_FALSE(ParseDuration(text, duration)) << text;
+        EXPECT_TRUE(IsAmbiguousMonths(text)) << text;
+    }
+    // Not a number and "m": the message for any bad DURATION.
+    for (const char* text : {"m", "0m", "07m", "1000000m", "6mm", "6M", "6mo", "6h"})
+        EXPECT_FALSE(IsAmbiguousMonths(text)) << text;
 }

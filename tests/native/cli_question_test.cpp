@@ -150,6 +150,40 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuestionTest,
                                            AnswerCase{"Yes", "YES\n", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The question's summary has the sizes the run will free, as --summary
+// shows them after it.
+TEST(QuestionTest, TheSummaryBeforeTheQuestionHasTheSizes)
+{
+    TempTree tree;
+    tree.file("game.sln");
+    tree.file("Debug/a.obj", std::string(2048, 'a'));
+    tree.file("b.pdb", std::string(1024, 'b'));
+    TerminalRun run({tree.root()}, {});
+    ASSERT_TRUE(run.WaitFor("Delete these? [y/N] ")) << run.Shown();
+    EXPECT_NE(run.Shown().find("  Total                           2 files      3.0 KiB (3072 bytes)"),
+              std::string::npos)
+        << run.Shown();
+    run.Type("n\n");
+    EXPECT_EQ(run.Finish(), 1);
+    EXPECT_TRUE(tree.exists("Debug/a.obj"));
+}
+
+// A "y" typed before the question was there (for something else, or in
+// haste) does not answer it: only what is typed after it does.
+TEST(QuestionTest, WhatWasTypedBeforeTheQuestionAnswersNothing)
+{
+    TempTree tree;
+    tree.file("game.sln");
+    tree.file("Debug/a.obj");
+    TerminalRun run({tree.root()}, {});
+    run.Type("y\n");
+    ASSERT_TRUE(run.WaitFor("Delete these? [y/N] ")) << run.Shown();
+    run.Type("n\n");
+    EXPECT_EQ(run.Finish(), 1) << run.Shown();
+    EXPECT_TRUE(tree.exists("Debug/a.obj"));
+    EXPECT_NE(run.Shown().find("tarnwick: nothing was deleted"), std::string::npos) << run.Shown();
+}
+
 // The warnings: DIRECTORY is the home folder, and it holds no solution or
 // project file. --trash asks its own question.
 TEST(QuestionTest, TheHomeFolderAndATreeWithoutProjectsAreNamed)

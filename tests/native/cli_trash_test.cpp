@@ -219,7 +219,8 @@ TEST_F(TrashTest, TheJsonAndTheSummarySayTrashAndHowToRestore)
     tree.file("a.obj", "a");
     tree.file("Debug/x.txt", "xx");
     tree.file("Release/sub/y.txt", "yyy");
-    const std::string restore = "  To restore: the file manager's trash, gio trash --restore, or trash-restore\n";
+    // Which restore tools it names is this system's (RestoreNamesTheToolsThatWork).
+    const std::string restore = "  To restore: the file manager's trash";
     ProcessResult preview = Trash({"--dry-run", "--summary", tree.root()});
     EXPECT_EQ(preview.status, 0) << preview.err;
     EXPECT_EQ(preview.err.rfind("Would move to the trash (dry run, nothing was changed):\n", 0), 0u) << preview.err;
@@ -242,7 +243,8 @@ TEST_F(TrashTest, TheJsonAndTheSummarySayTrashAndHowToRestore)
                                    "\",\"files\":1,\"bytes\":2,\"ok\":true}"}));
     EXPECT_EQ(summary.rfind("{\"action\":\"summary\",\"dry_run\":false,\"trash\":true,", 0), 0u) << summary;
     EXPECT_EQ(result.err.rfind("Moved to the trash:\n", 0), 0u) << result.err;
-    EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), restore.size())), restore);
+    const std::size_t last = result.err.rfind('\n', result.err.size() - 2) + 1;
+    EXPECT_EQ(result.err.compare(last, restore.size(), restore), 0) << result.err;
 
     // A kept folder's subfolder goes whole, as an entry of its own kind.
     ProcessResult kept = Trash({"--json", "--keep-empty", tree.root()});
@@ -252,6 +254,54 @@ TEST_F(TrashTest, TheJsonAndTheSummarySayTrashAndHowToRestore)
               std::string::npos)
         << kept.out;
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Release/"}));
+}
+
+// The summary names the restore tools this system has, as PATH finds
+// them in its absolute entries: trash-restore (trash-cli), and gio only
+// with gvfs's trash backend, without which its restore fails.
+TEST_F(TrashTest, RestoreNamesTheToolsThatWork)
+{
+    TempTree tools;
+    for (const char* program : {"both/gio", "both/trash-restore", "gio/gio", "cli/trash-restore"}) {
+        tools.file(program, "#!/bin/sh\nexit 0\n");
+        tools.chmod(program, 0755);
+    }
+    tools.file("plain/trash-restore");  // not a program anyone may run
+    tools.chmod("plain/trash-restore", 0644);
+    tools.file("gvfs/trash.mount", "[Mount]\nType=trash\n");
+    tools.folder("no-gvfs");
+    struct Case {
+        std::string path;    // PATH
+        const char* mounts;  // GVFS_MOUNTABLE_DIR, below `tools`
+        std::string hint;
+    };
+    const std::string manager = "the file manager's trash";
+    // clang-format off
+    const Case cases[] = {
+        {"", "gvfs", manager},
+        {tools.path("cli"), "gvfs", manager + " or trash-restore"},
+        {tools.path("gio"), "no-gvfs", manager},
+        {tools.path("gio"), "gvfs", manager + " or gio trash --restore"},
+        {tools.path("both"), "gvfs", manager + ", gio trash --restore or trash-restore"},
+        {tools.path("both"), "no-gvfs", manager + " or trash-restore"},
+        {tools.path("plain"), "gvfs", manager},
+        {".::", "gvfs", manager},  // relative entries, run from both/
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        tree.file("a.obj");
+        TarnwickRun run;
+        run.args = {"--trash", "--summary", tree.root()};
+        run.env = {"XDG_DATA_HOME=" + data.root(), "PATH=" + c.path, "GVFS_MOUNTABLE_DIR=" + tools.path(c.mounts)};
+        run.process.cwd = tools.path(c.path.empty() || c.path[0] == '/' ? "." : "both");
+        ProcessResult result = RunTarnwick(run);
+        EXPECT_EQ(result.status, 0) << c.path << result.err;
+        EXPECT_FALSE(tree.exists("a.obj")) << c.path;
+        const std::string line = "  To restore: " + c.hint + "\n";
+        EXPECT_EQ(result.err.size() >= line.size() ? result.err.substr(result.err.size() - line.size()) : result.err,
+                  line)
+            << c.path << " " << c.mounts;
+    }
 }
 
 TEST_F(TrashTest, AStandardToolReadsAndRestoresTheEntries)

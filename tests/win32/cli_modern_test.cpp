@@ -91,3 +91,26 @@ TEST(CliModernTest, AnOutputFolderNameMatchesInAnyLetterCase)
     EXPECT_EQ(tree.listing(),
               (std::vector<std::string>{"App/", "App/OBJ2/", "App/OBJ2/notes.txt", "App/obj/", "App/obj/key.pfx"}));
 }
+
+// --exclude with Windows' own spellings: an absolute path inside DIRECTORY
+// in any letter case and with either separator is taken as the path below
+// it, '\' between names is '/', and a path outside DIRECTORY is refused.
+TEST(CliModernTest, ExcludePatternsInWindowsSpellings)
+{
+    ShellTree tree;
+    for (const char* file : {"game\\game.sln", "game\\Debug\\a.obj", "game\\sub\\x.obj", "game\\lib\\y.obj"})
+        tree.file(file);
+    std::string upper = tree.path("game\\Debug");
+    for (char& c : upper) c = c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    CliResult result = RunCli({"--exclude", upper, "--exclude", "sub\\*.obj", "--exclude", "*.pdb", tree.path("game")});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(result.err, "tarnwick-cli: --exclude '*.pdb' matched nothing\r\n");
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"game/", "game/Debug/", "game/Debug/a.obj", "game/game.sln",
+                                                        "game/lib/", "game/sub/", "game/sub/x.obj"}));
+    tree.file("game\\lib\\y.obj");
+    CliResult outside = RunCli({"--exclude", tree.path("other\\Debug"), tree.path("game")});
+    EXPECT_EQ(outside.status, 2u);
+    EXPECT_EQ(outside.err, "tarnwick-cli: --exclude '" + tree.path("other\\Debug") +
+                               "' can never match: it lies outside DIRECTORY '" + tree.path("game") + "'\r\n");
+    EXPECT_TRUE(tree.exists("game\\lib\\y.obj"));
+}
