@@ -26,6 +26,8 @@ struct CommandLine {
     bool includeTracked = false;  // --include-tracked: no guard over the files git tracks
     bool ignoredOnly = false;     // --ignored-only: in a git work tree, only what git ignores
     bool yes = false;             // -y, --yes: no question on a terminal
+    CString git;                  // --git PATH: the git to run; empty: TARNWICK_GIT, else looked up
+    unsigned gitTimeout = 60;     // --git-timeout SECONDS: how long git may take to answer
 
     bool modern = false;                 // --modern
     unsigned alsoKinds = 0;              // --also KIND, as RuleBit of each
@@ -36,6 +38,8 @@ struct CommandLine {
 
 // The most threads --jobs may ask for.
 const int kMostJobs = 64;
+// The longest --git-timeout: a day.
+const unsigned kMostGitTimeout = 86400;
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);
 
