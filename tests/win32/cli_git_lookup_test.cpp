@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_process.h"
@@ -202,6 +203,36 @@ TEST(GitLookUpTest, AGitThatNeverAnswersIsGivenUpAfterTheTimeLimit)
     EXPECT_EQ(result.err.rfind(message, 0), 0u) << result.err;
     EXPECT_NE(result.err.find("  Failed                          1\r\n"), std::string::npos) << result.err;
     // The stand-in was ended: no process of it is left.
+    tree.shell("! grep -laF " + Quoted(tree.path(kGitForWindows)) + " /proc/[0-9]*/cmdline");
+}
+
+// Ctrl+C while git has not answered (a Linux SIGINT to the program's
+// process, which Wine hands it as the console's Ctrl+C): git is ended and
+// the run stops as any stop does.
+TEST(GitLookUpTest, CtrlCEndsAGitThatNeverAnswers)
+{
+    ShellTree tree;
+    MakeRepository(tree);
+    PlaceStandIn(tree, kGitForWindows, "sleep\n");
+    CliOptions options = Isolated(tree);
+    const std::string top = tree.path("top");
+    std::thread stopper([&] {
+        for (int i = 0; i < 2000 && !Ran(tree, kGitForWindows); ++i) Sleep(10);
+        // clang-format off
+        tree.shell("for p in /proc/[0-9]*; do\n"
+                   "  if tr '\\000' ' ' <\"$p/cmdline\" 2>/dev/null | grep -F tarnwick-cli | grep -qF " +
+                   Quoted(top) + "; then kill -INT \"${p#/proc/}\"; fi\n"
+                   "done");
+        // clang-format on
+    });
+    const auto start = std::chrono::steady_clock::now();
+    CliResult result = RunCli({"--summary", top}, options);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(result.status, 130u) << result.err;
+    EXPECT_EQ(result.err.rfind("tarnwick-cli: stopped by Ctrl+C\r\n", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find("cannot ask git"), std::string::npos) << result.err;
+    EXPECT_TRUE(tree.exists("top\\repo\\Debug\\a.obj"));
     tree.shell("! grep -laF " + Quoted(tree.path(kGitForWindows)) + " /proc/[0-9]*/cmdline");
 }
 
