@@ -26,14 +26,14 @@ struct CommandLine {
     bool includeTracked = false;  // --include-tracked: no guard over the files git tracks
     bool ignoredOnly = false;     // --ignored-only: in a git work tree, only what git ignores
     bool yes = false;             // -y, --yes: no question on a terminal
-    CString git;                  // --git PATH: the git to run; empty: TARNWICK_GIT, else looked up
-    unsigned gitTimeout = 60;     // --git-timeout SECONDS: how long git may take to answer
 
     bool modern = false;                 // --modern
     unsigned alsoKinds = 0;              // --also KIND, as RuleBit of each
     std::vector<CString> outputFolders;  // --output-folder NAME
     std::vector<CString> excludes;       // --exclude PATTERN
     int jobs = 0;                        // -j, --jobs N: threads that delete; 0 when not given
+    unsigned gitTimeout = 60;            // --git-timeout SECONDS: how long git may take to answer
+    CString git;                         // --git PATH: the git to run; empty: TARNWICK_GIT, else looked up
 };
 
 // The most threads --jobs may ask for.

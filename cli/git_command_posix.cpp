@@ -223,7 +223,7 @@ std::string FindGit()
         // An empty entry, ".", or any relative one names the current
         // folder or one below it: the tree being cleaned, perhaps.
         if (folder.empty() || folder[0] != '/') continue;
-        const std::string git = folder + (folder.back() == '/' ? "git" : "/git");
+        std::string git = folder + (folder.back() == '/' ? "git" : "/git");
         if (IsProgram(git)) return git;
     }
     return std::string();
