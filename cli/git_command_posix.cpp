@@ -203,9 +203,9 @@ bool IsProgram(const std::string& path)
     return ::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The git in the first absolute folder of PATH that holds one (the
-// system's default path when PATH is not set); empty when none does.
-std::string FindGit()
+// The program `name` in the first absolute folder of PATH that holds one
+// (the system's default path when PATH is not set); empty when none does.
+std::string FindInPath(const std::string& name)
 {
     const char* variable = std::getenv("PATH");
     std::string path;
@@ -223,18 +223,27 @@ std::string FindGit()
         // An empty entry, ".", or any relative one names the current
         // folder or one below it: the tree being cleaned, perhaps.
         if (folder.empty() || folder[0] != '/') continue;
-        std::string git = folder + (folder.back() == '/' ? "git" : "/git");
-        if (IsProgram(git)) return git;
+        std::string program = folder + (folder.back() == '/' ? "" : "/") + name;
+        if (IsProgram(program)) return program;
     }
     return std::string();
 }
 
-// The git to run: the one named, or the one found, looked up once.
-std::string Program()
+// The git to run: the one named, or the one found, looked up once; empty,
+// with the reason, when there is none. A name alone is looked up as git
+// is, never taken for a file of the current folder.
+std::string Program(std::string& reason)
 {
-    static const std::string found = FindGit();
-    const CString& named = GitCommand::Settings().program;
-    return named.IsEmpty() ? found : named.str();
+    const std::string named = GitCommand::Settings().program.str();
+    if (named.find('/') != std::string::npos) return named;
+    if (!named.empty()) {
+        std::string program = FindInPath(named);
+        if (program.empty()) reason = "git could not be started: " + named + " is in no absolute folder of PATH";
+        return program;
+    }
+    static const std::string found = FindInPath("git");
+    if (found.empty()) reason = GitCommand::NotFoundReason();
+    return found;
 }
 
 }  // namespace
@@ -252,11 +261,8 @@ GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const s
         answer.reason = "the run was stopped";
         return answer;
     }
-    const std::string program = Program();
-    if (program.empty()) {
-        answer.reason = NotFoundReason();
-        return answer;
-    }
+    const std::string program = Program(answer.reason);
+    if (program.empty()) return answer;
     std::vector<std::string> words = {"git", "--no-pager", "-C", folder.str()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> variables = GitEnvironment(ceiling);

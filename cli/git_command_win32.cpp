@@ -243,7 +243,8 @@ std::string WithSeparator(std::string folder)
     return folder;
 }
 
-std::string FromPath()
+// `name` in the first absolute folder of PATH that holds it.
+std::string FromPath(const std::string& name)
 {
     const std::string path = Variable("PATH");
     for (std::size_t start = 0; start <= path.size();) {
@@ -255,7 +256,7 @@ std::string FromPath()
             folder = folder.substr(1, folder.size() - 2);
         // A relative entry would find a git.exe planted in the tree being cleaned.
         if (!IsAbsolute(folder)) continue;
-        if (IsFile(WithSeparator(folder) + "git.exe")) return WithSeparator(folder) + "git.exe";
+        if (IsFile(WithSeparator(folder) + name)) return WithSeparator(folder) + name;
     }
     return std::string();
 }
@@ -358,18 +359,27 @@ std::string FromVisualStudio()
     return std::string();
 }
 
-// The git.exe to run: the one named, else the first found; empty when
-// there is none. Looked up once.
-std::string Program()
+// The git.exe to run: the one named, else the first found, looked up
+// once; empty, with the reason, when there is none. A name alone is
+// looked up on PATH, never taken for a file of the current folder (where
+// CreateProcess would look for it).
+std::string Program(std::string& reason)
 {
-    const CString& named = GitCommand::Settings().program;
-    if (!named.IsEmpty()) return named.str();
+    std::string named = GitCommand::Settings().program.str();
+    if (named.find_first_of("\\/:") != std::string::npos) return named;
+    if (!named.empty()) {
+        if (named.find('.') == std::string::npos) named += ".exe";
+        std::string program = FromPath(named);
+        if (program.empty()) reason = "git could not be started: " + named + " is in no absolute folder of PATH";
+        return program;
+    }
     static const std::string found = [] {
-        std::string git = FromPath();
+        std::string git = FromPath("git.exe");
         if (git.empty()) git = FromGitForWindows();
         if (git.empty()) git = FromVisualStudio();
         return git;
     }();
+    if (found.empty()) reason = GitCommand::NotFoundReason();
     return found;
 }
 
@@ -389,11 +399,8 @@ GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const s
         answer.reason = "the run was stopped";
         return answer;
     }
-    const std::string git = Program();
-    if (git.empty()) {
-        answer.reason = NotFoundReason();
-        return answer;
-    }
+    const std::string git = Program(answer.reason);
+    if (git.empty()) return answer;
     std::string command = Quoted(git) + " --no-pager -C " + Quoted(folder.str());
     for (const std::string& arg : args) command += " " + Quoted(arg);
     PrepareEnvironment(ceiling);

@@ -270,4 +270,41 @@ TEST(GitRunTest, ANamedGitThatCannotRunKeepsTheRepository)
     }
 }
 
+// A name without a folder is looked up in PATH's absolute folders, never
+// taken for a file of the current folder.
+TEST(GitRunTest, AGitNamedWithoutAFolderIsLookedUpOnPath)
+{
+    TempTree tree, tools, outside;
+    MakeRepository(tree);
+    MakeStandIn(tree, "repo/git", outside.path("planted-git-ran"), false);
+    MakeStandIn(tree, "repo/other-git", outside.path("planted-git-ran"), false);
+    MakeStandIn(tools, "path/git", tools.path("path.ran"));
+    for (const std::vector<std::string>& named :
+         {std::vector<std::string>{"--git", "git"}, std::vector<std::string>{"TARNWICK_GIT=git"}}) {
+        TarnwickRun run;
+        const bool option = named[0] == "--git";
+        if (option) run.args = named;
+        run.args.insert(run.args.end(), {"--dry-run", "."});
+        run.env = {"PATH=.:" + tools.path("path")};
+        if (!option) run.env.push_back(named[0]);
+        run.process.cwd = tree.path("repo");
+        ProcessResult result = RunTarnwick(run);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(tools.exists("path.ran"));
+        EXPECT_FALSE(outside.exists("planted-git-ran"));
+        EXPECT_EQ(result.out.find("vendor.lib"), std::string::npos) << result.out;
+    }
+    TarnwickRun run;
+    run.args = {"--git", "other-git", "."};
+    run.env = {"PATH=:" + tools.path("path")};
+    run.process.cwd = tree.path("repo");
+    ProcessResult result = RunTarnwick(run);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("(git could not be started: other-git is in no absolute folder of PATH)"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(outside.exists("planted-git-ran"));
+    EXPECT_TRUE(tree.exists("repo/Debug/a.obj"));
+}
+
 }  // namespace

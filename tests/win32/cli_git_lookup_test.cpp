@@ -103,6 +103,7 @@ const LookUpCase kLookUpCases[] = {
     {"TheX86FolderWithoutVswhere", {kBuildTools2017}, "", kBuildTools2017, {}, {}},
     {"UsualFoldersWhenVswhereNeverAnswers", {kListed, kCommunity2022}, "sleep\n", kCommunity2022, {"--git-timeout", "2"}, {}},
     {"TheVariableBeforeTheLookUp", {"named\\git.exe", kGitForWindows}, "", "named\\git.exe", {}, {{"TARNWICK_GIT", "@\\named\\git.exe"}}},
+    {"ANameAloneIsLookedUpOnPath", {"bin\\git.exe"}, "", "bin\\git.exe", {"--git", "git"}, {{"PATH", ".;bin;@\\bin"}}},
     {"TheOptionBeforeTheVariable", {"option\\git.exe", "named\\git.exe"}, "", "option\\git.exe", {"--git", "@\\option\\git.exe"}, {{"TARNWICK_GIT", "@\\named\\git.exe"}}},
 };
 // clang-format on
