@@ -223,7 +223,9 @@ std::string FindInPath(const std::string& name)
         // An empty entry, ".", or any relative one names the current
         // folder or one below it: the tree being cleaned, perhaps.
         if (folder.empty() || folder[0] != '/') continue;
-        std::string program = folder + (folder.back() == '/' ? "" : "/") + name;
+        std::string program = folder;
+        if (program.back() != '/') program += '/';
+        program += name;
         if (IsProgram(program)) return program;
     }
     return std::string();
@@ -234,7 +236,7 @@ std::string FindInPath(const std::string& name)
 // is, never taken for a file of the current folder.
 std::string Program(std::string& reason)
 {
-    const std::string named = GitCommand::Settings().program.str();
+    std::string named = GitCommand::Settings().program.str();
     if (named.find('/') != std::string::npos) return named;
     if (!named.empty()) {
         std::string program = FindInPath(named);
