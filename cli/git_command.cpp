@@ -1,5 +1,6 @@
 #include "git_command.h"
 
+#include <set>
 #include <string>
 
 const char* const GitCommand::kDroppedVariables[16] = {
@@ -12,6 +13,7 @@ const char* const GitCommand::kDroppedVariables[16] = {
 namespace {
 
 GitSettings s_settings;
+std::set<std::string> s_givenUp;  // asked from the walk's thread only
 
 }  // namespace
 
@@ -23,3 +25,7 @@ std::string GitCommand::TimedOutReason()
 {
     return "git did not answer within " + std::to_string(s_settings.timeoutSeconds) + " s";
 }
+
+bool GitCommand::GaveUpOn(const CString& folder) { return s_givenUp.count(folder.str()) != 0; }
+
+void GitCommand::GiveUp(const CString& folder) { s_givenUp.insert(folder.str()); }

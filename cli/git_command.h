@@ -50,6 +50,11 @@ public:
     static std::string NotFoundReason();
     // Why git's answer was given up when the time limit passed.
     static std::string TimedOutReason();
+    // A repository git did not answer for in time is not asked again in
+    // this process: the run after the question keeps it at once, as the
+    // preview said, instead of waiting out the limit a second time.
+    static bool GaveUpOn(const CString& folder);
+    static void GiveUp(const CString& folder);
 
     // Runs `git -C folder ARGS` with discovery stopped at `ceiling` (the
     // real path of the folder above the work tree; empty: no stop).

@@ -263,6 +263,10 @@ GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const s
         answer.reason = "the run was stopped";
         return answer;
     }
+    if (GaveUpOn(folder)) {
+        answer.reason = TimedOutReason();
+        return answer;
+    }
     const std::string program = Program(answer.reason);
     if (program.empty()) return answer;
     std::vector<std::string> words = {"git", "--no-pager", "-C", folder.str()};
@@ -292,6 +296,7 @@ GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const s
     if (waited == Waited::TimedOut || waited == Waited::Stopped) {
         EndGroup(pid);
         answer.reason = waited == Waited::TimedOut ? TimedOutReason() : "the run was stopped";
+        if (waited == Waited::TimedOut) GiveUp(folder);
     } else if (waited == Waited::Failed) {
         EndGroup(pid);
         answer.reason = std::string("git's output could not be read: ") + std::strerror(readError);

@@ -399,6 +399,10 @@ GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const s
         answer.reason = "the run was stopped";
         return answer;
     }
+    if (GaveUpOn(folder)) {
+        answer.reason = TimedOutReason();
+        return answer;
+    }
     const std::string git = Program(answer.reason);
     if (git.empty()) return answer;
     std::string command = Quoted(git) + " --no-pager -C " + Quoted(folder.str());
@@ -411,6 +415,7 @@ GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const s
         answer.reason = "the run was stopped";
     } else if (end.timedOut) {
         answer.reason = TimedOutReason();
+        GiveUp(folder);
     } else if (end.code == 0) {
         answer.ok = true;
         answer.output = std::move(end.output);
