@@ -146,13 +146,19 @@ Waited WaitEnd(pid_t pid, Clock::time_point deadline, int& status)
     }
 }
 
-// git and whatever it started, ended for good.
+// git and whatever it started, ended for good. A process held in the
+// kernel (a file system that hangs) ends only when the kernel lets it: it
+// is waited for a few seconds at most, so that the run still stops.
 void EndGroup(pid_t pid)
 {
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    for (int waited = 0; waited < 500; ++waited) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR)) return;
+        ::usleep(10000);
+    }
 }
 
 std::string FirstLine(const std::string& text)

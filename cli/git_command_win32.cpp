@@ -158,7 +158,9 @@ public:
     void End() const
     {
         if (m_job == nullptr || !TerminateJobObject(m_job, 1)) TerminateProcess(m_process.hProcess, 1);
-        WaitForSingleObject(m_process.hProcess, INFINITE);
+        // A process held in the system ends when the system lets it: a few
+        // seconds at most, so that the run still stops.
+        WaitForSingleObject(m_process.hProcess, 5000);
     }
 
 private:
