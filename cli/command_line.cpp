@@ -39,6 +39,8 @@ enum OptionId : int {
     kAlso,
     kOutputFolder,
     kExclude,
+    kGit,
+    kGitTimeout,
 };
 
 // A number of the platform's, in the help's text.
@@ -73,6 +75,8 @@ const OptionEntry kOptions[] = {
     {kLogFile, "log-file", optional_argument, "PATH", "also write the log to PATH (default: \"Cleaning Log.txt\")"},
     {kIncludeTracked, "include-tracked", no_argument, nullptr, "also delete files that git tracks (kept by default)"},
     {kIgnoredOnly, "ignored-only", no_argument, nullptr, "in a git work tree, delete only what git ignores"},
+    {kGit, "git", required_argument, "PATH", "the git to run; how long it may take (60 s)"},
+    {kGitTimeout, "git-timeout", required_argument, "SECONDS", nullptr},
     {kYes, "yes", no_argument, nullptr, "do not ask before deleting on a terminal"},
     {kJobs, "jobs", required_argument, "N",
      "delete on N threads: 1 to 64, default processors up to " TARNWICK_TEXT(TARNWICK_MOST_DEFAULT_JOBS)},
@@ -124,17 +128,18 @@ CommandLine UsageError(CommandLine line, const char* format, const char* what)
     return line;
 }
 
-// A whole number from 1 to kMostJobs, in decimal digits only.
-bool ParseJobs(const char* text, int& jobs)
+// A whole number from 1 to `most`, in decimal digits only.
+template <typename Number>
+bool ParseCount(const char* text, Number most, Number& count)
 {
-    int value = 0;
+    Number value = 0;
     for (const char* c = text; *c; ++c) {
         if (*c < '0' || *c > '9') return false;
-        value = value * 10 + (*c - '0');
-        if (value > kMostJobs) return false;
+        value = static_cast<Number>(value * 10 + (*c - '0'));
+        if (value > most) return false;
     }
     if (value < 1) return false;
-    jobs = value;
+    count = value;
     return true;
 }
 
@@ -246,7 +251,9 @@ bool Apply(CommandLine& line, int id, const char* value)
     case kAlso: return AlsoKind(line, value);
     case kOutputFolder: line.outputFolders.emplace_back(value); break;
     case kExclude: line.excludes.emplace_back(value); break;
-    case kJobs: return ParseJobs(value, line.jobs);
+    case kJobs: return ParseCount(value, kMostJobs, line.jobs);
+    case kGit: line.git = value; return !line.git.IsEmpty();
+    case kGitTimeout: return ParseCount(value, kMostGitTimeout, line.gitTimeout);
     default: break;
     }
     return true;
@@ -257,8 +264,7 @@ bool Apply(CommandLine& line, int id, const char* value)
 // clang-format off
 const std::string kHelp =
     std::string("usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY\n"
-                "Deletes the build by-products of a Visual Studio tree, listing each deletion.\n"
-                "\n") +
+                "Deletes the build by-products of a Visual Studio tree, listing each deletion.\n") +
     OptionLines() +
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
     "Exit status: 0 done; 1 a failure, or not confirmed; 2 bad usage; 128+N signal N\n";
@@ -310,6 +316,9 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
             if (id == kSkip) return UsageError(line, "unknown category %s", optarg);
             if (id == kAlso) return UsageError(line, "unknown kind %s (see the manual page)", optarg);
             if (id == kJobs) return UsageError(line, "bad number of jobs %s: a whole number from 1 to 64", optarg);
+            if (id == kGit) return UsageError(line, "option %s needs a PATH, not an empty one", "--git");
+            if (id == kGitTimeout)
+                return UsageError(line, "bad --git-timeout %s: a whole number of seconds from 1 to 86400", optarg);
             if (IsAmbiguousMonths(optarg)) {
                 line = UsageError(line, "%s is ambiguous: write ", optarg);
                 line.error += CString(optarg) + "o for months, or use hours (h)";

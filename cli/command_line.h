@@ -33,10 +33,14 @@ struct CommandLine {
     std::vector<CString> excludes;       // --exclude PATTERN
     std::vector<CString> excludesTyped;  // the same as typed, for messages (CheckExcludes)
     int jobs = 0;                        // -j, --jobs N: threads that delete; 0 when not given
+    unsigned gitTimeout = 60;            // --git-timeout SECONDS: how long git may take to answer
+    CString git;                         // --git PATH: the git to run; empty: TARNWICK_GIT, else looked up
 };
 
 // The most threads --jobs may ask for.
 const int kMostJobs = 64;
+// The longest --git-timeout: a day.
+const unsigned kMostGitTimeout = 86400;
 
 CommandLine ParseCommandLine(int argc, const char* const argv[]);
 

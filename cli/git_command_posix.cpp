@@ -1,5 +1,6 @@
-// git on POSIX systems: posix_spawnp with an argument vector, its output
-// read through pipes to their end.
+// git on POSIX systems: posix_spawn of the git named or found, with an
+// argument vector, in a process group of its own; its output read through
+// pipes to their end, or until the time limit or a stop.
 #include "git_command.h"
 
 #include <fcntl.h>
@@ -9,11 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
+#include "stop_signals.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
 
@@ -77,23 +82,44 @@ private:
     bool m_ok = false;
 };
 
-// Reads both pipes to their end; false (errno set) when a read fails.
-bool ReadBoth(int out, int err, std::string& output, std::string& complaint)
+using Clock = std::chrono::steady_clock;
+
+// How a wait for git ended.
+enum class Waited { Done, Failed, TimedOut, Stopped };
+
+// How long the next wait may last: up to the deadline, in slices short
+// enough that a stop caught on another thread is seen at once.
+int SliceMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(0, std::min<long long>(left, 50)));
+}
+
+Waited Interrupted(Clock::time_point deadline)
+{
+    if (StopSignals::Caught()) return Waited::Stopped;
+    if (Clock::now() >= deadline) return Waited::TimedOut;
+    return Waited::Done;
+}
+
+// Reads both pipes to their end; Failed (errno set) when a read fails.
+Waited ReadBoth(int out, int err, Clock::time_point deadline, std::string& output, std::string& complaint)
 {
     const std::size_t kMostComplaint = 65536;
     struct pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     int open = 2;
     char buffer[65536];
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        for (int i = 0; i < 2; ++i) {
+        const Waited ended = Interrupted(deadline);
+        if (ended != Waited::Done) return ended;
+        const int ready = ::poll(fds, 2, SliceMs(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return Waited::Failed;
+        for (int i = 0; i < 2 && ready > 0; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return false;
+            if (got < 0) return Waited::Failed;
             if (got == 0) {
                 fds[i].fd = -1;
                 --open;
@@ -104,7 +130,35 @@ bool ReadBoth(int out, int err, std::string& output, std::string& complaint)
             }
         }
     }
-    return true;
+    return Waited::Done;
+}
+
+// Waits for git's end; git may close its output and still not end.
+Waited WaitEnd(pid_t pid, Clock::time_point deadline, int& status)
+{
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) return Waited::Done;
+        if (ended < 0 && errno != EINTR) return Waited::Failed;
+        const Waited interrupted = Interrupted(deadline);
+        if (interrupted != Waited::Done) return interrupted;
+        ::usleep(static_cast<useconds_t>(std::max(1, std::min(SliceMs(deadline), 5))) * 1000);
+    }
+}
+
+// git and whatever it started, ended for good. A process held in the
+// kernel (a file system that hangs) ends only when the kernel lets it: it
+// is waited for a few seconds at most, so that the run still stops.
+void EndGroup(pid_t pid)
+{
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    for (int waited = 0; waited < 500; ++waited) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR)) return;
+        ::usleep(10000);
+    }
 }
 
 std::string FirstLine(const std::string& text)
@@ -122,8 +176,10 @@ std::string HowItEnded(int status, const std::string& complaint)
     return "git ended with exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-// Spawns git with its standard input empty and its output into the pipes.
-int Spawn(std::vector<char*>& argv, std::vector<char*>& envp, const Pipe& out, const Pipe& err, pid_t& pid)
+// Spawns git, in a process group of its own, with its standard input
+// empty and its output into the pipes.
+int Spawn(const std::string& program, std::vector<char*>& argv, std::vector<char*>& envp, const Pipe& out,
+          const Pipe& err, pid_t& pid)
 {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -137,19 +193,88 @@ int Spawn(std::vector<char*>& argv, std::vector<char*>& envp, const Pipe& out, c
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    int error = posix_spawnp(&pid, "git", &actions, &attributes, argv.data(), envp.data());
+    // Its own group: a stop ends git and all it started, and a signal from
+    // the terminal reaches this program alone, which then ends them.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return error;
 }
 
+bool IsProgram(const std::string& path)
+{
+    struct stat entry;
+    return ::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program `name` in the first absolute folder of PATH that holds one
+// (the system's default path when PATH is not set); empty when none does.
+std::string FindInPath(const std::string& name)
+{
+    const char* variable = std::getenv("PATH");
+    std::string path;
+    if (variable != nullptr) {
+        path = variable;
+    } else {
+        path.resize(::confstr(_CS_PATH, nullptr, 0));
+        if (!path.empty()) path.resize(::confstr(_CS_PATH, path.data(), path.size()) - 1);
+    }
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string folder = path.substr(start, end - start);
+        start = end + 1;
+        // An empty entry, ".", or any relative one names the current
+        // folder or one below it: the tree being cleaned, perhaps.
+        if (folder.empty() || folder[0] != '/') continue;
+        std::string program = folder;
+        if (program.back() != '/') program += '/';
+        program += name;
+        if (IsProgram(program)) return program;
+    }
+    return std::string();
+}
+
+// The git to run: the one named, or the one found, looked up once; empty,
+// with the reason, when there is none. A name alone is looked up as git
+// is, never taken for a file of the current folder.
+std::string Program(std::string& reason)
+{
+    std::string named = GitCommand::Settings().program.str();
+    if (named.find('/') != std::string::npos) return named;
+    if (!named.empty()) {
+        std::string program = FindInPath(named);
+        if (program.empty()) reason = "git could not be started: " + named + " is in no absolute folder of PATH";
+        return program;
+    }
+    static const std::string found = FindInPath("git");
+    if (found.empty()) reason = GitCommand::NotFoundReason();
+    return found;
+}
+
 }  // namespace
+
+std::string GitCommand::NotFoundReason()
+{
+    return "no git was found in the absolute folders of PATH; --git PATH names one";
+}
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder and its ceiling, named at the one call
 GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const std::vector<std::string>& args)
 {
     GitAnswer answer;
+    if (StopSignals::Caught()) {
+        answer.reason = "the run was stopped";
+        return answer;
+    }
+    if (GaveUpOn(folder)) {
+        answer.reason = TimedOutReason();
+        return answer;
+    }
+    const std::string program = Program(answer.reason);
+    if (program.empty()) return answer;
     std::vector<std::string> words = {"git", "--no-pager", "-C", folder.str()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> variables = GitEnvironment(ceiling);
@@ -161,7 +286,8 @@ GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const s
         return answer;
     }
     pid_t pid = -1;
-    int error = Spawn(argv, envp, out, err, pid);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(Settings().timeoutSeconds);
+    int error = Spawn(program, argv, envp, out, err, pid);
     out.CloseWrite();
     err.CloseWrite();
     if (error != 0) {
@@ -169,17 +295,23 @@ GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const s
         return answer;
     }
     std::string complaint;
-    bool read = ReadBoth(out.Read(), err.Read(), answer.output, complaint);
+    Waited waited = ReadBoth(out.Read(), err.Read(), deadline, answer.output, complaint);
     const int readError = errno;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    if (!read) {
+    if (waited == Waited::Done) waited = WaitEnd(pid, deadline, status);
+    if (waited == Waited::TimedOut || waited == Waited::Stopped) {
+        EndGroup(pid);
+        answer.reason = waited == Waited::TimedOut ? TimedOutReason() : "the run was stopped";
+        if (waited == Waited::TimedOut) GiveUp(folder);
+    } else if (waited == Waited::Failed) {
+        EndGroup(pid);
         answer.reason = std::string("git's output could not be read: ") + std::strerror(readError);
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         answer.reason = HowItEnded(status, complaint);
     } else {
         answer.ok = true;
     }
+    if (!answer.ok) answer.output.clear();
     return answer;
 }
 

@@ -1,13 +1,18 @@
-// git on Windows: git.exe found on PATH (absolute folders only, never the
-// current one) or where Git for Windows installs itself, started with
-// CreateProcess and a command line quoted as its run time splits one.
+// git on Windows: the git.exe named, or found on PATH (absolute folders
+// only, never the current one), where Git for Windows installs itself, or
+// in a Visual Studio installation; started with CreateProcess and a
+// command line quoted as its run time splits one, in a job of its own that
+// a stop or the time limit ends whole.
 #include "git_command.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
+#include "stop_signals.h"
 #include "system_message.h"
 
 namespace {
@@ -31,32 +36,6 @@ std::string Variable(const char* name)
     return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
 }
 
-// The git.exe to run; empty when there is none.
-std::string FindGit()
-{
-    const std::string path = Variable("PATH");
-    for (std::size_t start = 0; start <= path.size();) {
-        std::size_t end = path.find(';', start);
-        if (end == std::string::npos) end = path.size();
-        std::string folder = path.substr(start, end - start);
-        start = end + 1;
-        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
-            folder = folder.substr(1, folder.size() - 2);
-        // A relative entry would find a git.exe planted in the tree being cleaned.
-        if (!IsAbsolute(folder)) continue;
-        if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-        if (IsFile(folder + "git.exe")) return folder + "git.exe";
-    }
-    for (const char* base : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)", "LOCALAPPDATA"}) {
-        std::string folder = Variable(base);
-        if (!IsAbsolute(folder)) continue;
-        if (std::string(base) == "LOCALAPPDATA") folder += "\\Programs";
-        for (const char* inside : {"\\Git\\cmd\\git.exe", "\\Git\\bin\\git.exe"})
-            if (IsFile(folder + inside)) return folder + inside;
-    }
-    return std::string();
-}
-
 // One argument as the C run time's parser takes it back: in quotes, with
 // backslashes doubled only before a quote.
 std::string Quoted(const std::string& argument)
@@ -75,17 +54,6 @@ std::string Quoted(const std::string& argument)
     }
     quoted.append(backslashes * 2, '\\');
     return quoted + "\"";
-}
-
-// git inherits this program's environment, set here for it.
-void PrepareEnvironment(const CString& ceiling)
-{
-    for (const char* name : GitCommand::kDroppedVariables) SetEnvironmentVariableA(name, nullptr);
-    SetEnvironmentVariableA("GIT_CEILING_DIRECTORIES", ceiling);
-    SetEnvironmentVariableA("GIT_DISCOVERY_ACROSS_FILESYSTEM", "1");
-    SetEnvironmentVariableA("GIT_TERMINAL_PROMPT", "0");
-    SetEnvironmentVariableA("GIT_PAGER", "cat");
-    SetEnvironmentVariableA("GIT_OPTIONAL_LOCKS", "0");
 }
 
 std::string ReadAll(HANDLE pipe)
@@ -133,52 +101,329 @@ struct ChildPipes {
     }
 };
 
+// A job that ends every process in it when it is ended, or closed.
+HANDLE KillingJob()
+{
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job == nullptr) return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
+}
+
+// How a child program ended.
+struct ChildEnd {
+    std::string startFailure;  // why it could not be started; empty when it was
+    bool timedOut = false;
+    bool stopped = false;
+    DWORD code = 1;
+    std::string output;
+    std::string complaint;
+};
+
+// The process, its job and the threads that read its output.
+class Child {
+public:
+    Child() = default;
+    ~Child()
+    {
+        for (HANDLE handle : {m_process.hProcess, m_process.hThread, m_job})
+            if (handle != nullptr) CloseHandle(handle);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Started suspended, so that it is in the job before it can start another.
+    bool Start(const std::string& program, std::string& command, ChildPipes& pipes)
+    {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = pipes.input;
+        startup.hStdOutput = pipes.outWrite;
+        startup.hStdError = pipes.errWrite;
+        if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                            nullptr, nullptr, &startup, &m_process))
+            return false;
+        m_job = KillingJob();
+        if (m_job != nullptr && !AssignProcessToJobObject(m_job, m_process.hProcess)) {
+            CloseHandle(m_job);
+            m_job = nullptr;  // a job the system does not allow: the process alone is ended
+        }
+        ResumeThread(m_process.hThread);
+        return true;
+    }
+    HANDLE Process() const { return m_process.hProcess; }
+    void End() const
+    {
+        if (m_job == nullptr || !TerminateJobObject(m_job, 1)) TerminateProcess(m_process.hProcess, 1);
+        // A process held in the system ends when the system lets it: a few
+        // seconds at most, so that the run still stops.
+        WaitForSingleObject(m_process.hProcess, 5000);
+    }
+
+private:
+    PROCESS_INFORMATION m_process = {};
+    HANDLE m_job = nullptr;
+};
+
+// Runs `program` to its end, its output read whole, or until a stop or
+// `seconds` have passed, when it is ended with all it started.
+ChildEnd RunChild(const std::string& program, std::string command, unsigned seconds)
+{
+    ChildEnd end;
+    ChildPipes pipes;
+    Child child;
+    if (!pipes.Open() || !child.Start(program, command, pipes)) {
+        end.startFailure = SystemMessage(GetLastError()).str();
+        return end;
+    }
+    pipes.CloseChildEnds();
+    std::atomic<int> readersDone{0};
+    std::thread errors([&] {
+        end.complaint = ReadAll(pipes.errRead);
+        ++readersDone;
+    });
+    std::thread output([&] {
+        end.output = ReadAll(pipes.outRead);
+        ++readersDone;
+    });
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    bool ended = false;
+    while (!ended || readersDone.load() < 2) {
+        end.stopped = StopSignals::Caught();
+        end.timedOut = !end.stopped && GetTickCount64() >= deadline;
+        if (end.stopped || end.timedOut) break;
+        // In slices short enough that a stop is seen at once.
+        ended = ended || WaitForSingleObject(child.Process(), 50) == WAIT_OBJECT_0;
+        if (ended && readersDone.load() < 2) Sleep(5);
+    }
+    if (end.stopped || end.timedOut) {
+        child.End();
+        // What it started outside the job may still hold the pipes.
+        CancelIoEx(pipes.outRead, nullptr);
+        CancelIoEx(pipes.errRead, nullptr);
+    }
+    errors.join();
+    output.join();
+    GetExitCodeProcess(child.Process(), &end.code);
+    return end;
+}
+
+// git inherits this program's environment, set here for it.
+void PrepareEnvironment(const CString& ceiling)
+{
+    for (const char* name : GitCommand::kDroppedVariables) SetEnvironmentVariableA(name, nullptr);
+    SetEnvironmentVariableA("GIT_CEILING_DIRECTORIES", ceiling);
+    SetEnvironmentVariableA("GIT_DISCOVERY_ACROSS_FILESYSTEM", "1");
+    SetEnvironmentVariableA("GIT_TERMINAL_PROMPT", "0");
+    SetEnvironmentVariableA("GIT_PAGER", "cat");
+    SetEnvironmentVariableA("GIT_OPTIONAL_LOCKS", "0");
+}
+
+// One name from UTF-8 into the ANSI code page, exactly or not at all.
+bool AnsiName(const std::string& utf8, std::string& ansi)
+{
+    if (utf8.empty()) return false;
+    int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                                   0);
+    if (wide <= 0) return false;
+    std::wstring text(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), &text[0], wide);
+    BOOL lossy = FALSE;
+    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, nullptr, 0, nullptr, &lossy);
+    if (bytes <= 0 || lossy) return false;
+    ansi.assign(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, &ansi[0], bytes, nullptr, &lossy);
+    return !lossy;
+}
+
+std::string WithSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder;
+}
+
+// `name` in the first absolute folder of PATH that holds it.
+std::string FromPath(const std::string& name)
+{
+    const std::string path = Variable("PATH");
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find(';', start);
+        if (end == std::string::npos) end = path.size();
+        std::string folder = path.substr(start, end - start);
+        start = end + 1;
+        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
+            folder = folder.substr(1, folder.size() - 2);
+        // A relative entry would find a git.exe planted in the tree being cleaned.
+        if (!IsAbsolute(folder)) continue;
+        if (IsFile(WithSeparator(folder) + name)) return WithSeparator(folder) + name;
+    }
+    return std::string();
+}
+
+std::string FromGitForWindows()
+{
+    for (const char* base : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)", "LOCALAPPDATA"}) {
+        std::string folder = Variable(base);
+        if (!IsAbsolute(folder)) continue;
+        if (std::string(base) == "LOCALAPPDATA") folder += "\\Programs";
+        for (const char* inside : {"\\Git\\cmd\\git.exe", "\\Git\\bin\\git.exe"})
+            if (IsFile(folder + inside)) return folder + inside;
+    }
+    return std::string();
+}
+
+// The folders of Program Files: the 64-bit one first (a 32-bit program's
+// %ProgramFiles% is the x86 one), each once.
+std::vector<std::string> ProgramFolders()
+{
+    std::vector<std::string> folders;
+    for (const char* base : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)"}) {
+        const std::string folder = Variable(base);
+        if (IsAbsolute(folder) && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+// The installations vswhere.exe lists; false when there is no vswhere or
+// it gave no answer.
+bool ListedByVswhere(std::vector<std::string>& installations)
+{
+    std::string base = Variable("ProgramFiles(x86)");
+    if (!IsAbsolute(base)) base = Variable("ProgramFiles");
+    if (!IsAbsolute(base)) return false;
+    const std::string vswhere = WithSeparator(base) + "Microsoft Visual Studio\\Installer\\vswhere.exe";
+    if (!IsFile(vswhere)) return false;
+    const ChildEnd end = RunChild(vswhere, Quoted(vswhere) + " -products * -property installationPath -utf8",
+                                  GitCommand::Settings().timeoutSeconds);
+    if (!end.startFailure.empty() || end.stopped || end.timedOut || end.code != 0) return false;
+    for (std::size_t start = 0; start < end.output.size();) {
+        std::size_t cut = end.output.find('\n', start);
+        if (cut == std::string::npos) cut = end.output.size();
+        std::string line = end.output.substr(start, cut - start);
+        start = cut + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string folder;
+        if (AnsiName(line, folder) && IsAbsolute(folder)) installations.push_back(folder);
+    }
+    return true;
+}
+
+// The names of the folders in `folder`, sorted.
+std::vector<std::string> Subfolders(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((WithSeparator(folder) + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Where Visual Studio installs itself, without vswhere:
+// Microsoft Visual Studio\<year>\<edition>, the newest year first.
+std::vector<std::string> UsualInstallations()
+{
+    std::vector<std::string> installations;
+    for (const std::string& programs : ProgramFolders()) {
+        const std::string studio = WithSeparator(programs) + "Microsoft Visual Studio";
+        std::vector<std::string> years = Subfolders(studio);
+        std::reverse(years.begin(), years.end());
+        for (const std::string& year : years) {
+            if (year.find_first_not_of("0123456789") != std::string::npos) continue;
+            for (const std::string& edition : Subfolders(studio + "\\" + year))
+                installations.push_back(studio + "\\" + year + "\\" + edition);
+        }
+    }
+    return installations;
+}
+
+// The git that Visual Studio brings, under its installation.
+std::string FromVisualStudio()
+{
+    std::vector<std::string> installations;
+    if (!ListedByVswhere(installations)) installations = UsualInstallations();
+    for (const std::string& installation : installations) {
+        const std::string git = WithSeparator(installation) +
+                                "Common7\\IDE\\CommonExtensions\\Microsoft\\TeamFoundation\\Team Explorer\\Git\\cmd\\"
+                                "git.exe";
+        if (IsFile(git)) return git;
+    }
+    return std::string();
+}
+
+// The git.exe to run: the one named, else the first found, looked up
+// once; empty, with the reason, when there is none. A name alone is
+// looked up on PATH, never taken for a file of the current folder (where
+// CreateProcess would look for it).
+std::string Program(std::string& reason)
+{
+    std::string named = GitCommand::Settings().program.str();
+    if (named.find_first_of("\\/:") != std::string::npos) return named;
+    if (!named.empty()) {
+        if (named.find('.') == std::string::npos) named += ".exe";
+        std::string program = FromPath(named);
+        if (program.empty()) reason = "git could not be started: " + named + " is in no absolute folder of PATH";
+        return program;
+    }
+    static const std::string found = [] {
+        std::string git = FromPath("git.exe");
+        if (git.empty()) git = FromGitForWindows();
+        if (git.empty()) git = FromVisualStudio();
+        return git;
+    }();
+    if (found.empty()) reason = GitCommand::NotFoundReason();
+    return found;
+}
+
 }  // namespace
+
+std::string GitCommand::NotFoundReason()
+{
+    return "no git.exe was found on PATH, where Git for Windows installs it, or in a Visual Studio installation; "
+           "--git PATH names one";
+}
 
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder and its ceiling, named at the one call
 GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const std::vector<std::string>& args)
 {
     GitAnswer answer;
-    const std::string git = FindGit();
-    if (git.empty()) {
-        answer.reason = "git.exe was found neither on PATH nor where Git for Windows installs it";
+    if (StopSignals::Caught()) {
+        answer.reason = "the run was stopped";
         return answer;
     }
+    if (GaveUpOn(folder)) {
+        answer.reason = TimedOutReason();
+        return answer;
+    }
+    const std::string git = Program(answer.reason);
+    if (git.empty()) return answer;
     std::string command = Quoted(git) + " --no-pager -C " + Quoted(folder.str());
     for (const std::string& arg : args) command += " " + Quoted(arg);
     PrepareEnvironment(ceiling);
-    ChildPipes pipes;
-    if (!pipes.Open()) {
-        answer.reason = "git could not be started: " + SystemMessage(GetLastError()).str();
-        return answer;
-    }
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = pipes.input;
-    startup.hStdOutput = pipes.outWrite;
-    startup.hStdError = pipes.errWrite;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(git.c_str(), &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process)) {
-        answer.reason = "git could not be started: " + SystemMessage(GetLastError()).str();
-        return answer;
-    }
-    pipes.CloseChildEnds();
-    std::string complaint;
-    std::thread errors([&] { complaint = ReadAll(pipes.errRead); });
-    answer.output = ReadAll(pipes.outRead);
-    errors.join();
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    if (code == 0) {
+    ChildEnd end = RunChild(git, command, Settings().timeoutSeconds);
+    if (!end.startFailure.empty()) {
+        answer.reason = "git could not be started: " + end.startFailure;
+    } else if (end.stopped) {
+        answer.reason = "the run was stopped";
+    } else if (end.timedOut) {
+        answer.reason = TimedOutReason();
+        GiveUp(folder);
+    } else if (end.code == 0) {
         answer.ok = true;
+        answer.output = std::move(end.output);
     } else {
-        answer.reason = FirstLine(complaint);
-        if (answer.reason.empty()) answer.reason = "git ended with exit status " + std::to_string(code);
+        answer.reason = FirstLine(end.complaint);
+        if (answer.reason.empty()) answer.reason = "git ended with exit status " + std::to_string(end.code);
     }
     return answer;
 }
@@ -217,27 +462,6 @@ CString GitCommand::EnclosingWorkTree(const CString& folder)
 }
 
 CString GitCommand::RealParent(const CString& folder) { return FullPath(folder.str() + "\\..").c_str(); }
-
-namespace {
-
-// One name from UTF-8 into the ANSI code page, exactly or not at all.
-bool AnsiName(const std::string& utf8, std::string& ansi)
-{
-    if (utf8.empty()) return false;
-    int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr,
-                                   0);
-    if (wide <= 0) return false;
-    std::wstring text(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), &text[0], wide);
-    BOOL lossy = FALSE;
-    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, nullptr, 0, nullptr, &lossy);
-    if (bytes <= 0 || lossy) return false;
-    ansi.assign(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, &ansi[0], bytes, nullptr, &lossy);
-    return !lossy;
-}
-
-}  // namespace
 
 bool GitCommand::PathFromGit(const std::string& gitPath, std::string& path)
 {

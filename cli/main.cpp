@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "command_line.h"
 #include "console_host.h"
 #include "exclude_patterns.h"
+#include "git_command.h"
 #include "json_lines.h"
 #include "output_stream.h"
 #include "platform.h"
@@ -263,11 +265,23 @@ int Confirm(const CommandLine& line, FileSystem& system)
     return kExitFailures;
 }
 
+// The git the guard runs: --git, else TARNWICK_GIT, else the one found.
+void ChooseGit(const CommandLine& line)
+{
+    GitSettings settings;
+    settings.program = line.git;
+    const char* variable = std::getenv("TARNWICK_GIT");
+    if (settings.program.IsEmpty() && variable != nullptr) settings.program = variable;
+    settings.timeoutSeconds = line.gitTimeout;
+    GitCommand::Configure(settings);
+}
+
 int Clean(CommandLine& line)
 {
     // Before anything is opened: from here on a signal stops the run at
     // its next entry, and the run still reports everything it did.
     StopSignals::Catch();
+    ChooseGit(line);
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash);

@@ -57,6 +57,10 @@ void RunReporter::OnKept(const CString& path, KeptReason reason) { m_summary.Add
 // Nothing in the repository goes: the run must not look complete.
 void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& reason)
 {
+    // A stop ended git, or came before it ran: what the repository holds
+    // is not attempted, as everything else after a stop, and the stop's
+    // own message tells it.
+    if (StopSignals::Caught()) return;
     // After the outcomes of what was logged before, as with one thread.
     if (m_settle) m_settle();
     ++m_failures;
@@ -66,8 +70,11 @@ void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& r
     if (m_json) m_json->Unlistable(folder, what + folder.str() + rest, reason);
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, TARNWICK_COMMAND ": %s%s%s; --include-tracked cleans it without asking\n", what.c_str(),
-                 QuotedPath(folder).str().c_str(), rest.c_str());
+    std::fprintf(m_err,
+                 TARNWICK_COMMAND ": %s%s%s; --include-tracked cleans it without asking, and also deletes the "
+                                  "by-products git tracks (committed libraries, files in tracked folders named like "
+                                  "build output folders)\n",
+                 what.c_str(), QuotedPath(folder).str().c_str(), rest.c_str());
     std::fflush(m_err);
 }
 

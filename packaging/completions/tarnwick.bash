@@ -8,8 +8,8 @@ _tarnwick()
   local prev=${COMP_WORDS[COMP_CWORD-1]}
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
-    --include-tracked --ignored-only -y --yes --modern --also --output-folder --exclude
-    -j --jobs -h --help -V --version'
+    --include-tracked --ignored-only --git --git-timeout -y --yes --modern --also
+    --output-folder --exclude -j --jobs -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
   local kinds='vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
   local i
@@ -38,8 +38,12 @@ _tarnwick()
     # a whole number and h, d, w, mo or y, a name, a pattern: nothing to offer
     return
     ;;
-  -j | --jobs | --jobs=)
-    # a number of threads: nothing to offer
+  -j | --jobs | --jobs= | --git-timeout | --git-timeout=)
+    # a number of threads, of seconds: nothing to offer
+    return
+    ;;
+  --git | --git=)
+    # the path of a program, typed in full: nothing to offer
     return
     ;;
   --log-file=)

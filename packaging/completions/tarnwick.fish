@@ -27,6 +27,8 @@ complete -c tarnwick -n 'string match -q -- "--log-file=*" (commandline -ct)' -F
 complete -c tarnwick -s q -l quiet -d 'No per-file lines on standard output'
 complete -c tarnwick -l include-tracked -d 'Also delete files that git tracks'
 complete -c tarnwick -l ignored-only -d 'In a git work tree, delete only what git ignores'
+complete -c tarnwick -l git -x -d 'The git to run'
+complete -c tarnwick -l git-timeout -x -d 'Seconds git may take to answer (default 60)'
 complete -c tarnwick -s y -l yes -d 'Do not ask before deleting on a terminal'
 complete -c tarnwick -s j -l jobs -x -d 'Delete on N threads (1 to 64)'
 complete -c tarnwick -s h -l help -d 'Show the help and exit'

@@ -80,7 +80,7 @@ inline const std::vector<std::string> kHelpWords = {
     "-n, --dry-run", "--trash", "--older-than DURATION", "--summary", "--json", "--no-release", "--no-debug",
     "--keep-empty", "--skip CATEGORY", "--log-file", "--help", "--version", "compiling", "debugging", "linking",
     "output", "intermediate", "other", "Cleaning Log.txt", "30d", "12h", "2w", "6mo", "1y",
-    "example: " + kCommand + " "};
+    "--git PATH", "--git-timeout SECONDS", "example: " + kCommand + " "};
 // clang-format on
 // Each gives the help that --help gives; on Windows "/?" as well.
 #ifdef _WIN32
@@ -126,6 +126,11 @@ inline const std::vector<UsageCase> kUsageCases = {
     {{"--older-than", "90m", kDirectory}, "'90m' is ambiguous: write 90mo for months, or use hours (h)"},
     {{"--skip=", kDirectory}, "unknown category ''"},
     {{""}, "DIRECTORY is empty"},
+    {{"--git", "", kDirectory}, "option '--git' needs a PATH, not an empty one"},
+    {{kDirectory, "--git"}, "option '--git' needs a PATH"},
+    {{"--git-timeout", "0", kDirectory}, "bad --git-timeout '0': a whole number of seconds from 1 to 86400"},
+    {{"--git-timeout=86401", kDirectory}, "bad --git-timeout '86401': a whole number of seconds from 1 to 86400"},
+    {{"--git-timeout", "1m", kDirectory}, "bad --git-timeout '1m': a whole number of seconds from 1 to 86400"},
     {{"--keep-empty", "--", ""}, "DIRECTORY is empty"},
 };
 

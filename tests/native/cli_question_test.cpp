@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,6 +262,29 @@ TEST(InterruptTest, TheLastLineSaysHowMuchHadGone)
     const std::string expected = "tarnwick: interrupted after deleting " + std::to_string(gone) + " files (" +
                                  HumanSize(static_cast<std::uint64_t>(gone) * 3) + ") and removing 0 folders\r\n";
     EXPECT_EQ(shown.size() >= expected.size() ? shown.substr(shown.size() - expected.size()) : shown, expected);
+}
+
+// A repository git never answers for (its HEAD a named pipe): the preview
+// waits out the time limit once, and the run after the question keeps the
+// repository at once, as the preview said, without waiting again.
+TEST(QuestionTest, ARepositoryGitDidNotAnswerForIsNotWaitedForTwice)
+{
+    TempTree tree;
+    tree.file("game.sln");
+    tree.file("b.pdb");
+    tree.folder("inner/.git/objects");
+    tree.folder("inner/.git/refs");
+    ASSERT_EQ(::mkfifo(tree.path("inner/.git/HEAD").c_str(), 0644), 0);
+    tree.file("inner/Debug/a.obj");
+    TerminalRun run({"--git-timeout", "3", tree.root()}, {});
+    ASSERT_TRUE(run.WaitFor("Delete these? [y/N] ")) << run.Shown();
+    EXPECT_NE(run.Shown().find("(git did not answer within 3 s)"), std::string::npos) << run.Shown();
+    const auto answered = std::chrono::steady_clock::now();
+    run.Type("y\n");
+    EXPECT_EQ(run.Finish(), 1) << run.Shown();
+    EXPECT_LT(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(2500));
+    EXPECT_FALSE(tree.exists("b.pdb"));
+    EXPECT_TRUE(tree.exists("inner/Debug/a.obj"));
 }
 
 }  // namespace

@@ -288,7 +288,8 @@ TEST_P(GitFailureTest, NothingInTheRepositoryGoes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GitFailureTest,
-    ::testing::Values(FailureCase{"NoGit", "", "git could not be started: No such file or directory"},
+    ::testing::Values(FailureCase{"NoGit", "",
+                                  "no git was found in the absolute folders of PATH; --git PATH names one"},
                       FailureCase{"Refused", "echo 'fatal: detected dubious ownership' >&2; exit 128", "dubious"},
                       FailureCase{"Garbage", "printf 'src/main.obj'", "not a list of paths"},
                       FailureCase{"AbsolutePath", "printf '/etc/passwd\\0'", "not a list of paths"},

@@ -40,7 +40,10 @@ def parse_help(text):
         if not line.startswith("  -"):
             continue
         title = line[2:].split("  ", 1)[0].strip()
-        names, argument, optional = [], None, False
+        # Names without an argument take the one of the name after them
+        # ("-j, --jobs N"); a line may join options of different arguments
+        # ("--git PATH, --git-timeout SECONDS").
+        names = []
         for part in title.split(", "):
             match = _NAME.match(part)
             if not match:
@@ -48,12 +51,16 @@ def parse_help(text):
             names.append(match.group(0))
             rest = part[match.end():]
             if rest.startswith("[="):
-                argument, optional = rest[2:].rstrip("]"), True
+                options.append(HelpOption(names, rest[2:].rstrip("]"), True))
             elif rest.startswith((" ", "=")):
-                argument = rest[1:]
+                options.append(HelpOption(names, rest[1:], False))
             elif rest:
                 raise ValueError("cannot read the option line %r" % line)
-        options.append(HelpOption(names, argument, optional))
+            else:
+                continue
+            names = []
+        if names:
+            options.append(HelpOption(names, None, False))
     if not options:
         raise ValueError("no option lines in the help:\n" + text)
     return options

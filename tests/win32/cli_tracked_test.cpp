@@ -39,8 +39,10 @@ TEST(TrackedFilesTest, WithoutGitNothingInTheRepositoryGoes)
     const std::string message = "tarnwick-cli: cannot ask git what the repository " + tree.path("top\\repo") +
                                 " holds (";
     EXPECT_EQ(result.err.rfind(message, 0), 0u) << result.err;
-    EXPECT_NE(result.err.find("git.exe was found neither on PATH nor where Git for Windows installs it"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find(
+            "no git.exe was found on PATH, where Git for Windows installs it, or in a Visual Studio installation; --git PATH names one"),
+        std::string::npos)
         << result.err;
 
     CliResult through = RunCli({"--include-tracked", tree.path("top")}, options);
