@@ -12,6 +12,7 @@ public:
 
     void DisposeOfFile(FolderListing& folder, ActionReport report) override
     {
+        if (NotAttemptedAfterStop(report)) return;
         report.ok = folder.DeleteEntryFile();
         if (!report.ok) report.error = folder.LastError();
         Report(report);
@@ -20,6 +21,7 @@ public:
     // Fails, and the folder stays, when the purge left something behind.
     void RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t) override
     {
+        if (NotAttemptedAfterStop(report)) return;
         report.ok = parent.RemoveEntryFolder();
         if (!report.ok) report.error = parent.LastError();
         Report(report);
@@ -47,6 +49,7 @@ public:
 
     void DisposeOfFile(FolderListing& folder, ActionReport report) override
     {
+        if (NotAttemptedAfterStop(report)) return;
         report.ok = folder.TrashEntry();
         if (!report.ok) report.error = folder.LastError();
         Report(report);
@@ -59,6 +62,11 @@ public:
                          const ActionReport& moved) override
     {
         ActionReport folder = moved;
+        if (StopRequested()) {
+            for (ActionReport& file : files) ReportNotAttempted(file);
+            ReportNotAttempted(folder);
+            return;
+        }
         if (!unmovable.IsEmpty()) {
             folder.ok = false;
             folder.error = unmovable;
@@ -82,6 +90,24 @@ public:
 }  // namespace
 
 void Disposal::MoveFolderWhole(FolderListing&, const CString&, std::vector<ActionReport>&, const ActionReport&) {}
+
+// A stop that came as the action's line was logged (a signal, or the very
+// write of that line failing) keeps it from being attempted; it is
+// reported as such, so that its line has its answer.
+bool Disposal::NotAttemptedAfterStop(ActionReport& report)
+{
+    if (!StopRequested()) return false;
+    ReportNotAttempted(report);
+    return true;
+}
+
+void Disposal::ReportNotAttempted(ActionReport& report)
+{
+    report.ok = false;
+    report.attempted = false;
+    report.error = CString();
+    Report(report);
+}
 
 std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink)
 {
@@ -108,6 +134,26 @@ CString ActionLine(DisposalKind kind, CleaningAction action, const CString& show
     case DisposalKind::Delete: format = file ? "Deleting file %s" : "Removing directory %s"; break;
     case DisposalKind::Preview: format = file ? "Would delete file %s" : "Would remove directory %s"; break;
     case DisposalKind::Trash: format = file ? "Trashing file %s" : "Trashing directory %s"; break;
+    }
+    CString line;
+    line.Format(format, static_cast<const char*>(shownPath));
+    return line;
+}
+
+CString NotAttemptedLine(DisposalKind kind, CleaningAction action, const CString& shownPath)
+{
+    const bool file = action == CleaningAction::RemoveFile;
+    const char* format = nullptr;
+    switch (kind) {
+    case DisposalKind::Delete:
+        format = file ? "Stopped before deleting file %s" : "Stopped before removing directory %s";
+        break;
+    case DisposalKind::Preview:
+        format = file ? "Stopped before previewing file %s" : "Stopped before previewing directory %s";
+        break;
+    case DisposalKind::Trash:
+        format = file ? "Stopped before trashing file %s" : "Stopped before trashing directory %s";
+        break;
     }
     CString line;
     line.Format(format, static_cast<const char*>(shownPath));
