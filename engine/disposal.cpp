@@ -1,5 +1,8 @@
 #include "disposal.h"
 
+#include <cctype>
+#include <string>
+
 #include "parallel_deletion.h"
 
 namespace {
@@ -140,22 +143,11 @@ CString ActionLine(DisposalKind kind, CleaningAction action, const CString& show
     return line;
 }
 
+// The words of the line it answers after "Stopped before": the path is
+// spelt as there, and a reader finds both lines by it.
 CString NotAttemptedLine(DisposalKind kind, CleaningAction action, const CString& shownPath)
 {
-    const bool file = action == CleaningAction::RemoveFile;
-    const char* format = nullptr;
-    switch (kind) {
-    case DisposalKind::Delete:
-        format = file ? "Stopped before deleting file %s" : "Stopped before removing directory %s";
-        break;
-    case DisposalKind::Preview:
-        format = file ? "Stopped before previewing file %s" : "Stopped before previewing directory %s";
-        break;
-    case DisposalKind::Trash:
-        format = file ? "Stopped before trashing file %s" : "Stopped before trashing directory %s";
-        break;
-    }
-    CString line;
-    line.Format(format, static_cast<const char*>(shownPath));
-    return line;
+    std::string words = ActionLine(kind, action, shownPath).str();
+    words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+    return CString(("Stopped before " + words).c_str());
 }

@@ -80,6 +80,7 @@ std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink);
 CString ActionLine(DisposalKind kind, CleaningAction action, const CString& shownPath);
 // The line that answers an action line a stop kept from being attempted:
 // "Stopped before deleting file %s", "Stopped before removing directory
-// %s", and with the trash "Stopped before trashing file %s"... A run that
-// is never stopped (the dialog's) has none.
+// %s", and with the trash "Stopped before trashing file %s"... A preview
+// attempts nothing, so it has none; nor has a run that is never stopped
+// (the dialog's).
 CString NotAttemptedLine(DisposalKind kind, CleaningAction action, const CString& shownPath);
