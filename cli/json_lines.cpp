@@ -109,7 +109,11 @@ void JsonLines::Action(const ActionReport& report)
     if (report.disposal == DisposalKind::Preview) object += Field("dry_run", "true");
     if (report.withFolder) object += Field("with_folder", "true");
     object += Field("ok", report.ok ? "true" : "false");
-    if (!report.ok) object += Field("error", JsonString(report.error.str()));
+    // Not attempted is no failure: it has no reason, but an outcome of its own.
+    if (!report.attempted)
+        object += Field("outcome", "\"not_attempted\"");
+    else if (!report.ok)
+        object += Field("error", JsonString(report.error.str()));
     Write(object + "}");
 }
 
@@ -162,6 +166,8 @@ void JsonLines::Summary(const RunSummary& summary, int status)
                             ",\"unlisted_repository\":" + Number(summary.Kept(KeptReason::UnlistedRepository)) +
                             ",\"recent_files\":" + Number(summary.RecentFiles()) +
                             ",\"recent_folders\":" + Number(summary.RecentFolders()) + "}") +
+          Field("not_attempted", "{\"files\":" + Number(summary.NotAttemptedFiles()) +
+                                     ",\"folders\":" + Number(summary.NotAttemptedFolders()) + "}") +
           Field("failed", Number(described.size())) + Field("failures", "[" + failures + "]") +
           Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }

@@ -107,11 +107,18 @@ std::string WhatHadGone(const CommandLine& line, const RunSummary& summary)
 {
     const Tally files = summary.Files();
     std::string size = line.summary || line.json ? " (" + HumanSize(files.bytes) + ")" : "";
+    // What was logged and then not attempted, when anything was: each has its own line.
+    const std::uint64_t unattemptedFiles = summary.NotAttemptedFiles();
+    const std::uint64_t unattemptedFolders = summary.NotAttemptedFolders();
+    const std::string left = unattemptedFiles + unattemptedFolders == 0
+                                 ? ""
+                                 : "; not attempted: " + Count(unattemptedFiles, "file", "files") + " and " +
+                                       Count(unattemptedFolders, "folder", "folders");
     if (line.trash)
         return "interrupted after moving " + Count(files.count, "file", "files") + size + " and " +
-               Count(summary.Folders(), "folder", "folders") + " to the trash";
+               Count(summary.Folders(), "folder", "folders") + " to the trash" + left;
     return "interrupted after deleting " + Count(files.count, "file", "files") + size + " and removing " +
-           Count(summary.Folders(), "folder", "folders");
+           Count(summary.Folders(), "folder", "folders") + left;
 }
 
 // The run's own end, when a signal stopped it.

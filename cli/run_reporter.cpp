@@ -7,6 +7,8 @@ void RunReporter::OnAction(const ActionReport& report)
 {
     m_summary.Add(report);
     if (m_json) m_json->Action(report);
+    // Its own line says so; it is neither done nor a failure.
+    if (!report.attempted) return;
     if (m_progress && report.ok && report.action == CleaningAction::RemoveFile) m_progress->AddFile(report.bytes);
     if (report.ok || report.withFolder) return;
     ++m_failures;

@@ -26,6 +26,10 @@ std::string Count(std::uint64_t count, const char* one, const char* many)
 
 void RunSummary::Add(const ActionReport& report)
 {
+    if (!report.attempted) {
+        ++(report.action == CleaningAction::RemoveFile ? m_notAttemptedFiles : m_notAttemptedFolders);
+        return;
+    }
     if (!report.ok) {
         // A file that stayed with its folder is named by the folder's failure.
         if (!report.withFolder) m_failed.push_back({report, false, "", ""});
@@ -89,6 +93,9 @@ void RunSummary::Print(std::FILE* out) const
                      Count(m_recentFolders, "folder", "folders").c_str());
     for (const std::string& name : m_inUse)
         std::fprintf(out, "  in use: solution %s\n", QuotedPath(name.c_str()).str().c_str());
+    if (m_notAttemptedFiles + m_notAttemptedFolders > 0)
+        std::fprintf(out, "  Not attempted (stopped): %s, %s\n", Count(m_notAttemptedFiles, "file", "files").c_str(),
+                     Count(m_notAttemptedFolders, "folder", "folders").c_str());
     PrintFailed(out);
     // Only once something is there to be restored.
     if (m_trashed) std::fprintf(out, "  To restore: %s\n", RestoreHint().c_str());

@@ -55,6 +55,9 @@ public:
     const std::vector<std::string>& InUse() const { return m_inUse; }
     std::uint64_t Folders() const { return m_folders; }
     Tally Files() const;
+    // The files and folders whose lines a stop kept from being attempted.
+    std::uint64_t NotAttemptedFiles() const { return m_notAttemptedFiles; }
+    std::uint64_t NotAttemptedFolders() const { return m_notAttemptedFolders; }
     // Each failure described with its path as it is (for the JSON, which
     // escapes it itself).
     std::vector<std::string> Failures() const;
@@ -74,6 +77,8 @@ private:
     Tally m_categories[kFileCategoryCount];
     Tally m_buildOutputFiles;
     std::uint64_t m_folders = 0;
+    std::uint64_t m_notAttemptedFiles = 0;
+    std::uint64_t m_notAttemptedFolders = 0;
     Tally m_ruleFiles[kProfileRuleCount];
     std::uint64_t m_ruleFolders[kProfileRuleCount] = {};
     bool m_listedRules[kProfileRuleCount] = {};

@@ -1,5 +1,8 @@
 #include "disposal.h"
 
+#include <cctype>
+#include <string>
+
 #include "parallel_deletion.h"
 
 namespace {
@@ -12,6 +15,7 @@ public:
 
     void DisposeOfFile(FolderListing& folder, ActionReport report) override
     {
+        if (NotAttemptedAfterStop(report)) return;
         report.ok = folder.DeleteEntryFile();
         if (!report.ok) report.error = folder.LastError();
         Report(report);
@@ -20,6 +24,7 @@ public:
     // Fails, and the folder stays, when the purge left something behind.
     void RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t) override
     {
+        if (NotAttemptedAfterStop(report)) return;
         report.ok = parent.RemoveEntryFolder();
         if (!report.ok) report.error = parent.LastError();
         Report(report);
@@ -47,6 +52,7 @@ public:
 
     void DisposeOfFile(FolderListing& folder, ActionReport report) override
     {
+        if (NotAttemptedAfterStop(report)) return;
         report.ok = folder.TrashEntry();
         if (!report.ok) report.error = folder.LastError();
         Report(report);
@@ -59,6 +65,11 @@ public:
                          const ActionReport& moved) override
     {
         ActionReport folder = moved;
+        if (StopRequested()) {
+            for (ActionReport& file : files) ReportNotAttempted(file);
+            ReportNotAttempted(folder);
+            return;
+        }
         if (!unmovable.IsEmpty()) {
             folder.ok = false;
             folder.error = unmovable;
@@ -82,6 +93,24 @@ public:
 }  // namespace
 
 void Disposal::MoveFolderWhole(FolderListing&, const CString&, std::vector<ActionReport>&, const ActionReport&) {}
+
+// A stop that came as the action's line was logged (a signal, or the very
+// write of that line failing) keeps it from being attempted; it is
+// reported as such, so that its line has its answer.
+bool Disposal::NotAttemptedAfterStop(ActionReport& report)
+{
+    if (!StopRequested()) return false;
+    ReportNotAttempted(report);
+    return true;
+}
+
+void Disposal::ReportNotAttempted(ActionReport& report)
+{
+    report.ok = false;
+    report.attempted = false;
+    report.error = CString();
+    Report(report);
+}
 
 std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink)
 {
@@ -112,4 +141,13 @@ CString ActionLine(DisposalKind kind, CleaningAction action, const CString& show
     CString line;
     line.Format(format, static_cast<const char*>(shownPath));
     return line;
+}
+
+// The words of the line it answers after "Stopped before": the path is
+// spelt as there, and a reader finds both lines by it.
+CString NotAttemptedLine(DisposalKind kind, CleaningAction action, const CString& shownPath)
+{
+    std::string words = ActionLine(kind, action, shownPath).str();
+    words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+    return CString(("Stopped before " + words).c_str());
 }

@@ -63,6 +63,9 @@ public:
 protected:
     void Report(ActionReport& report) { m_sink.Report(report); }
     bool StopRequested() const { return m_sink.StopRequested(); }
+    // After a stop: reports `report` as not attempted, and says so.
+    bool NotAttemptedAfterStop(ActionReport& report);
+    void ReportNotAttempted(ActionReport& report);
 
 private:
     ActionSink& m_sink;
@@ -75,3 +78,9 @@ std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink);
 // in a preview "Would delete file %s", "Would remove directory %s"; and
 // when the entry goes to the trash "Trashing file %s", "Trashing directory %s".
 CString ActionLine(DisposalKind kind, CleaningAction action, const CString& shownPath);
+// The line that answers an action line a stop kept from being attempted:
+// "Stopped before deleting file %s", "Stopped before removing directory
+// %s", and with the trash "Stopped before trashing file %s"... A preview
+// attempts nothing, so it has none; nor has a run that is never stopped
+// (the dialog's).
+CString NotAttemptedLine(DisposalKind kind, CleaningAction action, const CString& shownPath);

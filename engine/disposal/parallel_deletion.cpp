@@ -71,9 +71,11 @@ void ParallelDeletion::Take(const DeletionOutcome& outcome)
 {
     Pending pending = std::move(m_pending.front());
     m_pending.pop_front();
-    // An action a stop kept from starting was not attempted: as on the
-    // walk's thread after a stop, it has its line and no report.
-    if (outcome.result != DeletionOutcome::Result::NotStarted && !pending.silent) {
+    // An action a stop kept from starting was not attempted, and is
+    // reported so, in its turn: its line gets its answer.
+    if (!pending.silent && outcome.result == DeletionOutcome::Result::NotStarted) {
+        ReportNotAttempted(pending.report);
+    } else if (!pending.silent) {
         pending.report.ok = outcome.result == DeletionOutcome::Result::Done;
         if (!pending.report.ok) pending.report.error = outcome.reason;
         Report(pending.report);

@@ -40,6 +40,9 @@ struct ActionReport {
     std::uint64_t files = 0;
     bool ok = true;
     CString error;  // the system's reason when !ok
+    // False for an action whose line was logged but that a stop kept from
+    // being attempted: nothing was touched (`ok` is false, with no error).
+    bool attempted = true;
     // A file that went to the trash inside its folder: `ok` and `error` are
     // the folder's, which is reported right after its files.
     bool withFolder = false;

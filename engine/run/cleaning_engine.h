@@ -35,7 +35,8 @@ public:
     bool OnStartCleaning();
 
     void CleanFolder(CString path);
-    void AddLogLine(CString line);
+    // False, and nothing is logged, once the run has stopped.
+    bool AddLogLine(CString line);
 
     // What only the command line asks of a run, and one more listener of
     // its events (may be null). Never called, the run is the dialog's.

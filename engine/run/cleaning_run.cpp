@@ -66,11 +66,12 @@ bool CleaningEngine::OnStartCleaning()
 }
 
 // The line is taken by value, as the dialog's own code takes it.
-void CleaningEngine::AddLogLine(CString line)  // NOLINT(performance-unnecessary-value-param)
+bool CleaningEngine::AddLogLine(CString line)  // NOLINT(performance-unnecessary-value-param)
 {
     // A stopped run logs nothing more: its next deletion will not be made.
-    if (Stopping()) return;
+    if (Stopping()) return false;
     m_log.Append(line);
+    return true;
 }
 
 void CleaningEngine::WriteLogFile()
@@ -111,7 +112,6 @@ ActionReport CleaningEngine::ReportOf(CleaningAction action, CString path) const
 // The build output folder, emptied by its purge, whose line has just been logged.
 void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CString& path, std::uint64_t contents)
 {
-    if (Stopping()) return;
     ActionReport report = ReportOf(CleaningAction::RemoveFolder, path);
     report.buildOutputFolder = true;
     report.folderVisit = CurrentVisit();
@@ -136,6 +136,9 @@ void CleaningEngine::Report(ActionReport& report)
         report.bytes = m_purgedBytes;
         m_purgedFiles = m_purgedBytes = 0;
     }
+    // Its answer comes after the line it answers and after those of the
+    // actions before it, and is logged although the run has stopped.
+    if (!report.attempted) m_log.Append(NotAttemptedLine(report.disposal, report.action, Shown(report.path)));
     m_events.Action(report);
 }
 

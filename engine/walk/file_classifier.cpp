@@ -17,8 +17,8 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(p
     report.category = info;
     report.folderVisit = CurrentVisit();
     report.bytes = entry.bytes;
-    AddLogLine(LineFor(CleaningAction::RemoveFile, path));
     // A refused deletion keeps its line: the log lists attempts. A log that
-    // can no longer be written stops the deleting at once.
-    if (!Stopping()) m_disposal->DisposeOfFile(folder, std::move(report));
+    // can no longer be written stops the deleting at once; a line logged
+    // as it stopped is answered by the disposal.
+    if (AddLogLine(LineFor(CleaningAction::RemoveFile, path))) m_disposal->DisposeOfFile(folder, std::move(report));
 }

@@ -184,8 +184,7 @@ void CleaningEngine::CleanBuildOutputFolder(FolderListing& parent)
         m_purgedFiles = m_purgedBytes = 0;
         return;
     }
-    AddLogLine(LineFor(CleaningAction::RemoveFolder, path));
-    RemoveBuildOutputFolder(parent, path, contents);
+    if (AddLogLine(LineFor(CleaningAction::RemoveFolder, path))) RemoveBuildOutputFolder(parent, path, contents);
 }
 
 void CleaningEngine::PurgeFolder(FolderListing& parent)
@@ -211,9 +210,9 @@ void CleaningEngine::PurgeFile(FolderListing& folder)
     EntryInfo entry;
     if (m_rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
     report.bytes = entry.bytes;
-    AddLogLine(LineFor(CleaningAction::RemoveFile, report.path));
     // A log that can no longer be written stops the deleting at once.
-    if (!Stopping()) m_disposal->DisposeOfFile(folder, std::move(report));
+    if (AddLogLine(LineFor(CleaningAction::RemoveFile, report.path)))
+        m_disposal->DisposeOfFile(folder, std::move(report));
 }
 
 // Listeners hear of a folder left unlisted after the reports of every

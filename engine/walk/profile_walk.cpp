@@ -197,8 +197,7 @@ void CleaningEngine::CleanFileByRule(FolderListing& folder, const CString& path,
     report.rule = rule;
     report.bytes = entry.bytes;
     report.folderVisit = CurrentVisit();
-    AddLogLine(LineFor(CleaningAction::RemoveFile, path));
-    if (!Stopping()) m_disposal->DisposeOfFile(folder, report);
+    if (AddLogLine(LineFor(CleaningAction::RemoveFile, path))) m_disposal->DisposeOfFile(folder, report);
 }
 
 // The current entry of `parent`, a folder all of whose entries went. In
@@ -209,8 +208,7 @@ void CleaningEngine::RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule
     ActionReport report = ReportOf(CleaningAction::RemoveFolder, path);
     report.rule = rule;
     report.folderVisit = CurrentVisit();
-    AddLogLine(LineFor(CleaningAction::RemoveFolder, path));
-    if (Stopping()) return;
+    if (!AddLogLine(LineFor(CleaningAction::RemoveFolder, path))) return;
     if (m_disposal->Kind() == DisposalKind::Trash) {
         std::vector<ActionReport> none;
         m_disposal->MoveFolderWhole(parent, CString(), none, report);

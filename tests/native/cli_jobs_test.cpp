@@ -217,11 +217,23 @@ TEST(JobsTest, AClosedOutputStopsTheDeletionsAndEveryOneHasItsLine)
     ::close(err);
     EXPECT_EQ(first.rfind("Deleting file " + tree.root() + "/d", 0), 0u) << first;
 
+    // The lines of deletions handed out and not begun are answered after them.
     std::set<std::string> logged;
+    std::set<std::string> answered;
     for (const std::string& line : SplitLines(cwd.read("Cleaning Log.txt"))) {
+        const std::string answer = "Stopped before deleting file ";
+        if (line.rfind(answer, 0) == 0) {
+            const std::string path = line.substr(answer.size(), line.size() - answer.size() - 1);
+            EXPECT_EQ(logged.count(path), 1u) << "an answer before its line: " << line;
+            EXPECT_TRUE(answered.insert(path).second) << "answered twice: " << line;
+            continue;
+        }
         ASSERT_EQ(line.rfind("Deleting file ", 0), 0u) << line;
+        EXPECT_TRUE(answered.empty()) << "a line after the stop: " << line;
         EXPECT_TRUE(logged.insert(line.substr(14, line.size() - 15)).second) << "listed twice: " << line;
     }
+    for (const std::string& path : logged)
+        EXPECT_EQ(::access(path.c_str(), F_OK) == 0, answered.count(path) == 1) << "gone or answered: " << path;
     std::size_t deleted = 0;
     for (int d = 0; d < kFolders; ++d) {
         for (int f = 0; f < kFiles; ++f) {

@@ -259,8 +259,18 @@ TEST(InterruptTest, TheLastLineSaysHowMuchHadGone)
     const std::size_t stopped = shown.find("tarnwick: stopped by SIGINT");
     ASSERT_NE(stopped, std::string::npos) << shown;
     EXPECT_EQ(shown.rfind("\r\033[K", stopped), stopped - 4) << shown.substr(0, 400);
+    // The lines a stop kept from being attempted are answered, and counted last.
+    std::size_t answers = 0;
+    const std::string& lines = run.Output();
+    for (std::size_t at = lines.find("Stopped before deleting file "); at != std::string::npos;
+         at = lines.find("Stopped before deleting file ", at + 1))
+        ++answers;
+    const std::string left = answers == 0 ? ""
+                                          : "; not attempted: " + std::to_string(answers) +
+                                                (answers == 1 ? " file" : " files") + " and 0 folders";
     const std::string expected = "tarnwick: interrupted after deleting " + std::to_string(gone) + " files (" +
-                                 HumanSize(static_cast<std::uint64_t>(gone) * 3) + ") and removing 0 folders\r\n";
+                                 HumanSize(static_cast<std::uint64_t>(gone) * 3) + ") and removing 0 folders" + left +
+                                 "\r\n";
     EXPECT_EQ(shown.size() >= expected.size() ? shown.substr(shown.size() - expected.size()) : shown, expected);
 }
 

@@ -166,8 +166,8 @@ TEST_P(SignalTest, TheRunStopsAndReportsEveryDeletionItMade)
     EXPECT_LT(deleted.size(), static_cast<std::size_t>(kFiles)) << "the run was not stopped";
 
     // Every deletion has its line, each file is listed once, and the lines
-    // that name files the stop then kept (they list attempts) all come
-    // after those of the files that went. One thread, which deletes as it
+    // that name files the stop then kept all come after those of the files
+    // that went, and each has its answer. One thread, which deletes as it
     // logs, keeps at most the file of the last line; with more, the
     // deletions handed out and not yet begun stay too.
     const std::vector<std::string> listed = ListedPaths(out, c.json);
@@ -181,6 +181,15 @@ TEST_P(SignalTest, TheRunStopsAndReportsEveryDeletionItMade)
             continue;
         }
         ++kept;
+        if (!c.json) {
+            EXPECT_NE(out.find("\nStopped before deleting file " + listed[i] + "\n"), std::string::npos)
+                << "kept with no answer: " << listed[i];
+        }
+    }
+    if (!c.json) {
+        std::size_t answers = 0;
+        for (const std::string& line : SplitLines(out)) answers += line.rfind("Stopped before ", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(answers, kept);
     }
     if (c.json) {
         EXPECT_EQ(kept, 0u) << "an object is written once its deletion has been made";
@@ -196,7 +205,9 @@ TEST_P(SignalTest, TheRunStopsAndReportsEveryDeletionItMade)
     if (c.json) {
         EXPECT_EQ(log.substr(0, expectedLog.size()), expectedLog);
     } else {
-        EXPECT_EQ(log, expectedLog);
+        std::string shown;
+        for (const std::string& line : SplitLines(out)) shown += line + "\r\n";
+        EXPECT_EQ(log, shown);
     }
     const std::string stopped = std::string("tarnwick: stopped by ") + SignalName(c.signal) + "\n";
     EXPECT_EQ(errors.rfind(stopped + "Deleted:\n", 0), 0u) << errors.substr(0, 300);

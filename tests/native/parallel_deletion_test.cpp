@@ -30,8 +30,11 @@ class HeardReports : public RunListener {
 public:
     void OnAction(const ActionReport& report) override
     {
-        heard.push_back(report.path.str() + (report.ok ? ": ok" : ": " + report.error.str()) + " files " +
-                        std::to_string(report.files) + " bytes " + std::to_string(report.bytes));
+        heard.push_back(report.path.str() +
+                        (!report.attempted ? ": not attempted"
+                         : report.ok       ? ": ok"
+                                           : ": " + report.error.str()) +
+                        " files " + std::to_string(report.files) + " bytes " + std::to_string(report.bytes));
     }
     void OnListingFailed(const CString& path, const CString& reason) override
     {
@@ -193,6 +196,28 @@ TEST(ParallelStopTest, NothingGoesWithoutItsLineNorTwice)
         for (const std::string& path : logged) gone += !files.Exists(path);
         EXPECT_EQ(reported, gone) << "each deletion made is reported, none that was not";
         EXPECT_LT(gone, 1500u) << "the stop stopped the run";
+
+        // Every line has its report, in the order of the lines; those a
+        // stop kept from starting are reported so, and answered in the log
+        // after every action line, in the same order.
+        std::vector<std::string> actions, answers, notAttempted;
+        for (int i = 0; i < log.Count(); ++i) {
+            const std::string line = log.Line(i).str();
+            const std::string path = line.substr(line.find(" /") + 1);
+            if (line.rfind("Stopped before ", 0) == 0) {
+                answers.push_back(path);
+                EXPECT_TRUE(files.Exists(path)) << line;
+            } else {
+                EXPECT_TRUE(answers.empty()) << "an action logged after the stop: " << line;
+                actions.push_back(path);
+            }
+        }
+        ASSERT_EQ(heard.heard.size(), actions.size()) << stopAfter;
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            EXPECT_EQ(heard.heard[i].rfind(actions[i] + ": ", 0), 0u) << heard.heard[i];
+            if (heard.heard[i].find(": not attempted") != std::string::npos) notAttempted.push_back(actions[i]);
+        }
+        EXPECT_EQ(notAttempted, answers);
     }
 }
 

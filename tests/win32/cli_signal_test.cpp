@@ -1,8 +1,9 @@
 // Ctrl+C in the middle of a real run of tarnwick-cli.exe. Under Wine a
 // Linux SIGINT to the program's process reaches it as the console's
 // Ctrl+C event, on a thread of its own as on Windows: the run deletes
-// nothing more, and every file it deleted has its line on standard
-// output and in the log file, and is counted in the summary.
+// nothing more, every file it deleted has its line on standard output
+// and in the log file, and is counted in the summary, and every line
+// whose file stayed is answered as not attempted.
 // (GenerateConsoleCtrlEvent fails under Wine with error 12 when the
 // programs have no console of Wine's own, as under the test runner.)
 #include <windows.h>
@@ -54,19 +55,33 @@ TEST_P(CliSignalTest, CtrlCStopsTheRunAndEveryDeletionKeepsItsLine)
     EXPECT_GT(left.size(), 0u) << "the run was not stopped";
     EXPECT_LT(left.size(), static_cast<std::size_t>(kFiles));
 
-    // Each deleted file has its line; on one thread only the last line may
-    // name a file that the stop then kept (on several, the lines of a batch
-    // not yet handed out when the stop came).
+    // Each deleted file has its line, and each line whose file the stop
+    // then kept has its answer after every action line: on one thread at
+    // most the last line's, on several those handed out and not begun.
     const std::vector<std::string> lines = CrLfLines(result.out);
     std::set<std::string> listed;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::set<std::string> answered;
+    for (const std::string& line : lines) {
         const std::string prefix = "Deleting file " + big + "\\";
-        ASSERT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i];
-        const std::string name = lines[i].substr(prefix.size());
-        listed.insert(name);
-        if (oneThread && left.count(name)) {
-            EXPECT_EQ(i + 1, lines.size()) << "a line in the middle names a file still there";
+        const std::string answer = "Stopped before deleting file " + big + "\\";
+        if (line.rfind(answer, 0) == 0) {
+            const std::string name = line.substr(answer.size());
+            EXPECT_EQ(listed.count(name), 1u) << "an answer before its line: " << line;
+            EXPECT_EQ(left.count(name), 1u) << "not attempted, yet gone: " << line;
+            EXPECT_TRUE(answered.insert(name).second) << "answered twice: " << line;
+            continue;
         }
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        EXPECT_TRUE(answered.empty()) << "an action logged after the stop: " << line;
+        listed.insert(line.substr(prefix.size()));
+    }
+    for (const std::string& name : listed) {
+        if (left.count(name)) {
+            EXPECT_EQ(answered.count(name), 1u) << "kept with no answer: " << name;
+        }
+    }
+    if (oneThread) {
+        EXPECT_LE(answered.size(), 1u);
     }
     for (int i = 1; i <= kFiles; ++i) {
         const std::string name = "f" + std::to_string(i) + ".obj";
