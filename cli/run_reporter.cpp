@@ -66,8 +66,8 @@ void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& r
     if (m_json) m_json->Unlistable(folder, what + folder.str() + rest, reason);
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, TARNWICK_COMMAND ": %s%s%s; --include-tracked cleans it without asking\n", what.c_str(),
-                 QuotedPath(folder).str().c_str(), rest.c_str());
+    std::fprintf(m_err, TARNWICK_COMMAND ": %s%s%s; --include-tracked --include-untracked cleans it without asking\n",
+                 what.c_str(), QuotedPath(folder).str().c_str(), rest.c_str());
     std::fflush(m_err);
 }
 
