@@ -493,6 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"AbsolutePath", "printf '/etc/passwd\\0'", "not a list of paths"},
                       FailureCase{"Killed", "printf 'a\\0'; kill -9 $$", "signal 9"},
                       FailureCase{"SilentFailure", "exit 3", "exit status 3"},
+                      FailureCase{"GarbageIgnored", "case \"$*\" in *--ignored*) printf 'x.obj';; esac",
+                                  "not a list of paths"},
                       FailureCase{"UnclearCase", "case \"$*\" in *core.ignorecase*) echo maybe;; esac",
                                   "core.ignorecase is neither true nor false"}),
     [](const auto& info) { return std::string(info.param.name); });
