@@ -34,6 +34,7 @@ enum OptionId : int {
     kSkip,
     kLogFile,
     kIncludeTracked,
+    kIncludeUntracked,
     kIgnoredOnly,
     kModern,
     kAlso,
@@ -73,7 +74,8 @@ const OptionEntry kOptions[] = {
     {kOutputFolder, "output-folder", required_argument, "NAME", "also a folder NAME is a build output folder"},
     {kExclude, "exclude", required_argument, "PATTERN", "keep what matches PATTERN (dir/**/name.*, or a name)"},
     {kLogFile, "log-file", optional_argument, "PATH", "also write the log to PATH (default: \"Cleaning Log.txt\")"},
-    {kIncludeTracked, "include-tracked", no_argument, nullptr, "also delete files that git tracks (kept by default)"},
+    {kIncludeTracked, "include-tracked", no_argument, nullptr, "also delete what git tracks / new work"},
+    {kIncludeUntracked, "include-untracked", no_argument, nullptr, nullptr},
     {kIgnoredOnly, "ignored-only", no_argument, nullptr, "in a git work tree, delete only what git ignores"},
     {kGit, "git", required_argument, "PATH", "the git to run; how long it may take (60 s)"},
     {kGitTimeout, "git-timeout", required_argument, "SECONDS", nullptr},
@@ -237,6 +239,7 @@ bool Apply(CommandLine& line, int id, const char* value)
     case kJson: line.json = true; break;
     case kYes: line.yes = true; break;
     case kIncludeTracked: line.includeTracked = true; break;
+    case kIncludeUntracked: line.includeUntracked = true; break;
     case kIgnoredOnly: line.ignoredOnly = true; break;
     case kNoRelease: options.m_bCleanRelease = 0; break;
     case kNoDebug: options.m_bCleanDebug = 0; break;

@@ -19,13 +19,14 @@ struct CommandLine {
     bool trash = false;     // --trash
     bool limitAge = false;  // --older-than DURATION
     Duration olderThan;
-    bool summary = false;         // -s, --summary
-    bool json = false;            // --json
-    bool quiet = false;           // -q, --quiet: no line per deletion on standard output
-    CString logFile;              // --log-file=PATH; empty: "Cleaning Log.txt" here
-    bool includeTracked = false;  // --include-tracked: no guard over the files git tracks
-    bool ignoredOnly = false;     // --ignored-only: in a git work tree, only what git ignores
-    bool yes = false;             // -y, --yes: no question on a terminal
+    CString logFile;                // --log-file=PATH; empty: "Cleaning Log.txt" here
+    bool summary = false;           // -s, --summary
+    bool json = false;              // --json
+    bool quiet = false;             // -q, --quiet: no line per deletion on standard output
+    bool includeTracked = false;    // --include-tracked: no guard over the files git tracks
+    bool includeUntracked = false;  // --include-untracked: new work outside build output goes too
+    bool ignoredOnly = false;       // --ignored-only: in a git work tree, only what git ignores
+    bool yes = false;               // -y, --yes: no question on a terminal
 
     bool modern = false;                 // --modern
     unsigned alsoKinds = 0;              // --also KIND, as RuleBit of each

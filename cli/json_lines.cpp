@@ -163,6 +163,7 @@ void JsonLines::Summary(const RunSummary& summary, int status)
           Field("categories", "{" + categories + "}") + byRules +
           Field("kept", "{\"tracked\":" + Number(summary.Kept(KeptReason::Tracked)) +
                             ",\"not_ignored\":" + Number(summary.Kept(KeptReason::NotIgnored)) +
+                            ",\"untracked\":" + Number(summary.Kept(KeptReason::Untracked)) +
                             ",\"unlisted_repository\":" + Number(summary.Kept(KeptReason::UnlistedRepository)) +
                             ",\"recent_files\":" + Number(summary.RecentFiles()) +
                             ",\"recent_folders\":" + Number(summary.RecentFolders()) + "}") +

@@ -201,10 +201,11 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     if (line.json) json = std::make_unique<JsonLines>(out);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
 
-    // Files that git keeps stay, unless the user said otherwise.
-    if (!line.includeTracked || line.ignoredOnly) {
+    // Files that git keeps stay, and new work, unless the user said otherwise.
+    if (!line.includeTracked || !line.includeUntracked || line.ignoredOnly) {
         TrackedFiles::Rules rules;
         rules.keepTracked = !line.includeTracked;
+        rules.keepUntracked = !line.includeUntracked;
         rules.ignoredOnly = line.ignoredOnly;
         tracked = std::make_unique<TrackedFiles>(options.m_strDirectory, files.Separator(), files.NamesIgnoreCase(),
                                                  rules, reporter);

@@ -73,7 +73,8 @@ void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& r
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
     std::fprintf(m_err,
-                 TARNWICK_COMMAND ": %s%s%s; --include-tracked cleans it without asking, and also deletes the "
+                 TARNWICK_COMMAND ": %s%s%s; --include-tracked --include-untracked cleans it without "
+                                  "asking, and also deletes the "
                                   "by-products git tracks (committed libraries, files in tracked folders named like "
                                   "build output folders)\n",
                  what.c_str(), QuotedPath(folder).str().c_str(), rest.c_str());

@@ -1,5 +1,7 @@
 #include "run_summary.h"
 
+#include <cstring>
+
 #include "../engine/rules/file_category.h"
 #include "../engine/run/quoted_path.h"
 #include "platform.h"
@@ -9,7 +11,9 @@ namespace {
 // How many kept paths --summary names, per reason.
 const std::size_t kKeptShown = 5;
 
-const char* const kKeptTitles[3] = {"Kept as tracked by git", "Kept, not ignored by git", "Kept, git could not tell"};
+// By KeptReason; a title too long for the column is followed by a colon.
+const char* const kKeptTitles[kKeptReasonCount] = {"Kept as tracked by git", "Kept, not ignored by git",
+                                                   "Kept, git could not tell", "Kept as new work git does not ignore"};
 
 void PrintRow(std::FILE* out, const char* title, const Tally& tally)
 {
@@ -163,11 +167,14 @@ void RunSummary::AddKept(const CString& path, KeptReason reason)
 
 void RunSummary::PrintKept(std::FILE* out) const
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kKeptReasonCount; ++i) {
         const KeptFiles& kept = m_kept[i];
         if (kept.count == 0) continue;
-        std::fprintf(out, "  %-24s %8llu %s\n", kKeptTitles[i], static_cast<unsigned long long>(kept.count),
-                     kept.count == 1 ? "file" : "files");
+        const char* files = kept.count == 1 ? "file" : "files";
+        if (std::strlen(kKeptTitles[i]) > 24)
+            std::fprintf(out, "  %s: %llu %s\n", kKeptTitles[i], static_cast<unsigned long long>(kept.count), files);
+        else
+            std::fprintf(out, "  %-24s %8llu %s\n", kKeptTitles[i], static_cast<unsigned long long>(kept.count), files);
         for (const CString& path : kept.first) std::fprintf(out, "    %s\n", QuotedPath(path).str().c_str());
         if (kept.count > kept.first.size())
             std::fprintf(out, "    and %llu more\n", static_cast<unsigned long long>(kept.count - kept.first.size()));

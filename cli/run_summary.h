@@ -96,7 +96,7 @@ private:
         std::uint64_t count = 0;
         std::vector<CString> first;
     };
-    KeptFiles m_kept[3];
+    KeptFiles m_kept[kKeptReasonCount];
     void PrintKept(std::FILE* out) const;
     void PrintFailed(std::FILE* out) const;
     std::string Describe(const Failure& failure, bool quote) const;

@@ -7,6 +7,8 @@
 namespace {
 
 const char* const kFsmonitorOff[] = {"-c", "core.fsmonitor=false", "ls-files", "-z"};
+// Whether the repository compares names without letter case; unset is false.
+const char* const kIgnoreCase[] = {"config", "--get", "--type=bool", "--default=false", "core.ignorecase"};
 
 // Whether `set` holds a key that begins with `prefix`.
 bool HoldsUnder(const std::set<std::string>& set, const std::string& prefix)
@@ -39,7 +41,7 @@ TrackedFiles::TrackedFiles(const CString& top, char separator, bool ignoreCase, 
 {
 }
 
-bool TrackedFiles::KeepsFile(const CString& path)
+bool TrackedFiles::KeepsFile(const CString& path, EntryPlace place)
 {
     const std::string& file = path.str();
     const std::size_t cut = file.rfind(m_separator);
@@ -54,9 +56,14 @@ bool TrackedFiles::KeepsFile(const CString& path)
         m_kept.insert(Key(file));
         return true;
     }
-    const std::string key = Key(Relative(repository, file));
-    if (m_rules.keepTracked && repository.tracked.count(key) != 0) return Keep(file, KeptReason::Tracked);
+    const std::string key = RelativeKey(repository, file);
+    const bool tracked = repository.tracked.count(key) != 0;
+    if (m_rules.keepTracked && tracked) return Keep(file, KeptReason::Tracked);
     if (m_rules.ignoredOnly && !IsIgnored(repository, key)) return Keep(file, KeptReason::NotIgnored);
+    // Among the sources only what git ignores is a by-product; in build
+    // output everything untracked is.
+    if (UntrackedKept() && !tracked && place == EntryPlace::Sources && !IsIgnored(repository, key))
+        return Keep(file, KeptReason::Untracked);
     return false;
 }
 
@@ -72,7 +79,7 @@ bool TrackedFiles::KeepsFolder(const CString& path)
     if (index < 0) return false;
     const Repository& repository = m_repositories[static_cast<std::size_t>(index)];
     if (repository.failed) return true;
-    const std::string relative = Key(Relative(repository, folder));
+    const std::string relative = RelativeKey(repository, folder);
     // A tracked entry of that name (a submodule) or tracked files inside.
     if (m_rules.keepTracked &&
         (repository.tracked.count(relative) != 0 || HoldsUnder(repository.tracked, relative + m_separator)))
@@ -132,8 +139,8 @@ int TrackedFiles::Load(const std::string& base, const CString& ceiling)
     Repository repository;
     repository.base = base;
     m_bases.insert(Key(base));
-    if ((m_rules.keepTracked && !Ask(repository, ceiling, false)) ||
-        (m_rules.ignoredOnly && !Ask(repository, ceiling, true))) {
+    if ((AsksTracked() && !Ask(repository, ceiling, false)) || (AsksIgnored() && !Ask(repository, ceiling, true)) ||
+        (AsksTracked() && !m_ignoreCase && !AskIgnoreCase(repository, ceiling))) {
         repository.failed = true;
         repository.tracked.clear();
         repository.ignored.clear();
@@ -155,6 +162,34 @@ bool TrackedFiles::Ask(Repository& repository, const CString& ceiling, bool igno
     }
     if (!answer.ok) m_listener.OnRepositoryFailed(repository.base.c_str(), answer.reason);
     return answer.ok;
+}
+
+// Whether git compares the repository's names without letter case, as it
+// does for one made where the file system ignores case: then TOOL.EXE on
+// disk is the tool.exe it tracks, and every key of the repository is
+// folded. Only the tracked names need it (git lists what it ignores as
+// the disk spells it); a file system that ignores case folds them all
+// already.
+bool TrackedFiles::AskIgnoreCase(Repository& repository, const CString& ceiling)
+{
+    const std::vector<std::string> args(std::begin(kIgnoreCase), std::end(kIgnoreCase));
+    GitAnswer answer = GitCommand::Run(repository.base.c_str(), ceiling, args);
+    if (answer.ok && answer.output != "true\n" && answer.output != "false\n") {
+        answer.ok = false;
+        answer.reason = "git's answer to core.ignorecase is neither true nor false";
+    }
+    if (!answer.ok) {
+        m_listener.OnRepositoryFailed(repository.base.c_str(), answer.reason);
+        return false;
+    }
+    repository.ignoreCase = answer.output == "true\n";
+    if (!repository.ignoreCase) return true;
+    for (std::set<std::string>* keys : {&repository.tracked, &repository.ignored}) {
+        std::set<std::string> folded;
+        for (const std::string& key : *keys) folded.insert(Fold(key));
+        keys->swap(folded);
+    }
+    return true;
 }
 
 // The NUL-separated paths of `output`, as keys; false for anything else.
@@ -196,9 +231,11 @@ bool TrackedFiles::Keep(const std::string& path, KeptReason reason)
     return true;
 }
 
-std::string TrackedFiles::Key(const std::string& path) const
+std::string TrackedFiles::Key(const std::string& path) const { return m_ignoreCase ? Fold(path) : path; }
+
+// Letters as git folds them where it ignores case: ASCII only on POSIX.
+std::string TrackedFiles::Fold(const std::string& path)
 {
-    if (!m_ignoreCase) return path;
     CString folded(path.c_str());
     folded.MakeUpper();
     return folded.str();
@@ -209,6 +246,13 @@ std::string TrackedFiles::Relative(const Repository& repository, const std::stri
     std::size_t skip = repository.base.size();
     if (skip < path.size() && path[skip] == m_separator) ++skip;
     return path.substr(skip);
+}
+
+// The key of `path`, below `repository`, in that repository's sets.
+std::string TrackedFiles::RelativeKey(const Repository& repository, const std::string& path) const
+{
+    const std::string relative = Relative(repository, path);
+    return m_ignoreCase || repository.ignoreCase ? Fold(relative) : relative;
 }
 
 bool TrackedFiles::IsGitPointer(const std::string& path) const

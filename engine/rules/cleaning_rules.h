@@ -32,7 +32,10 @@ public:
     bool LeavesTrashAlone() const { return m_modes.trash; }
     bool KeepsEmptyFolders() const { return m_options.m_bKeepEmptyFolders != 0; }
     // What the run's guard keeps whatever the other rules say (entry_guard.h).
-    bool GuardKeepsFile(const CString& path) const { return m_modes.guard && m_modes.guard->KeepsFile(path); }
+    bool GuardKeepsFile(const CString& path, EntryPlace place) const
+    {
+        return m_modes.guard && m_modes.guard->KeepsFile(path, place);
+    }
     bool GuardKeepsFolder(const CString& path) const { return m_modes.guard && m_modes.guard->KeepsFolder(path); }
 
     // The age limit: an entry whose date is known and not after it.

@@ -100,6 +100,7 @@ private:
     bool HoldsKeepMarker(FolderListing& listing) const;
     void CountGone(const ActionReport& report);
     std::uint64_t CurrentVisit() const { return m_contexts.empty() ? 0 : m_contexts.back().visit; }
+    EntryPlace PlaceOfFiles() const;
 
     // The age limit (age_limit.cpp).
     bool OldEnough(FolderListing& folder, EntryInfo& entry);

@@ -206,7 +206,7 @@ void CleaningEngine::PurgeFile(FolderListing& folder)
 {
     if (!folder.IsEntryInPlace()) return;
     ActionReport report = ReportOf(CleaningAction::RemoveFile, folder.GetFilePath());
-    if (m_rules.GuardKeepsFile(report.path)) return;
+    if (m_rules.GuardKeepsFile(report.path, EntryPlace::BuildOutput)) return;
     EntryInfo entry;
     if (m_rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
     report.bytes = entry.bytes;

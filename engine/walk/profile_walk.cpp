@@ -81,6 +81,17 @@ void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& p
                            ModernProfile::IsPlatformFolderName(child.name) && parent.projectAbove;
 }
 
+// Where the files of the folder being walked lie, for the guard: an output
+// context, and a *.tlog folder taken in one, hold only what a build made.
+// Without the profile the walk meets build output only in build output
+// folders, whose files are asked about as such (PurgeFile).
+EntryPlace CleaningEngine::PlaceOfFiles() const
+{
+    if (m_contexts.empty()) return EntryPlace::Sources;
+    const FolderContext& here = m_contexts.back();
+    return here.outputContext || here.trackingFolder ? EntryPlace::BuildOutput : EntryPlace::Sources;
+}
+
 // Its listing is over; its parent hears of it next (AfterSubfolder).
 void CleaningEngine::LeaveFolder()
 {
@@ -190,7 +201,7 @@ void CleaningEngine::AfterSubfolder(FolderListing& parent)
 // The current entry of `folder`, a file the profile takes by `rule`.
 void CleaningEngine::CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule)
 {
-    if (!folder.IsEntryInPlace() || m_rules.GuardKeepsFile(path)) return;
+    if (!folder.IsEntryInPlace() || m_rules.GuardKeepsFile(path, PlaceOfFiles())) return;
     EntryInfo entry;
     if (!OldEnough(folder, entry)) return;
     ActionReport report = ReportOf(CleaningAction::RemoveFile, path);

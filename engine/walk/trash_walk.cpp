@@ -77,7 +77,7 @@ public:
         case EntryKind::Link:
             // A guard that learns only here of something that stays (a
             // repository found inside) keeps the whole folder.
-            if (m_engine.m_rules.GuardKeepsFile(folder.GetFilePath())) {
+            if (m_engine.m_rules.GuardKeepsFile(folder.GetFilePath(), EntryPlace::BuildOutput)) {
                 m_unmovable = "it holds a file that stays, so it stays where it is";
                 break;
             }

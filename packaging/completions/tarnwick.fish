@@ -26,6 +26,7 @@ complete -c tarnwick -l log-file -d 'Also write the log to a file (Cleaning Log.
 complete -c tarnwick -n 'string match -q -- "--log-file=*" (commandline -ct)' -F
 complete -c tarnwick -s q -l quiet -d 'No per-file lines on standard output'
 complete -c tarnwick -l include-tracked -d 'Also delete files that git tracks'
+complete -c tarnwick -l include-untracked -d 'Also delete new files that git does not ignore'
 complete -c tarnwick -l ignored-only -d 'In a git work tree, delete only what git ignores'
 complete -c tarnwick -l git -x -d 'The git to run'
 complete -c tarnwick -l git-timeout -x -d 'Seconds git may take to answer (default 60)'

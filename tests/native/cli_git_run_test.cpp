@@ -196,10 +196,12 @@ TEST(GitRunTest, AGitInTheTreeIsNeverRunThroughARelativePathEntry)
     EXPECT_NE(result.err.find("(no git was found in the absolute folders of PATH; --git PATH names one)"),
               std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("--include-tracked cleans it without asking, and also deletes the by-products git "
-                              "tracks (committed libraries, files in tracked folders named like build output "
-                              "folders)"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find(
+            "--include-tracked --include-untracked cleans it without asking, and also deletes the by-products git "
+            "tracks (committed libraries, files in tracked folders named like build output "
+            "folders)"),
+        std::string::npos)
         << result.err;
 }
 

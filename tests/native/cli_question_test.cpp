@@ -238,6 +238,36 @@ TEST(QuestionTest, NothingToDeleteAsksNothing)
     EXPECT_TRUE(tree.exists("main.cpp"));
 }
 
+// In a git work tree the question's summary names the new work that
+// stays, and the answer keeps it too.
+TEST(QuestionTest, TheSummaryNamesTheNewWorkThatStays)
+{
+    TempTree tree;
+    tree.file("game.sln");
+    tree.file(".gitignore", "*.obj\n");
+    for (const std::vector<std::string>& git :
+         {std::vector<std::string>{"init", "-q"}, std::vector<std::string>{"add", "game.sln", ".gitignore"},
+          std::vector<std::string>{"-c", "user.name=T", "-c", "user.email=t@example.invalid", "commit", "-q", "-m",
+                                   "first"}}) {
+        std::vector<std::string> argv = {"git", "-C", tree.root()};
+        argv.insert(argv.end(), git.begin(), git.end());
+        ASSERT_EQ(RunProcess(argv).status, 0) << git[0];
+    }
+    tree.file("main.obj");
+    tree.file("assets/levels/e2m1.map");
+    TerminalRun run({tree.root()}, {});
+    ASSERT_TRUE(run.WaitFor("Delete these? [y/N] ")) << run.Shown();
+    EXPECT_NE(run.Shown().find("  Total                           1 file"), std::string::npos) << run.Shown();
+    EXPECT_NE(run.Shown().find("  Kept as new work git does not ignore: 1 file\r\n    " +
+                               tree.path("assets/levels/e2m1.map") + "\r\n"),
+              std::string::npos)
+        << run.Shown();
+    run.Type("y\n");
+    EXPECT_EQ(run.Finish(), 0) << run.Shown();
+    EXPECT_FALSE(tree.exists("main.obj"));
+    EXPECT_TRUE(tree.exists("assets/levels/e2m1.map"));
+}
+
 // Ctrl+C while the run is held on its standard output: the progress line
 // is cleared, and the last line says how much had gone, as the tree shows.
 TEST(InterruptTest, TheLastLineSaysHowMuchHadGone)

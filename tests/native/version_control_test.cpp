@@ -26,8 +26,9 @@ void MakeRepository(const TempTree& tree)
 {
     const std::string repo = tree.path("repo");
     tree.file("repo/src/main.cpp", "int main() {}\n");
+    tree.file("repo/.gitignore", "*.obj\nDebug/\n");  // by-products, not new work
     RunProcess({"git", "init", "-q", "-b", "main", repo});
-    Git(repo, {"add", "src/main.cpp"});
+    Git(repo, {"add", "src/main.cpp", ".gitignore"});
     Git(repo, {"commit", "-q", "-m", "first"});
     Git(repo, {"branch", "release/1.0"});
     Git(repo, {"branch", "Debug/leak-hunt"});

@@ -66,8 +66,9 @@ TEST(VersionControlTest, TheDialogAndTheCommandLineLeaveTheRecordsWhole)
             ClickStartInTheDialog(tree.path("repo"));
         } else {
             // No git.exe runs under Wine, and the guard over tracked files
-            // would keep the whole repository (win32_cli_tracked_test).
-            std::vector<std::string> arguments = {"--include-tracked"};
+            // and new work would keep the whole repository
+            // (win32_cli_tracked_test).
+            std::vector<std::string> arguments = {"--include-tracked", "--include-untracked"};
             if (program == 2) arguments.push_back("--trash");
             arguments.push_back(tree.path("repo"));
             CliOptions options;
