@@ -106,6 +106,13 @@ void CTarnwickDlg::OnStartCleaning()
     DialogCleaningHost host(*this, log);
     std::unique_ptr<FileSystem> files = MakePlatformFileSystem(false);
     CleaningEngine engine(*this, log, host, *files);
+    // Whoever can make "Cleaning Log.txt" in the current folder must not be
+    // able to have the run overwrite another file through it, nor swallow
+    // the log in a pipe: anything but a regular file of its own is refused,
+    // and the refusal shows in the file error box.
+    RunModes modes;
+    modes.regularLogFile = true;
+    engine.SetRunModes(modes, nullptr);
     engine.OnStartCleaning();
 }
 
