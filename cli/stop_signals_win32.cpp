@@ -29,16 +29,22 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     return TRUE;
 }
 
-// Installed while the program is loaded, before any other static object
-// is built and long before main: the system's default for Ctrl+C ends the
-// process where it stands, with status 0 and no word. From here on a
-// Ctrl+C only raises the flag, which main and the run look at.
-struct ConsoleEventsFromTheStart {
-    ConsoleEventsFromTheStart() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
-};
-ConsoleEventsFromTheStart s_fromTheStart __attribute__((init_priority(101)));
+// Installed while the program is loaded, by the first of its TLS
+// callbacks, which the loader calls once the DLLs are started and before
+// the run time's own start-up, static objects and main: the system's
+// default for Ctrl+C ends the process where it stands, with status 0 and
+// no word. From here on a Ctrl+C only raises the flag, which main and the
+// run look at.
+void NTAPI OnProgramLoad(PVOID, DWORD reason, PVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
 
 }  // namespace
+
+// The loader calls the callbacks between the markers .CRT$XLA and .CRT$XLZ
+// in the order of their sections' names; the run time's own are XLC on.
+extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK g_tarnwickOnLoad = OnProgramLoad;
 
 // The handler is in place since the program was loaded; the run now has
 // an end for a closing console to wait for.
