@@ -310,6 +310,12 @@ int main(int argc, char* argv[])
 {
     PrepareProcess();
     CommandLine line = ParseCommandLine(argc, argv);
+    // Stopped while the program was starting (Windows hears Ctrl+C from
+    // the first instant): nothing has been opened yet.
+    if (StopSignals::Caught()) {
+        std::fprintf(stderr, TARNWICK_COMMAND ": stopped by %s: nothing was deleted\n", StopSignals::Name());
+        return StopSignals::ExitStatus();
+    }
     switch (line.action) {
     case CommandLine::Action::Help: std::fputs(kHelp.c_str(), stdout); return kExitDone;
     case CommandLine::Action::Version: std::printf(TARNWICK_COMMAND " %s\n", TARNWICK_VERSION_STRING); return kExitDone;

@@ -13,7 +13,8 @@ class StopSignals {
 public:
     // From now on these signals only raise the flag. A signal that was
     // ignored when the program started (nohup, a background job) stays
-    // ignored.
+    // ignored. On Windows the console's events raise it from the moment
+    // the program is loaded; this only readies the run's end for them.
     static void Catch();
     // Whether one was caught; once true, it stays true.
     static bool Caught();

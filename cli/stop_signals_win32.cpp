@@ -21,18 +21,34 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     // soon as this returns, so it returns only through the end of the
     // process, once the run has written its lines, log file and summary.
     // (The system ends a handler that takes too long all the same.)
-    if (s_reported != nullptr) WaitForSingleObject(s_reported, INFINITE);
+    // Before the run has begun there is nothing to wait for, and nothing
+    // was done: the status is the stop's own.
+    if (s_reported == nullptr) ExitProcess(static_cast<UINT>(StopSignals::ExitStatus()));
+    WaitForSingleObject(s_reported, INFINITE);
     ExitProcess(static_cast<UINT>(s_status.load()));
     return TRUE;
 }
 
+// Installed while the program is loaded, by the first of its TLS
+// callbacks, which the loader calls once the DLLs are started and before
+// the run time's own start-up, static objects and main: the system's
+// default for Ctrl+C ends the process where it stands, with status 0 and
+// no word. From here on a Ctrl+C only raises the flag, which main and the
+// run look at.
+void NTAPI OnProgramLoad(PVOID, DWORD reason, PVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
 }  // namespace
 
-void StopSignals::Catch()
-{
-    s_reported = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
+// The loader calls the callbacks between the markers .CRT$XLA and .CRT$XLZ
+// in the order of their sections' names; the run time's own are XLC on.
+extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK g_tarnwickOnLoad = OnProgramLoad;
+
+// The handler is in place since the program was loaded; the run now has
+// an end for a closing console to wait for.
+void StopSignals::Catch() { s_reported = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
 
 bool StopSignals::Caught() { return s_caught.load() != 0; }
 

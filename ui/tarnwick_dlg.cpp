@@ -5,6 +5,7 @@
 #include "dialog_cleaning_host.h"
 #include "list_box_log.h"
 #include "fs/platform_file_system.h"
+#include "queued_input.h"
 #include "resource.h"
 
 CTarnwickDlg::CTarnwickDlg(CWnd* pParent)
@@ -100,12 +101,25 @@ HCURSOR CTarnwickDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); 
 
 void CTarnwickDlg::OnStartCleaning()
 {
+    // The run holds the dialog's thread: a second click or key press made
+    // meanwhile (a double click on the button) waits in the queue and would
+    // start a second run at once, which clears the first run's lines and
+    // truncates its log file. What arrived during the run is dropped when
+    // it ends, also when the log file's error leaves it.
+    QueuedInputDrop dropLateInput(GetSafeHwnd());
     // A file error while the log file is written leaves this handler; the
     // framework reports it and the dialog stays open.
     ListBoxLog log(m_listLog);
     DialogCleaningHost host(*this, log);
     std::unique_ptr<FileSystem> files = MakePlatformFileSystem(false);
     CleaningEngine engine(*this, log, host, *files);
+    // Whoever can make "Cleaning Log.txt" in the current folder must not be
+    // able to have the run overwrite another file through it, nor swallow
+    // the log in a pipe: anything but a regular file of its own is refused,
+    // and the refusal shows in the file error box.
+    RunModes modes;
+    modes.regularLogFile = true;
+    engine.SetRunModes(modes, nullptr);
     engine.OnStartCleaning();
 }
 

@@ -3,6 +3,7 @@
 
 #include "tarnwick_fixture.h"
 #include "wait_until.h"
+#include "window_query.h"
 
 #include "resource.h"
 
@@ -102,5 +103,63 @@ INSTANTIATE_TEST_SUITE_P(Ways, WaysToStartTest,
                                                     }},
                                            StartWay{"AltC", [](gui::MainDialog& d) { d.PressKey('C', true); }}),
                          [](const ::testing::TestParamInfo<StartWay>& info) { return std::string(info.param.name); });
+
+// A double click on "Start &Cleaning" with the real mouse, on a tree big
+// enough that the run takes a while: the second click arrives while the
+// first run holds the dialog. It is dropped, so the list and the log file
+// keep the first run's lines; a click after the run still starts a run.
+class DoubleClickTest : public TarnwickTest {
+protected:
+    static constexpr int kFiles = 2000;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TarnwickTest::SetUp());
+        for (int i = 0; i < kFiles; ++i) tree.file("f" + std::to_string(10000 + i) + ".obj");
+        ASSERT_NO_FATAL_FAILURE(TypeTreeFolder());
+        dialog->Click(IDC_LOG_TO_FILE);
+        DismissMessageBox();
+        ASSERT_TRUE(dialog->IsChecked(IDC_LOG_TO_FILE));
+    }
+
+    // Waits until the dialog has served everything queued for it: the run
+    // the clicks started, and a second one if a click got through.
+    void WaitUntilIdle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(gui::Settle(dialog->window(), 120000));
+            Sleep(300);
+        }
+    }
+
+    Lines FirstRunLines() const
+    {
+        Lines lines;
+        for (int i = 0; i < kFiles; ++i) lines.push_back(Deleting(tree, "f" + std::to_string(10000 + i) + ".obj"));
+        return lines;
+    }
+};
+
+TEST_F(DoubleClickTest, TheSecondClickDoesNotWipeTheFirstRunsRecord)
+{
+    ASSERT_TRUE(dialog->MouseClicks(IDC_START_CLEANING, 2));
+    ASSERT_TRUE(gui::WaitUntil([&] { return !tree.exists("f10000.obj"); }));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilIdle());
+    const Lines shown = dialog->Log();
+    EXPECT_EQ(shown.size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(shown, FirstRunLines());
+    std::string expected;
+    for (const std::string& line : shown) expected += line + "\r\n";
+    EXPECT_EQ(work.read("Cleaning Log.txt"), expected);
+    EXPECT_TRUE(OnlyTheMainDialogIsOpen());
+
+    // A click of its own after the run clears the list and runs again.
+    tree.file("later.map");
+    ASSERT_TRUE(dialog->MouseClicks(IDC_START_CLEANING, 1));
+    ASSERT_TRUE(gui::WaitUntil([&] { return !tree.exists("later.map"); }));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilIdle());
+    EXPECT_EQ(dialog->Log(), (Lines{Deleting(tree, "later.map")}));
+    EXPECT_EQ(work.read("Cleaning Log.txt"), Deleting(tree, "later.map") + "\r\n");
+}
 
 }  // namespace

@@ -1,9 +1,10 @@
 // "Cleaning Log.txt" as the dialog writes it into the program's current
-// directory: byte for byte the list's lines, and what happens when it
-// cannot be written.
+// directory: byte for byte the list's lines, what happens when it cannot
+// be written, and that it is never written through a link or into a pipe.
 
 #include "tarnwick_fixture.h"
 
+#include "linux_side.h"
 #include "resource.h"
 
 namespace {
@@ -117,5 +118,72 @@ TEST_F(LogFileTest, FileThatCannotBeCreatedIsReportedAndTheDialogStaysUsable)
     EXPECT_NE(again.text.find("Cleaning Log.txt"), std::string::npos) << again.text;
     EXPECT_EQ(dialog->Log(), (Lines{Deleting(tree, "b.map")}));
 }
+
+// What someone who can write in the program's folder may leave there under
+// the log file's name. `make` runs in a shell with $work the program's
+// folder and $outside a folder beside it; `held` says whether the obstacle
+// kept every byte of the log away.
+struct Obstacle {
+    const char* name;
+    const char* make;
+    const char* reason;
+    const char* held;
+};
+
+void PrintTo(const Obstacle& o, std::ostream* out) { *out << o.name; }
+
+const Obstacle kObstacles[] = {
+    {"LinkToAFileOutside",
+     "echo precious > \"$outside/victim.txt\" && ln -s \"$outside/victim.txt\" \"$work/Cleaning Log.txt\"",
+     "it is a link",
+     "test \"$(cat \"$outside/victim.txt\")\" = precious && test \"$(ls -A \"$outside\")\" = victim.txt"},
+    {"DanglingLink", "ln -s \"$outside/made.txt\" \"$work/Cleaning Log.txt\"", "it is a link that leads nowhere",
+     "test -z \"$(ls -A \"$outside\")\""},
+    // A reader waits on the pipe, so a writer could open it and pour the log in.
+    {"NamedPipeWithAReader",
+     "mkfifo \"$work/Cleaning Log.txt\" && "
+     "( (timeout 120 cat \"$work/Cleaning Log.txt\" > \"$outside/read\"; touch \"$outside/done\") &)",
+     "it is a named pipe",
+     // The program's own open and close may have ended the reader already.
+     "{ test -e \"$outside/done\" || timeout 10 sh -c ': > \"$1\"' sh \"$work/Cleaning Log.txt\"; } && "
+     "for i in $(seq 100); do test -e \"$outside/done\" && break; sleep 0.1; done && test -e \"$outside/done\" && test ! -s \"$outside/read\""},
+};
+
+class LogFileObstacleTest : public LogFileTest, public ::testing::WithParamInterface<Obstacle> {
+protected:
+    std::string Shell(const std::string& script) const
+    {
+        return RunShell("work=" + Quoted(UnixPath(work.root())) + "; outside=" + Quoted(UnixPath(outside.root())) +
+                        "\n" + script);
+    }
+
+    WineTempTree outside;
+};
+
+// The box is the one a file that cannot be created brings up, with the
+// reason in place of the system's; the run itself is done and listed.
+TEST_P(LogFileObstacleTest, IsNeverWrittenThroughAndTheErrorBoxSaysWhy)
+{
+    Shell(GetParam().make);
+    ASSERT_NO_FATAL_FAILURE(TickLogToFile());
+    ASSERT_TRUE(dialog->StartCleaning());
+    const gui::MessageBoxView box = DismissMessageBox();
+    EXPECT_EQ(box.caption, "Tarnwick");
+    EXPECT_EQ(box.text, std::string("Cannot write the file \"Cleaning Log.txt\".\n\n") + GetParam().reason);
+    EXPECT_EQ(box.buttons, Lines{"OK"});
+    EXPECT_TRUE(OnlyTheMainDialogIsOpen());
+    EXPECT_EQ(dialog->Log(), Expected());
+    EXPECT_FALSE(tree.exists("a.obj"));
+    Shell(GetParam().held);
+    // Only the obstacle is left in the program's folder, and it is still what it was.
+    EXPECT_EQ(
+        Shell("ls -A \"$work\" && test -L \"$work/Cleaning Log.txt\" -o -p \"$work/Cleaning Log.txt\" && echo same"),
+        "Cleaning Log.txt\nsame\n");
+    // Win32 would act on a link's target: the Linux side clears it.
+    Shell("rm -f \"$work/Cleaning Log.txt\" \"$outside\"/*");
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, LogFileObstacleTest, ::testing::ValuesIn(kObstacles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -43,7 +43,33 @@ void MainDialog::Click(int id)
     Settle(m_window);
 }
 
-bool MainDialog::StartCleaning()
+bool MainDialog::MouseClicks(int id, int count)
+{
+    if (id == IDC_START_CLEANING && !MayStart()) return false;
+    RECT rect;
+    if (!GetWindowRect(item(id), &rect)) return false;
+    // Absolute positions go from 0 to 65535 across the primary screen.
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const long x = ((rect.left + rect.right) / 2) * 65535L / (width - 1);
+    const long y = ((rect.top + rect.bottom) / 2) * 65535L / (height - 1);
+    std::vector<INPUT> events;
+    INPUT move = {};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = x;
+    move.mi.dy = y;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    events.push_back(move);
+    for (int i = 0; i < count; ++i)
+        for (DWORD flags : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+            INPUT press = move;
+            press.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+            events.push_back(press);
+        }
+    const UINT taken = SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+    return taken == events.size();
+}
+
+bool MainDialog::MayStart() const
 {
     const std::string directory = Directory();
     // Blanks alone name no folder; as a relative path they could only lead
@@ -54,6 +80,12 @@ bool MainDialog::StartCleaning()
         ADD_FAILURE() << "refusing to clean \"" << directory << "\": not inside the temporary folder";
         return false;
     }
+    return true;
+}
+
+bool MainDialog::StartCleaning()
+{
+    if (!MayStart()) return false;
     Click(IDC_START_CLEANING);
     return true;
 }

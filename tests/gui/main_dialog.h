@@ -28,6 +28,14 @@ public:
     // handled the click or has opened a modal window because of it.
     void Click(int id);
 
+    // Clicks control `id` `count` times in quick succession with the real
+    // mouse (SendInput: the pointer moves onto the control's centre, then
+    // the button goes down and up), as fast as a double click. Returns at
+    // once, without waiting for the dialog. False when the system took
+    // fewer events than given, or (as StartCleaning) the directory box
+    // names a place outside the temporary folder.
+    bool MouseClicks(int id, int count);
+
     // Presses "Start &Cleaning" and waits until the run is over or a
     // message box stops it. Refuses, with a test failure, unless the
     // directory box is empty, blank or names a place inside the temporary
@@ -46,6 +54,10 @@ public:
     void PressKey(WPARAM virtualKey, bool alt = false);
 
 private:
+    // Whether the directory box names a place a test may clean; a test
+    // failure when not.
+    bool MayStart() const;
+
     HWND m_window;
 };
 
