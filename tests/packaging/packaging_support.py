@@ -60,8 +60,10 @@ def parse_help(text):
 
 
 def help_options(tarnwick):
-    """The options of the built program, read from its --help."""
-    result = subprocess.run([tarnwick, "--help"], capture_output=True, text=True, check=True)
+    """The options of the built program, read from its --help; tarnwick is
+    its path, or a command that runs it (under Wine)."""
+    command = list(tarnwick) if isinstance(tarnwick, (list, tuple)) else [tarnwick]
+    result = subprocess.run(command + ["--help"], capture_output=True, text=True, check=True)
     return parse_help(result.stdout)
 
 
