@@ -2,9 +2,11 @@
 #
 # Linux: the tarnwick program, its manual page (gzip -9n, as man reads
 # it), the completions for bash, zsh and fish, the README and the
-# copyright file, under the GNU directories (a .tar.gz); the .deb adds its
-# Debian changelog (component `debian`, not installed by a plain
-# `cmake --install`). Windows: Tarnwick.exe, tarnwick-cli.exe, a README
+# copyright file, under the GNU directories (a .tar.gz). The .deb takes
+# the README compressed as Debian's policy wants documents, with its
+# Debian changelog and lintian's overrides (component `debian`); a plain
+# `cmake --install` and the .tar.gz take the README as it is (component
+# `readme`). Windows: Tarnwick.exe, tarnwick-cli.exe, a README
 # written for Windows users and the licence, as CR LF text files, in a
 # .zip and in an .msi (the `msi` target, cmake/TarnwickMsi.cmake). Test
 # programs have no install rule, so they never reach a package.
@@ -12,6 +14,12 @@ include(GNUInstallDirs)
 
 set(TARNWICK_PACKAGE_MAINTAINER "Tarnwick developers <tarnwick@users.noreply.invalid>"
     CACHE STRING "The Maintainer field of the .deb: a name and a mail address")
+# A build folder configured before keeps the earlier placeholder, which
+# nobody chose: it gives way to the project's address.
+if(TARNWICK_PACKAGE_MAINTAINER STREQUAL "Tarnwick developers <maintainers@tarnwick.invalid>")
+  set_property(CACHE TARNWICK_PACKAGE_MAINTAINER PROPERTY VALUE
+               "Tarnwick developers <tarnwick@users.noreply.invalid>")
+endif()
 
 set(tarnwick_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 # The .deb's own revision of the upstream version: 1.3.0.1-1.
@@ -42,8 +50,10 @@ else()
   configure_file(${tarnwick_packaging_dir}/changelog.Debian.in ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
   tarnwick_gzip(${PROJECT_BINARY_DIR}/tarnwick.1 ${PROJECT_BINARY_DIR}/tarnwick.1.gz)
   tarnwick_gzip(${PROJECT_BINARY_DIR}/changelog.Debian ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+  tarnwick_gzip(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/README.md.gz)
   add_custom_target(tarnwick_compressed_documents ALL
-                    DEPENDS ${PROJECT_BINARY_DIR}/tarnwick.1.gz ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+                    DEPENDS ${PROJECT_BINARY_DIR}/tarnwick.1.gz ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+                            ${PROJECT_BINARY_DIR}/README.md.gz)
   install(FILES ${PROJECT_BINARY_DIR}/tarnwick.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${tarnwick_packaging_dir}/completions/tarnwick.bash
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tarnwick)
@@ -55,12 +65,13 @@ else()
   # file (the licence, in Debian's machine-readable form) is the one every
   # Debian package carries there.
   set(tarnwick_docdir ${CMAKE_INSTALL_DATADIR}/doc/tarnwick)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${tarnwick_packaging_dir}/copyright
-          DESTINATION ${tarnwick_docdir})
-  install(FILES ${PROJECT_BINARY_DIR}/changelog.Debian.gz DESTINATION ${tarnwick_docdir}
-          COMPONENT debian EXCLUDE_FROM_ALL)
-  # Read by cpack for each package it makes: the .deb takes the debian
-  # component as well.
+  install(FILES ${tarnwick_packaging_dir}/copyright DESTINATION ${tarnwick_docdir})
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${tarnwick_docdir} COMPONENT readme)
+  install(FILES ${PROJECT_BINARY_DIR}/README.md.gz ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+          DESTINATION ${tarnwick_docdir} COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${tarnwick_packaging_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME tarnwick COMPONENT debian EXCLUDE_FROM_ALL)
+  # Read by cpack for each package it makes: which components go in.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/TarnwickCPackOptions.cmake.in
                  ${PROJECT_BINARY_DIR}/TarnwickCPackOptions.cmake @ONLY)
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/TarnwickCPackOptions.cmake)
