@@ -50,33 +50,41 @@ class MsiTest(unittest.TestCase):
         cls.workdir = tempfile.TemporaryDirectory()
         cls.msi = make_msi(VERSION, cls.workdir.name)
         cls.older_msi = make_msi(lower_version(VERSION), cls.workdir.name)
-        cls.env = dict(os.environ, WINEPREFIX=os.path.join(cls.workdir.name, "prefix"), WINEDEBUG="-all",
-                       LANG="C.UTF-8", LC_ALL="C.UTF-8", WINEDLLOVERRIDES="mscoree,mshtml=")
-        run([os.path.join(SOURCE_DIR, "tools/wine-prefix.sh")], env=cls.env, stdin=subprocess.DEVNULL)
-        cls.drive_c = os.path.join(cls.env["WINEPREFIX"], "drive_c")
 
     @classmethod
     def tearDownClass(cls):
-        subprocess.run(["wineserver", "-k"], env=cls.env, capture_output=True)
         cls.workdir.cleanup()
 
+    def setUp(self):
+        # A prefix of its own for each case: under Wine an uninstall leaves
+        # the separator of its PATH entry behind (below).
+        prefix = tempfile.mkdtemp(dir=self.workdir.name)
+        self.env = dict(os.environ, WINEPREFIX=os.path.join(prefix, "prefix"), WINEDEBUG="-all",
+                        LANG="C.UTF-8", LC_ALL="C.UTF-8", WINEDLLOVERRIDES="mscoree,mshtml=")
+        run([os.path.join(SOURCE_DIR, "tools/wine-prefix.sh")], env=self.env, stdin=subprocess.DEVNULL)
+        self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
+        self.addCleanup(subprocess.run, ["wineserver", "-k"], env=self.env, capture_output=True)
+
     def wine(self, *args, check=True):
-        result = subprocess.run(["wine"] + list(args), env=self.env, stdin=subprocess.DEVNULL,
-                                capture_output=True, text=True, errors="replace")
+        # Bytes, decoded by hand: the lines a console program writes end in
+        # CR LF, which text mode would turn into LF.
+        result = subprocess.run(["wine"] + list(args), env=self.env, stdin=subprocess.DEVNULL, capture_output=True)
+        result.stdout = result.stdout.decode(errors="replace")
+        result.stderr = result.stderr.decode(errors="replace")
         if check and result.returncode != 0:
             raise AssertionError("wine %s exited with %d\n%s%s"
                                  % (" ".join(args), result.returncode, result.stdout, result.stderr))
         return result
 
     def msiexec(self, action, msi):
+        # msiexec returns once the package is installed or removed.
         self.wine("msiexec", action, msi, "/qn")
-        # The registry and the files as msiexec left them, for the checks.
-        subprocess.run(["wineserver", "-w"], env=self.env)
 
     def program_files(self):
-        """%ProgramFiles% as a 32-bit program sees it, as a Linux path."""
+        """%ProgramFiles% as a 32-bit program sees it: as Windows names it, and
+        as a Linux path."""
         folder = self.wine(r"C:\windows\syswow64\cmd.exe", "/c", "echo %ProgramFiles%").stdout.strip()
-        return run(["winepath", "-u", folder], env=self.env).stdout.strip()
+        return folder, run(["winepath", "-u", folder], env=self.env).stdout.strip()
 
     def system_path(self):
         query = self.wine("reg", "query", ENVIRONMENT_KEY, "/v", "PATH").stdout
@@ -104,14 +112,21 @@ class MsiTest(unittest.TestCase):
         return found
 
     def listing(self):
+        """Every file and folder of drive C:, but the folder where msiexec
+        keeps the packages it installed, made on its first use, when empty."""
         every = []
         for folder, subfolders, files in os.walk(self.drive_c):
             for name in subfolders + files:
                 every.append(os.path.relpath(os.path.join(folder, name), self.drive_c))
+        installer = os.path.join(self.drive_c, "windows", "Installer")
+        if os.path.isdir(installer) and not os.listdir(installer):
+            every.remove(os.path.join("windows", "Installer"))
         return sorted(every)
 
-    def check_installed(self, msi, version):
-        folder = os.path.join(self.program_files(), "Tarnwick")
+    def check_installed(self, msi, version, by_name=True):
+        windows_folder, folder = self.program_files()
+        windows_folder += "\\Tarnwick\\"
+        folder = os.path.join(folder, "Tarnwick")
         self.assertEqual(sorted(os.listdir(folder)), INSTALLED)
         with open(os.path.join(folder, "LICENSE.txt"), "rb") as licence:
             self.assertIn(b"MIT License", licence.read())
@@ -119,11 +134,14 @@ class MsiTest(unittest.TestCase):
         # From where it was put, and by name from a new console, which takes
         # PATH from the registry.
         self.assertEqual(self.wine(os.path.join(folder, "tarnwick-cli.exe"), "--version").stdout, expected)
-        self.assertEqual(self.wine("cmd", "/c", "tarnwick-cli --version").stdout, expected)
-        self.assertEqual(self.our_path_entries(), ["C:\\Program Files (x86)\\Tarnwick\\"
-                                                   if "(x86)" in folder else "C:\\Program Files\\Tarnwick\\"])
+        if by_name:
+            self.assertEqual(self.wine("cmd", "/c", "tarnwick-cli --version").stdout, expected)
+        self.assertEqual(self.our_path_entries(), [windows_folder])
+        self.assertTrue(self.system_path().endswith(";" + windows_folder), self.system_path())
         (shortcut,) = self.shortcuts()
         self.assertTrue(shortcut.endswith("/Start Menu/Programs/Tarnwick.lnk"), shortcut)
+        with open(shortcut, "rb") as data:
+            self.assertIn((windows_folder + "Tarnwick.exe").encode(), data.read())
         self.assertEqual(self.installed_version(msi), version)
 
     def check_uninstalled(self, before):
@@ -134,10 +152,9 @@ class MsiTest(unittest.TestCase):
         self.assertIsNone(self.installed_version(self.msi))
         self.assertIsNone(self.installed_version(self.older_msi))
 
-    def test_installs_upgrades_from_a_lower_version_and_uninstalls_without_a_trace(self):
+    def test_installs_and_uninstalls_without_a_trace(self):
         before = self.listing()
         path_before = self.system_path()
-
         self.msiexec("/i", self.msi)
         self.check_installed(self.msi, VERSION)
         self.msiexec("/x", self.msi)
@@ -145,10 +162,15 @@ class MsiTest(unittest.TestCase):
         # Wine takes our entry out of PATH but leaves its separator.
         self.assertEqual(self.system_path().rstrip(";"), path_before.rstrip(";"))
 
+    def test_a_higher_version_replaces_a_lower_one(self):
+        before = self.listing()
         self.msiexec("/i", self.older_msi)
-        self.assertEqual(self.installed_version(self.older_msi), lower_version(VERSION))
+        self.check_installed(self.older_msi, lower_version(VERSION))
         self.msiexec("/i", self.msi)
-        self.check_installed(self.msi, VERSION)
+        # The upgrade removes the older version first, and under Wine that
+        # leaves an empty entry in PATH (";;") before the new one, where
+        # Wine's cmd ends its search: by name it is found on Windows only.
+        self.check_installed(self.msi, VERSION, by_name=False)
         self.assertIsNone(self.installed_version(self.older_msi), "the older version is still installed")
         self.msiexec("/x", self.msi)
         self.check_uninstalled(before)
@@ -157,7 +179,6 @@ class MsiTest(unittest.TestCase):
         before = self.listing()
         self.msiexec("/i", self.msi)
         refused = self.wine("msiexec", "/i", self.older_msi, "/qn", check=False)
-        subprocess.run(["wineserver", "-w"], env=self.env)
         self.assertNotEqual(refused.returncode, 0)
         self.assertIsNone(self.installed_version(self.older_msi))
         self.check_installed(self.msi, VERSION)
