@@ -142,6 +142,8 @@ class MsiTest(unittest.TestCase):
         self.assertTrue(shortcut.endswith("/Start Menu/Programs/Tarnwick.lnk"), shortcut)
         with open(shortcut, "rb") as data:
             self.assertIn((windows_folder + "Tarnwick.exe").encode(), data.read())
+        # The registry value that stands as the shortcut's key.
+        self.assertEqual(self.wine("reg", "query", r"HKLM\Software\Tarnwick", check=False).returncode, 0)
         self.assertEqual(self.installed_version(msi), version)
 
     def check_uninstalled(self, before):
