@@ -318,7 +318,9 @@ int main(int argc, char* argv[])
     }
     switch (line.action) {
     case CommandLine::Action::Help: std::fputs(kHelp.c_str(), stdout); return kExitDone;
-    case CommandLine::Action::Version: std::printf(TARNWICK_COMMAND " %s\n", TARNWICK_VERSION_STRING); return kExitDone;
+    case CommandLine::Action::Version:
+        std::printf(TARNWICK_COMMAND " %s\nLicense: MIT\n", TARNWICK_VERSION_STRING);
+        return kExitDone;
     case CommandLine::Action::UsageError:
         std::fprintf(stderr, TARNWICK_COMMAND ": %s (try '" TARNWICK_COMMAND " --help')\n",
                      static_cast<const char*>(line.error));

@@ -9,8 +9,10 @@
 # usage: check-deb-install.sh PACKAGE.deb
 set -euo pipefail
 deb=$(realpath "$1")
+# The package's version is the program's with the package's own revision.
 version=$(dpkg-deb -f "$deb" Version)
-expect="tarnwick $version"
+expect="tarnwick ${version%-*}
+License: MIT"
 
 if [ "${CI:-}" != true ] || [ "$(id -u)" -ne 0 ]; then
   root=$(mktemp -d)
@@ -18,7 +20,7 @@ if [ "${CI:-}" != true ] || [ "$(id -u)" -ne 0 ]; then
   dpkg-deb -x "$deb" "$root"
   got=$("$root/usr/bin/tarnwick" --version)
   [ "$got" = "$expect" ] || { echo "unpacked tarnwick --version: '$got', not '$expect'" >&2; exit 1; }
-  echo "$deb: unpacked, runs: $got (installed only under CI)"
+  echo "$deb: unpacked, runs: ${got%%$'\n'*} (installed only under CI)"
   exit 0
 fi
 
@@ -34,7 +36,7 @@ got=$(/usr/bin/tarnwick --version)
 [ "$(command -v tarnwick)" = /usr/bin/tarnwick ]
 # (A minimal image may tell dpkg to leave out every manual page.)
 if command -v man >/dev/null && ! grep -Eqs '^path-exclude[= ]+/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
-  [ "$(man -w tarnwick)" = /usr/share/man/man1/tarnwick.1 ]
+  [ "$(man -w tarnwick)" = /usr/share/man/man1/tarnwick.1.gz ]
 fi
 
 files=$(dpkg-query -L tarnwick)
@@ -52,4 +54,4 @@ while IFS= read -r path; do
 done <<<"$files"
 [ ! -e /usr/share/doc/tarnwick ] || { echo "left after the purge: /usr/share/doc/tarnwick" >&2; left=1; }
 [ $left -eq 0 ]
-echo "$deb: installed with apt-get, ran $got from /usr/bin, purged cleanly"
+echo "$deb: installed with apt-get, ran ${got%%$'\n'*} from /usr/bin, purged cleanly"

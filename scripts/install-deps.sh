@@ -9,8 +9,9 @@ packages=(
   g++-mingw-w64-i686 wine wine64 wine32:i386 fonts-wine xvfb xauth x11-apps
   strace e2fsprogs util-linux imagemagick python3 time trash-cli git clang-tidy clang-format
   # the packages and their tests: dpkg-shlibdeps and file for CPack's .deb,
-  # groff and man for the manual page, the shells for the completions
-  dpkg-dev file groff-base man-db bash-completion zsh fish
+  # lintian to check it, groff and man for the manual page, the shells for
+  # the completions, wixl and msitools (msibuild, msiinfo) for the .msi
+  dpkg-dev file lintian groff-base man-db bash-completion zsh fish wixl msitools
 )
 
 missing=()

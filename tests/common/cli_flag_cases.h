@@ -90,7 +90,7 @@ inline const std::vector<std::string> kHelpFlags = {"-h", "--he"};
 #endif
 inline const std::vector<std::string> kVersionFlags = {"--version", "-V", "--vers"};
 // What each of them prints.
-inline const std::string kVersionOutput = kCommand + " 1.3.0.1" + kLineEnd;
+inline const std::string kVersionOutput = kCommand + " 1.3.0.1" + kLineEnd + "License: MIT" + kLineEnd;
 
 // Stands for the tree's root in the usage cases, arguments and messages.
 inline const std::string kDirectory = "<DIRECTORY>";

@@ -1,8 +1,10 @@
 """The packages CPack makes of the build tree: the .deb (its fields, its
 Depends against the libraries the program really loads, its contents,
-installing and purging it with dpkg in a root of its own) and the .tar.gz."""
+installing and purging it with dpkg in a root of its own, lintian) and the
+.tar.gz."""
 
 import glob
+import gzip
 import os
 import re
 import subprocess
@@ -10,11 +12,22 @@ import tarfile
 import tempfile
 import unittest
 
-from packaging_support import (INSTALLED_FILES, listing, project_version, run, run_tests, setting,
-                               with_parents)
+from packaging_support import (DEB_FILES, INSTALLED_FILES, listing, project_version, run, run_tests,
+                               setting, version_output, with_parents)
 
 BUILD_DIR = setting("TARNWICK_BUILD_DIR")
+SOURCE_DIR = setting("TARNWICK_SOURCE_DIR")
 VERSION = project_version(BUILD_DIR)
+# The package's own revision of the upstream version.
+DEB_VERSION = VERSION + "-1"
+
+
+def cached_setting(name):
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as cache:
+        for line in cache:
+            if line.startswith(name + ":"):
+                return line.split("=", 1)[1].rstrip("\n")
+    raise AssertionError("no %s in the cache" % name)
 
 
 def make_package(generator, into):
@@ -74,12 +87,13 @@ class DebTest(unittest.TestCase):
 
     def test_its_fields_name_the_package_as_debian_wants(self):
         architecture = run(["dpkg", "--print-architecture"]).stdout.strip()
-        self.assertEqual(os.path.basename(self.deb), "tarnwick_%s_%s.deb" % (VERSION, architecture))
+        self.assertEqual(os.path.basename(self.deb), "tarnwick_%s_%s.deb" % (DEB_VERSION, architecture))
         self.assertEqual(self.field("Package"), "tarnwick")
-        self.assertEqual(self.field("Version"), VERSION)
+        self.assertEqual(self.field("Version"), DEB_VERSION)
         self.assertEqual(self.field("Architecture"), architecture)
         self.assertEqual(self.field("Section"), "utils")
         self.assertEqual(self.field("Priority"), "optional")
+        self.assertEqual(self.field("Maintainer"), cached_setting("TARNWICK_PACKAGE_MAINTAINER"))
         self.assertRegex(self.field("Maintainer"), r"^[^<>@]+ <[^<>@ ]+@[^<>@ ]+>$")
         description = self.field("Description").splitlines()
         self.assertGreater(len(description), 1, "a summary and a longer description")
@@ -106,9 +120,9 @@ class DebTest(unittest.TestCase):
             path = path[len("./"):].rstrip("/")
             paths.append(path)
             modes[path] = mode
-        expected = with_parents(["usr/" + path for path in INSTALLED_FILES])
+        expected = with_parents(["usr/" + path for path in DEB_FILES])
         self.assertEqual(sorted(paths), expected)
-        files = {"usr/" + path for path in INSTALLED_FILES}
+        files = {"usr/" + path for path in DEB_FILES}
         for path in expected:
             if path == "usr/bin/tarnwick":
                 want = "-rwxr-xr-x"
@@ -116,7 +130,25 @@ class DebTest(unittest.TestCase):
                 want = "-rw-r--r--" if path in files else "drwxr-xr-x"
             self.assertEqual(modes[path], want, path)
         sums = run(["dpkg-deb", "-I", self.deb, "md5sums"]).stdout.split()[1::2]
-        self.assertEqual(sorted(sums), ["usr/" + path for path in INSTALLED_FILES])
+        self.assertEqual(sorted(sums), ["usr/" + path for path in DEB_FILES])
+
+    def test_the_debian_changelog_names_this_version_and_the_maintainer(self):
+        with tempfile.TemporaryDirectory() as unpacked:
+            run(["dpkg-deb", "-x", self.deb, unpacked])
+            with gzip.open(os.path.join(unpacked, "usr/share/doc/tarnwick/changelog.Debian.gz"), "rt") as changelog:
+                text = changelog.read()
+            with gzip.open(os.path.join(unpacked, "usr/share/doc/tarnwick/README.md.gz"), "rb") as readme:
+                with open(os.path.join(SOURCE_DIR, "README.md"), "rb") as original:
+                    self.assertEqual(readme.read(), original.read())
+        self.assertTrue(text.startswith("tarnwick (%s) unstable; urgency=medium\n" % DEB_VERSION), text)
+        self.assertIn("\n -- %s  " % self.field("Maintainer"), text)
+
+    def test_lintian_says_nothing_that_is_not_overridden_with_its_reason(self):
+        # Every tag, down to the pedantic ones: a new one fails here until it
+        # is mended or its reason is given in packaging/lintian-overrides.
+        result = subprocess.run(["lintian", "--pedantic", "--fail-on", "error,warning,info,pedantic", self.deb],
+                                capture_output=True, text=True)
+        self.assertEqual((result.returncode, result.stdout), (0, ""), result.stderr)
 
     def test_dpkg_installs_it_with_its_depends_met_and_purges_it_without_a_trace(self):
         depends = parse_depends(self.field("Depends"))
@@ -138,10 +170,10 @@ class DebTest(unittest.TestCase):
             env = dict(os.environ, PATH=os.environ.get("PATH", "/usr/bin:/bin") + ":/usr/sbin:/sbin")
             run(dpkg + ["--install", self.deb], env=env)
             files = run(dpkg[:2] + ["--listfiles", "tarnwick"]).stdout.split()
-            for path in INSTALLED_FILES:
+            for path in DEB_FILES:
                 self.assertIn("/usr/" + path, files)
             version = run([os.path.join(root, "usr/bin/tarnwick"), "--version"]).stdout
-            self.assertEqual(version, "tarnwick %s\n" % VERSION)
+            self.assertEqual(version, version_output(VERSION))
             run(dpkg + ["--purge", "tarnwick"], env=env)
             left = [path for path in listing(root) if not path.startswith("var/lib/dpkg")]
             self.assertEqual(left, [p for p in before if not p.startswith("var/lib/dpkg")])
@@ -161,7 +193,9 @@ class TarballTest(unittest.TestCase):
                 self.assertEqual(names, [name for name in expected if name != top])
                 archive.extractall(workdir)
             version = run([os.path.join(workdir, top, "bin/tarnwick"), "--version"]).stdout
-            self.assertEqual(version, "tarnwick %s\n" % VERSION)
+            self.assertEqual(version, version_output(VERSION))
+            with open(os.path.join(workdir, top, "share/doc/tarnwick/copyright")) as copyright_file:
+                self.assertIn("License: Expat", copyright_file.read())
 
 
 if __name__ == "__main__":

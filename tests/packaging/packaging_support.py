@@ -67,8 +67,10 @@ def parse_help(text):
 
 
 def help_options(tarnwick):
-    """The options of the built program, read from its --help."""
-    result = subprocess.run([tarnwick, "--help"], capture_output=True, text=True, check=True)
+    """The options of the built program, read from its --help; tarnwick is
+    its path, or a command that runs it (under Wine)."""
+    command = list(tarnwick) if isinstance(tarnwick, (list, tuple)) else [tarnwick]
+    result = subprocess.run(command + ["--help"], capture_output=True, text=True, check=True)
     return parse_help(result.stdout)
 
 
@@ -107,16 +109,29 @@ def run_tests(skip_reason=None):
     sys.exit(0 if program.result.wasSuccessful() else 1)
 
 
-# What an install puts under its prefix: nothing more, nothing less.
+# What an install (and the .tar.gz) puts under its prefix: nothing more,
+# nothing less.
 INSTALLED_FILES = [
     "bin/tarnwick",
     "share/bash-completion/completions/tarnwick",
     "share/doc/tarnwick/README.md",
     "share/doc/tarnwick/copyright",
     "share/fish/vendor_completions.d/tarnwick.fish",
-    "share/man/man1/tarnwick.1",
+    "share/man/man1/tarnwick.1.gz",
     "share/zsh/site-functions/_tarnwick",
 ]
+
+# What the .deb puts under /usr: the README compressed, as Debian's policy
+# wants documents, its Debian changelog and lintian's overrides.
+DEB_FILES = sorted([path for path in INSTALLED_FILES if path != "share/doc/tarnwick/README.md"] + [
+    "share/doc/tarnwick/README.md.gz",
+    "share/doc/tarnwick/changelog.Debian.gz",
+    "share/lintian/overrides/tarnwick",
+])
+
+# What tarnwick --version prints.
+def version_output(version):
+    return "tarnwick %s\nLicense: MIT\n" % version
 
 
 def with_parents(paths):
