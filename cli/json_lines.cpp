@@ -162,6 +162,7 @@ void JsonLines::Summary(const RunSummary& summary, int status)
                             ",\"unlisted_repository\":" + Number(summary.Kept(KeptReason::UnlistedRepository)) +
                             ",\"recent_files\":" + Number(summary.RecentFiles()) +
                             ",\"recent_folders\":" + Number(summary.RecentFolders()) + "}") +
+          Field("kept_package_folders", Number(summary.KeptPackageFolders())) +
           Field("failed", Number(described.size())) + Field("failures", "[" + failures + "]") +
           Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }

@@ -77,7 +77,7 @@ private:
 
     // The command line's profile of today's trees, and its own names and
     // exclusions (profile_walk.cpp). Never asked, the walk is as before.
-    bool WalksByProfile() const { return m_profile.Active() || m_modes.keepMarkers; }
+    bool WalksByProfile() const { return m_profile.Active() || m_modes.keepMarkers || m_modes.keepPackageFolders; }
     FolderVisitor::Step EnterFolder(FolderListing& listing);
     void InheritContext(FolderContext& child, const FolderContext& parent) const;
     void LeaveFolder();
@@ -85,6 +85,10 @@ private:
     void VisitFileByProfile(FolderListing& folder, const CString& path, const std::string& name);
     FolderVisitor::Step VisitFolderByProfile(FolderListing& folder, const CString& path, const std::string& name);
     FolderVisitor::Step EnterAs(const CString& path, const std::string& name, ProfileRule sweep);
+    bool LooksForPackages() const;
+    PackageFolder PackageFolderAt(FolderListing& folder, const CString& path, const std::string& name, bool& unlisted);
+    bool KeepsPackageFolder(const CString& path, PackageFolder kind);
+    void EnterTopFolder(FolderContext& top, FolderListing& listing);
     void AfterSubfolder(FolderListing& parent);
     void CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule);
     void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, std::uint64_t contents);
@@ -123,6 +127,7 @@ private:
     std::string m_pendingName;
     ProfileRule m_pendingSweep = ProfileRule::None;
     std::size_t m_topPrefix = 0;  // where the path below the folder cleaned starts
+    std::string m_topName;        // the last name of the folder cleaned
     std::vector<std::string> m_inUseNoted;
     // The purge of a build output folder kept something: the folder stays.
     bool m_purgeKept = false;

@@ -19,7 +19,10 @@ struct FolderContext {
 
     bool outputContext = false;
     bool trackingFolder = false;
-    bool cmakeTree = false;     // inside a CMake build tree, its root included
+    bool cmakeTree = false;     // an output context of a CMake build tree, its root included
+    bool cmakeBuild = false;    // inside a CMake build tree, not in a source folder of it
+    bool cmakeBinary = false;   // a folder of it that CMake generates into
+    bool cmakeSourceInside = false;  // the build tree's sources lie inside it
     bool projectAbove = false;  // a .sln or .vcxproj here or above, below the folder cleaned
     int vsLevel = -1;
     std::string vsSolution;            // NAME, inside .vs\NAME
@@ -46,6 +49,7 @@ struct FolderContext {
         spot.facts = &facts;
         spot.outputContext = outputContext;
         spot.trackingFolder = trackingFolder;
+        spot.cmakeBinary = cmakeBinary;
         spot.vsLevel = vsLevel;
         return spot;
     }
