@@ -111,6 +111,8 @@ const std::vector<PackageCase>& Cases()
 
 class PackageTest : public ::testing::TestWithParam<PackageCase> {};
 
+void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<std::string> Gone(const std::vector<std::string>& before, const std::vector<std::string>& after)
 {
     std::vector<std::string> gone;
