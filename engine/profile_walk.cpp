@@ -224,16 +224,20 @@ bool CleaningEngine::LooksForPackages() const
 }
 
 // The current entry of `folder`, a subfolder: a package folder of which
-// kind. A subfolder of a folder named packages is listed first, before
-// anything of it is acted on, for a *.nupkg; one that cannot be listed
-// is not entered.
+// kind. A subfolder of a folder named packages, or of one in it, is
+// listed first, before anything of it is acted on, for a *.nupkg; one
+// that cannot be listed is not entered.
 PackageFolder CleaningEngine::PackageFolderAt(FolderListing& folder, const CString& path, const std::string& name,
                                               bool& unlisted)
 {
     const PackageFolder kind = ModernProfile::PackageFolderNamed(name);
     if (kind != PackageFolder::None) return kind;
-    const std::string& here = m_contexts.size() == 1 ? m_topName : m_contexts.back().name;
-    if (!SameName(here, "packages", true)) return PackageFolder::None;
+    // packages\ID (packages.config), or packages\ID\VERSION (NuGet's
+    // global folder, ~/.nuget/packages).
+    const std::size_t depth = m_contexts.size();
+    const std::string& here = depth == 1 ? m_topName : m_contexts.back().name;
+    const std::string& above = depth == 2 ? m_topName : depth > 2 ? m_contexts[depth - 2].name : std::string();
+    if (!SameName(here, "packages", true) && !SameName(above, "packages", true)) return PackageFolder::None;
     std::unique_ptr<FolderListing> listing = OpenSubfolder(folder);
     if (!listing) {
         ReportUnlistable(path, folder.LastError());

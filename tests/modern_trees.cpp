@@ -340,7 +340,7 @@ std::vector<ModernCase> MakeCases()
         {"NeverInsideABuildOutputFolder", "never", {"--modern", "--also", "vs-folder", "--also", "user-settings"},
          {"Release/app.obj", "Release/sub/", "Release/sub/App.iobj", "ipch/a.ipch"}, "settings you set by hand"},
         // Package folders are never entered unless their kind is asked.
-        {"ExtrasModern", "extras", {"--modern"}, {}, "vcpkg_installed: a vcpkg installed tree (--also vcpkg takes it whole)\n"},
+        {"ExtrasModern", "extras", {"--modern"}, {}, "vcpkg_installed: a vcpkg installed tree (--also vcpkg takes it whole)"},
         {"ExtrasEveryKind", "extras",
          {"--modern", "--also", "user-settings", "--also", "pgo", "--also", "binlog", "--also", "vcpkg",
           "--also", "nuget", "--also", "upgrade-backups"},

@@ -39,6 +39,14 @@ const std::vector<std::string> kNuGetGone = {
 const char kNuGetKept[] =
     "tarnwick: not entering @ROOT@/packages/Pkg.2.0: a NuGet package folder (--also nuget takes it whole)\n";
 
+// NuGet's global folder (~/.nuget/packages): ID\VERSION holds the .nupkg.
+const std::vector<std::string> kGlobalNuGet = {
+    ".nuget/packages/pkg/2.0.0/pkg.2.0.0.nupkg",
+    ".nuget/packages/pkg/2.0.0/lib/native/x64/Release/y.lib",
+    ".nuget/packages/pkg/2.0.0/pkg.nuspec",
+    "work/Debug/a.obj",
+};
+
 // A folder of one's own called packages: no .nupkg, the usual rules.
 const std::vector<std::string> kOwnPackages = {
     "App.sln",
@@ -92,6 +100,9 @@ const std::vector<PackageCase>& Cases()
         {"NuGetPlain", kNuGet, {}, kNuGetGone, kNuGetKept},
         {"NuGetModern", kNuGet, {"--modern"}, kNuGetGone, kNuGetKept},
         {"NuGetAsked", kNuGet, {"--modern", "--also", "nuget"}, nugetWhole, ""},
+        {"GlobalNuGetPlain", kGlobalNuGet, {}, {"work/Debug/", "work/Debug/a.obj"},
+         "tarnwick: not entering @ROOT@/.nuget/packages/pkg/2.0.0: a NuGet package folder (--also nuget takes it "
+         "whole)\n"},
         {"OwnPackagesPlain", kOwnPackages, {}, {"packages/mine/Debug/", "packages/mine/Debug/mine.obj"}, ""},
         {"OwnPackagesAsked", kOwnPackages, {"--modern", "--also", "nuget"},
          {"packages/mine/Debug/", "packages/mine/Debug/mine.obj"}, ""},
