@@ -82,7 +82,7 @@ void RunReporter::OnSolutionInUse(const CString& name)
 void RunReporter::OnPackageFolderKept(const CString& path, PackageFolder kind)
 {
     m_summary.AddKeptPackageFolder();
-    const char* what = kind == PackageFolder::NuGet ? "a NuGet package folder (--also nuget takes it whole)"
+    const char* what = kind == PackageFolder::NuGet   ? "a NuGet package folder (--also nuget takes it whole)"
                        : kind == PackageFolder::Vcpkg ? "a vcpkg installed tree (--also vcpkg takes it whole)"
                                                       : "a node_modules folder";
     m_out.Flush();

@@ -14,7 +14,8 @@ enum class CMakeCacheKind {
     OutOfSource  // it names another folder: this is a CMake build tree's root
 };
 
-struct FolderFacts {
+// Its fields in the order a reader wants them: one per folder, few at a time.
+struct FolderFacts {                     // NOLINT(clang-analyzer-optin.performance.Padding)
     bool listed = false;                 // false: the second listing could not be opened
     CString failure;                     // why not
     bool tlogMarker = false;             // holds a *.tlog folder that holds a *.lastbuildstate

@@ -163,8 +163,7 @@ bool ModernProfile::IsCMakeProduct(const std::string& name, const FolderFacts& f
     if (!facts.cmakeProject.empty() && SameName(name, (facts.cmakeProject + ".sln").c_str(), true)) return true;
     // The Visual Studio generator's project beside its intermediate NAME.dir.
     for (const char* tail : {".vcxproj", ".vcxproj.filters"})
-        if (EndsWith(name, tail, true) && HasName(facts.dirFolders, Stem(name, std::strlen(tail)), true))
-            return true;
+        if (EndsWith(name, tail, true) && HasName(facts.dirFolders, Stem(name, std::strlen(tail)), true)) return true;
     for (const std::string& target : facts.cmakeTargets) {
         for (const char* head : {"", "lib"}) {
             const std::string stem = head + target;

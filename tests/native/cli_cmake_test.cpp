@@ -64,15 +64,16 @@ std::vector<std::string> CleanTwice(const std::function<void(const TempTree&)>& 
         EXPECT_TRUE(outside.exists("Debug/canary.obj"));
         left[i] = tree.listing();
         out[i] = result.out;
-        for (std::size_t at; (at = out[i].find(tree.root())) != std::string::npos;) out[i].replace(at, tree.root().size(), "");
+        for (std::size_t at; (at = out[i].find(tree.root())) != std::string::npos;)
+            out[i].replace(at, tree.root().size(), "");
     }
     EXPECT_EQ(left[0], left[1]);
     EXPECT_EQ(out[0], out[1]);
     return left[0];
 }
 
-const std::vector<std::string> kSources = {"src/",         "src/CMakeLists.txt",     "src/lib/",
-                                           "src/lib/CMakeLists.txt", "src/lib/g.cpp", "src/main.cpp"};
+const std::vector<std::string> kSources = {"src/",          "src/CMakeLists.txt", "src/lib/", "src/lib/CMakeLists.txt",
+                                           "src/lib/g.cpp", "src/main.cpp"};
 
 }  // namespace
 
@@ -92,8 +93,8 @@ TEST(CMakeTreeTest, ABuildTreeHoldingItsSourcesLosesOnlyWhatCMakeMade)
                 ASSERT_TRUE(tree.exists("proj/CMakeCache.txt"));
             },
             "proj");
-        std::vector<std::string> expected = {"proj/", "proj/docs/", "proj/docs/notes.md", "proj/include/", "proj/include/g.h",
-                                             "proj/notes.txt"};
+        std::vector<std::string> expected = {"proj/",         "proj/docs/",       "proj/docs/notes.md",
+                                             "proj/include/", "proj/include/g.h", "proj/notes.txt"};
         for (const std::string& source : kSources) expected.push_back("proj/" + source);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(Under(left, "proj/"), expected) << generator;

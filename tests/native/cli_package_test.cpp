@@ -33,7 +33,8 @@ const std::vector<std::string> kNuGet = {
 };
 
 const std::vector<std::string> kNuGetGone = {
-    "App/Debug/", "App/Debug/main.obj",
+    "App/Debug/",
+    "App/Debug/main.obj",
 };
 
 const char kNuGetKept[] =
@@ -56,8 +57,11 @@ const std::vector<std::string> kOwnPackages = {
 };
 
 const std::vector<std::string> kOthers = {
-    "node_modules/esbuild/bin/esbuild.exe", "node_modules/x/Release/y.obj", "vcpkg_installed/x64-windows/lib/z.lib",
-    "vcpkg_installed/x64-windows/debug/lib/z.pdb", "a.obj",
+    "node_modules/esbuild/bin/esbuild.exe",
+    "node_modules/x/Release/y.obj",
+    "vcpkg_installed/x64-windows/lib/z.lib",
+    "vcpkg_installed/x64-windows/debug/lib/z.pdb",
+    "a.obj",
 };
 
 const char kOthersKept[] = "tarnwick: not entering @ROOT@/node_modules: a node_modules folder\n"
@@ -72,8 +76,8 @@ const std::vector<std::string> kUpgraded = {
 
 // IntelliSense's folders, of two generations, and a source folder of the same name.
 const std::vector<std::string> kIpch = {
-    "App.sln",          "ipch/AutoPCH/1a/x.bin",  "old/ipch/app-1234/app-5678.ipch",
-    "src/ipch/ipch.h", "src/ipch/ipch.cpp", "src/ipch/Debug/ipch.obj",
+    "App.sln",         "ipch/AutoPCH/1a/x.bin", "old/ipch/app-1234/app-5678.ipch",
+    "src/ipch/ipch.h", "src/ipch/ipch.cpp",     "src/ipch/Debug/ipch.obj",
 };
 
 std::vector<std::string> Plus(std::vector<std::string> base, const std::vector<std::string>& more)
@@ -85,16 +89,20 @@ std::vector<std::string> Plus(std::vector<std::string> base, const std::vector<s
 
 const std::vector<PackageCase>& Cases()
 {
-    static const std::vector<std::string> nugetWhole = Plus(
-        kNuGetGone, {"packages/Pkg.2.0/", "packages/Pkg.2.0/Pkg.2.0.nupkg", "packages/Pkg.2.0/bin/",
-                     "packages/Pkg.2.0/bin/x.exe", "packages/Pkg.2.0/build/", "packages/Pkg.2.0/build/native/",
-                     "packages/Pkg.2.0/build/native/Pkg.props", "packages/Pkg.2.0/lib/", "packages/Pkg.2.0/lib/native/",
-                     "packages/Pkg.2.0/lib/native/x64/", "packages/Pkg.2.0/lib/native/x64/Release/",
-                     "packages/Pkg.2.0/lib/native/x64/Release/y.lib"});
-    static const std::vector<std::string> vcpkgWhole = {
-        "a.obj", "vcpkg_installed/", "vcpkg_installed/x64-windows/", "vcpkg_installed/x64-windows/debug/",
-        "vcpkg_installed/x64-windows/debug/lib/", "vcpkg_installed/x64-windows/debug/lib/z.pdb",
-        "vcpkg_installed/x64-windows/lib/", "vcpkg_installed/x64-windows/lib/z.lib"};
+    static const std::vector<std::string> nugetWhole =
+        Plus(kNuGetGone, {"packages/Pkg.2.0/", "packages/Pkg.2.0/Pkg.2.0.nupkg", "packages/Pkg.2.0/bin/",
+                          "packages/Pkg.2.0/bin/x.exe", "packages/Pkg.2.0/build/", "packages/Pkg.2.0/build/native/",
+                          "packages/Pkg.2.0/build/native/Pkg.props", "packages/Pkg.2.0/lib/",
+                          "packages/Pkg.2.0/lib/native/", "packages/Pkg.2.0/lib/native/x64/",
+                          "packages/Pkg.2.0/lib/native/x64/Release/", "packages/Pkg.2.0/lib/native/x64/Release/y.lib"});
+    static const std::vector<std::string> vcpkgWhole = {"a.obj",
+                                                        "vcpkg_installed/",
+                                                        "vcpkg_installed/x64-windows/",
+                                                        "vcpkg_installed/x64-windows/debug/",
+                                                        "vcpkg_installed/x64-windows/debug/lib/",
+                                                        "vcpkg_installed/x64-windows/debug/lib/z.pdb",
+                                                        "vcpkg_installed/x64-windows/lib/",
+                                                        "vcpkg_installed/x64-windows/lib/z.lib"};
     // clang-format off
     static const std::vector<PackageCase> cases = {
         {"NuGetPlain", kNuGet, {}, kNuGetGone, kNuGetKept},
