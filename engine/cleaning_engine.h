@@ -89,6 +89,8 @@ private:
     PackageFolder PackageFolderAt(FolderListing& folder, const CString& path, const std::string& name, bool& unlisted);
     bool KeepsPackageFolder(const CString& path, PackageFolder kind);
     void EnterTopFolder(FolderContext& top, FolderListing& listing);
+    void NameTopFolder(FolderListing* listing);
+    std::string TopName(std::size_t up) const;
     void AfterSubfolder(FolderListing& parent);
     void CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule);
     void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, std::uint64_t contents);
@@ -127,7 +129,8 @@ private:
     std::string m_pendingName;
     ProfileRule m_pendingSweep = ProfileRule::None;
     std::size_t m_topPrefix = 0;  // where the path below the folder cleaned starts
-    std::string m_topName;        // the last name of the folder cleaned
+    // The last names of the folder cleaned, its own first (NameTopFolder).
+    std::vector<std::string> m_topNames;
     std::vector<std::string> m_inUseNoted;
     // The purge of a build output folder kept something: the folder stays.
     bool m_purgeKept = false;

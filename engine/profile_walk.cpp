@@ -68,9 +68,6 @@ Step CleaningEngine::EnterFolder(FolderListing& listing)
 
 void CleaningEngine::EnterTopFolder(FolderContext& top, FolderListing& listing)
 {
-    std::string path = m_enteringPath.str();
-    while (path.size() > 1 && path.back() == m_files.Separator()) path.pop_back();
-    m_topName = LastName(CString(path), m_files.Separator());
     top.solution = top.facts.solutions.empty() ? std::string() : top.facts.solutions.front();
     top.projectAbove = top.facts.projectFile;
     top.inUse = top.facts.inUse.empty() ? std::string() : top.facts.inUse.front();
@@ -78,20 +75,53 @@ void CleaningEngine::EnterTopFolder(FolderContext& top, FolderListing& listing)
     top.cmakeBinary = top.cmakeTree = top.cmakeBuild;
     top.cmakeSourceInside = top.cmakeBuild && top.facts.cmakeSourceInside;
     top.outputContext = top.cmakeTree || top.facts.tlogMarker;
+    if (top.kept || !LooksForPackages()) return;
     // A package folder chosen itself is emptied when its kind is asked,
     // else left alone; the folder chosen never goes.
-    if (top.kept || !LooksForPackages()) return;
-    PackageFolder kind = ModernProfile::PackageFolderNamed(m_topName);
-    if (kind == PackageFolder::None) {
-        const std::size_t cut = path.size() - m_topName.size();
-        const std::string above = cut > 1 ? LastName(CString(path.substr(0, cut - 1)), m_files.Separator()) : "";
-        std::unique_ptr<FolderListing> again = listing.ListAgain();
-        if (again && SameName(above, "packages", true) && HoldsFileEndingIn(*again, ".nupkg", m_files.Separator()))
-            kind = PackageFolder::NuGet;
+    std::unique_ptr<FolderListing> again = listing.ListAgain();
+    NameTopFolder(again.get());
+    PackageFolder kind = ModernProfile::PackageFolderNamed(TopName(0));
+    if (kind == PackageFolder::None &&
+        (SameName(TopName(1), "packages", true) || SameName(TopName(2), "packages", true))) {
+        std::unique_ptr<FolderListing> list = listing.ListAgain();
+        if (list && HoldsFileEndingIn(*list, ".nupkg", m_files.Separator())) kind = PackageFolder::NuGet;
     }
     if (kind == PackageFolder::None) return;
     top.sweep = m_profile.PackageRule(kind);
     if (top.sweep == ProfileRule::None) top.kept = KeepsPackageFolder(m_enteringPath, kind);
+}
+
+// The last names of the folder cleaned, as its entries spell its path
+// (DIRECTORY may be "." or hold ".."): "." and ".." are resolved on the
+// names alone.
+void CleaningEngine::NameTopFolder(FolderListing* listing)
+{
+    std::string path = m_enteringPath.str();
+    if (listing && listing->FindNextEntry()) {
+        path = listing->GetFilePath().str();
+        path.erase(std::min(path.size(), path.rfind(m_files.Separator())));
+    }
+    std::vector<std::string> names;
+    std::string name;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != m_files.Separator() && path[i] != '/') {
+            name += path[i];
+            continue;
+        }
+        if (name == "..") {
+            if (!names.empty()) names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        name.clear();
+    }
+    m_topNames.clear();
+    for (std::size_t i = 0; i < 3 && i < names.size(); ++i) m_topNames.push_back(names[names.size() - 1 - i]);
+}
+
+std::string CleaningEngine::TopName(std::size_t up) const
+{
+    return up < m_topNames.size() ? m_topNames[up] : std::string();
 }
 
 void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& parent) const
@@ -235,8 +265,8 @@ PackageFolder CleaningEngine::PackageFolderAt(FolderListing& folder, const CStri
     // packages\ID (packages.config), or packages\ID\VERSION (NuGet's
     // global folder, ~/.nuget/packages).
     const std::size_t depth = m_contexts.size();
-    const std::string& here = depth == 1 ? m_topName : m_contexts.back().name;
-    const std::string& above = depth == 2 ? m_topName : depth > 2 ? m_contexts[depth - 2].name : std::string();
+    const std::string here = depth == 1 ? TopName(0) : m_contexts.back().name;
+    const std::string above = depth <= 2 ? TopName(2 - depth) : m_contexts[depth - 2].name;
     if (!SameName(here, "packages", true) && !SameName(above, "packages", true)) return PackageFolder::None;
     std::unique_ptr<FolderListing> listing = OpenSubfolder(folder);
     if (!listing) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "tarnwick_process.h"
 #include "temp_tree.h"
@@ -198,6 +199,19 @@ TEST(PackageFolderTest, APackageFolderChosenItselfIsNotEntered)
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("tarnwick: not entering "), std::string::npos) << chosen;
         EXPECT_EQ(tree.listing(), before);
+    }
+    // Spelled from inside: "." in packages, ".." through the package itself.
+    for (auto [cwd, chosen] :
+         std::vector<std::pair<std::string, std::string>>{{"packages", "."},
+                                                          {"packages/Pkg.2.0", "."},
+                                                          {"packages/Pkg.2.0/bin", "../../Pkg.2.0/"}}) {
+        TarnwickRun run;
+        run.args = {chosen};
+        run.process.cwd = tree.path(cwd);
+        ProcessResult result = RunTarnwick(run);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find("a NuGet package folder"), std::string::npos) << cwd << " " << result.err;
+        EXPECT_EQ(tree.listing(), before) << cwd;
     }
     ProcessResult asked = RunTarnwick({"--modern", "--also", "nuget", tree.path("packages/Pkg.2.0")});
     EXPECT_EQ(asked.status, 0) << asked.err;
