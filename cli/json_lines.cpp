@@ -169,6 +169,7 @@ void JsonLines::Summary(const RunSummary& summary, int status)
                             ",\"recent_folders\":" + Number(summary.RecentFolders()) + "}") +
           Field("not_attempted", "{\"files\":" + Number(summary.NotAttemptedFiles()) +
                                      ",\"folders\":" + Number(summary.NotAttemptedFolders()) + "}") +
+          Field("kept_package_folders", Number(summary.KeptPackageFolders())) +
           Field("failed", Number(described.size())) + Field("failures", "[" + failures + "]") +
           Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }

@@ -55,6 +55,8 @@ RunModes ModesOf(const CommandLine& line)
     // is given; without them the run is the one it always was, a look-up
     // per folder fewer.
     modes.keepMarkers = line.modern || line.alsoKinds != 0 || !line.outputFolders.empty() || !line.excludes.empty();
+    // What a package manager checks as a whole is never left part-deleted.
+    modes.keepPackageFolders = true;
     modes.jobs = line.jobs > 0 ? line.jobs : std::min(ProcessorCount(), TARNWICK_MOST_DEFAULT_JOBS);
     return modes;
 }

@@ -86,3 +86,17 @@ void RunReporter::OnSolutionInUse(const CString& name)
     m_summary.AddInUse(name);
     if (m_json) m_json->InUse(name);
 }
+
+// Named once on standard error, as every folder the run does not enter,
+// and counted in the summary.
+void RunReporter::OnPackageFolderKept(const CString& path, PackageFolder kind)
+{
+    m_summary.AddKeptPackageFolder();
+    const char* what = kind == PackageFolder::NuGet   ? "a NuGet package folder (--also nuget takes it whole)"
+                       : kind == PackageFolder::Vcpkg ? "a vcpkg installed tree (--also vcpkg takes it whole)"
+                                                      : "a node_modules folder";
+    m_out.Flush();
+    ProgressLine::Pause pause(m_progress);
+    std::fprintf(m_err, TARNWICK_COMMAND ": not entering %s: %s\n", QuotedPath(path).str().c_str(), what);
+    std::fflush(m_err);
+}

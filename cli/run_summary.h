@@ -38,6 +38,9 @@ public:
     void AddKeptAsRecent(bool folder) { ++(folder ? m_recentFolders : m_recentFiles); }
     std::uint64_t RecentFiles() const { return m_recentFiles; }
     std::uint64_t RecentFolders() const { return m_recentFolders; }
+    // A package manager's folder the run did not enter.
+    void AddKeptPackageFolder() { ++m_packageFolders; }
+    std::uint64_t KeptPackageFolders() const { return m_packageFolders; }
     // A solution whose caches stayed because an IDE has it open.
     void AddInUse(const CString& name) { m_inUse.push_back(name.str()); }
     // The rules the JSON summary lists: every --modern row with `modern`,
@@ -74,6 +77,7 @@ private:
     bool m_trashed = false;  // something went to the trash
     std::uint64_t m_recentFiles = 0;
     std::uint64_t m_recentFolders = 0;
+    std::uint64_t m_packageFolders = 0;
     Tally m_categories[kFileCategoryCount];
     Tally m_buildOutputFiles;
     std::uint64_t m_folders = 0;

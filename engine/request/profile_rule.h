@@ -27,6 +27,15 @@ enum class ProfileRule {
     UpgradeBackups,
 };
 
+// A folder a package manager fills and checks as a whole: entered by no
+// command-line run unless its --also kind takes it whole.
+enum class PackageFolder {
+    None,
+    NuGet,        // packages\ID holding ID.VERSION.nupkg
+    Vcpkg,        // vcpkg_installed (vcpkg's manifest mode)
+    NodeModules,  // node_modules
+};
+
 // Sixteen rows, their fields in the order a reader wants them.
 struct ProfileRuleInfo {  // NOLINT(clang-analyzer-optin.performance.Padding)
     ProfileRule rule;

@@ -47,6 +47,9 @@ struct RunModes {
     std::vector<CString> excludes;
     // A folder holding a file named .tarnwick-keep is never entered.
     bool keepMarkers = false;
+    // A package manager's folder (PackageFolder) is never entered, unless
+    // an --also kind takes it whole; each one is named to the listeners.
+    bool keepPackageFolders = false;
     // How many threads delete: more than one hand each deletion to a pool
     // of that many workers once its line is logged (ParallelDeletion); one
     // deletes on the walk's own thread. A preview and the trash ignore it.

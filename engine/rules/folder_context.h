@@ -19,8 +19,11 @@ struct FolderContext {
 
     bool outputContext = false;
     bool trackingFolder = false;
-    bool cmakeTree = false;     // inside a CMake build tree, its root included
-    bool projectAbove = false;  // a .sln or .vcxproj here or above, below the folder cleaned
+    bool cmakeTree = false;          // an output context of a CMake build tree, its root included
+    bool cmakeBuild = false;         // inside a CMake build tree, not in a source folder of it
+    bool cmakeBinary = false;        // a folder of it that CMake generates into
+    bool cmakeSourceInside = false;  // the build tree's sources lie inside it
+    bool projectAbove = false;       // a .sln or .vcxproj here or above, below the folder cleaned
     int vsLevel = -1;
     std::string vsSolution;            // NAME, inside .vs\NAME
     std::vector<std::string> vsInUse;  // inside .vs: its folders that an IDE has open
@@ -46,6 +49,7 @@ struct FolderContext {
         spot.facts = &facts;
         spot.outputContext = outputContext;
         spot.trackingFolder = trackingFolder;
+        spot.cmakeBinary = cmakeBinary;
         spot.vsLevel = vsLevel;
         return spot;
     }

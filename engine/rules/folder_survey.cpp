@@ -68,25 +68,56 @@ std::string FolderKey(std::string path, bool ignoreCase)
     return path;
 }
 
+// The value of the cache entry `key` (its line KEY:TYPE=VALUE), or empty.
+std::string CacheValue(const std::string& text, const char* key)
+{
+    const std::string line = std::string("\n") + key + ":";
+    std::size_t at = ("\n" + text).find(line);
+    if (at == std::string::npos) return std::string();
+    std::size_t equals = text.find('=', at);
+    if (equals == std::string::npos) return std::string();
+    std::size_t end = text.find_first_of("\r\n", equals);
+    return text.substr(equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
+}
+
+bool IsAbsoluteKey(const std::string& key)
+{
+    return (!key.empty() && key[0] == '/') || (key.size() >= 3 && key[1] == ':' && key[2] == '/');
+}
+
 // A CMakeCache.txt names its source folder on one line,
 // CMAKE_HOME_DIRECTORY:INTERNAL=PATH. A cache that cannot be read, or
-// names none, tells nothing.
-CMakeCacheKind ReadCMakeCache(FolderListing& listing, bool ignoreCase)
+// names none, tells nothing. A source folder that lies below this one, or
+// a place that cannot be compared, counts as inside: then only what CMake
+// itself makes goes from the build tree.
+void ReadCMakeCache(FolderListing& listing, bool ignoreCase, FolderFacts& facts)
 {
     std::string text;
-    if (!listing.ReadEntryText(text, kCMakeCacheMost)) return CMakeCacheKind::None;
-    const std::string key = "\nCMAKE_HOME_DIRECTORY:";
-    std::size_t at = ("\n" + text).find(key);
-    if (at == std::string::npos) return CMakeCacheKind::None;
-    std::size_t equals = text.find('=', at);
-    if (equals == std::string::npos) return CMakeCacheKind::None;
-    std::size_t end = text.find_first_of("\r\n", equals);
-    std::string home = text.substr(equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
-    if (home.empty()) return CMakeCacheKind::None;
+    if (!listing.ReadEntryText(text, kCMakeCacheMost)) return;
+    const std::string home = CacheValue(text, "CMAKE_HOME_DIRECTORY");
+    if (home.empty()) return;
     std::string self = listing.GetFilePath().str();
     self = self.substr(0, self.size() - std::strlen("CMakeCache.txt"));
-    return FolderKey(home, ignoreCase) == FolderKey(self, ignoreCase) ? CMakeCacheKind::InSource
-                                                                      : CMakeCacheKind::OutOfSource;
+    const std::string homeKey = FolderKey(home, ignoreCase), selfKey = FolderKey(self, ignoreCase);
+    if (homeKey == selfKey) {
+        facts.cmakeCache = CMakeCacheKind::InSource;
+        return;
+    }
+    facts.cmakeCache = CMakeCacheKind::OutOfSource;
+    facts.cmakeProject = CacheValue(text, "CMAKE_PROJECT_NAME");
+    const std::string below = selfKey == "/" ? selfKey : selfKey + "/";
+    facts.cmakeSourceInside = !IsAbsoluteKey(homeKey) || !IsAbsoluteKey(selfKey) ||
+                              homeKey.compare(0, below.size(), below) == 0;
+}
+
+// The targets a Makefile or Ninja build tree builds: CMakeFiles/NAME.dir.
+void NoteCMakeTargets(FolderListing& cmakeFiles, FolderFacts& facts, char separator)
+{
+    while (cmakeFiles.FindNextEntry()) {
+        if (cmakeFiles.Kind() != EntryKind::Folder) continue;
+        const std::string name = LastName(cmakeFiles.GetFilePath(), separator);
+        if (EndsWith(name, ".dir", false) && name.size() > 4) facts.cmakeTargets.push_back(Stem(name, 4));
+    }
 }
 
 void NoteFile(FolderListing& listing, const std::string& name, bool ignoreCase, FolderFacts& facts,
@@ -96,16 +127,26 @@ void NoteFile(FolderListing& listing, const std::string& name, bool ignoreCase, 
     if (EndsWith(name, ".sln", true) || EndsWith(name, ".slnx", true) || EndsWith(name, ".vcxproj", true))
         facts.projectFile = true;
     if (IsOpenMarker(name)) markers.push_back(MarkedSolution(name));
+    if (EndsWith(name, ".vcxproj", true)) facts.projects.push_back(Stem(name, 8));
     if (SameName(name, "CMakeLists.txt", true)) facts.cmakeLists = true;
-    if (SameName(name, "CMakeCache.txt", ignoreCase)) facts.cmakeCache = ReadCMakeCache(listing, ignoreCase);
+    if (SameName(name, "CMakeCache.txt", ignoreCase)) ReadCMakeCache(listing, ignoreCase, facts);
+    if (SameName(name, "cmake_install.cmake", ignoreCase)) facts.cmakeInstall = true;
+    if (name.size() >= std::strlen("UpgradeLog.htm") && SameName(name.substr(0, 10), "UpgradeLog", true) &&
+        EndsWith(name, ".htm", true))
+        facts.upgradeLog = true;
 }
 
 void NoteFolder(FolderListing& listing, const std::string& name, FolderFacts& facts, char separator)
 {
+    if (EndsWith(name, ".dir", true)) facts.dirFolders.push_back(Stem(name, 4));
     if (EndsWith(name, ".tlog", true)) {
         facts.tlogNames.push_back(Stem(name, 5));
         std::unique_ptr<FolderListing> tlog = listing.OpenSubfolder();
         if (tlog && HoldsLastBuildState(*tlog, separator)) facts.tlogMarker = true;
+    } else if (SameName(name, "CMakeFiles", false)) {
+        facts.cmakeFiles = true;
+        std::unique_ptr<FolderListing> cmakeFiles = listing.OpenSubfolder();
+        if (cmakeFiles) NoteCMakeTargets(*cmakeFiles, facts, separator);
     } else if (SameName(name, ".vs", true)) {
         std::unique_ptr<FolderListing> vs = listing.OpenSubfolder();
         if (vs)
@@ -153,6 +194,28 @@ FolderFacts SurveyFolder(FolderListing& listing, bool ignoreCase, char separator
     }
     DecideInUse(facts, markers, ignoreCase);
     return facts;
+}
+
+bool HoldsFileEndingIn(FolderListing& listing, const char* tail, char separator)
+{
+    while (listing.FindNextEntry())
+        if (listing.Kind() == EntryKind::File && EndsWith(LastName(listing.GetFilePath(), separator), tail, true))
+            return true;
+    return false;
+}
+
+bool HoldsIntelliSenseCache(FolderListing& listing, char separator)
+{
+    while (listing.FindNextEntry()) {
+        const std::string name = LastName(listing.GetFilePath(), separator);
+        if (listing.Kind() == EntryKind::File && EndsWith(name, ".ipch", true)) return true;
+        if (listing.Kind() != EntryKind::Folder) continue;
+        if (SameName(name, "AutoPCH", true)) return true;
+        // Visual Studio 2010 to 2013: ipch\PROJECT-HASH\NAME.ipch.
+        std::unique_ptr<FolderListing> inner = listing.OpenSubfolder();
+        if (inner && HoldsFileEndingIn(*inner, ".ipch", separator)) return true;
+    }
+    return false;
 }
 
 bool SameName(const std::string& name, const char* other, bool ignoreCase)

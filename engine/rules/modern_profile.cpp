@@ -60,6 +60,26 @@ bool ModernProfile::KeepsFolder(const std::string& name) const
     return Active() && IsAny(name, {"copilot-chat", ".localhistory", ".vshistory"});
 }
 
+PackageFolder ModernProfile::PackageFolderNamed(const std::string& name)
+{
+    if (SameName(name, "vcpkg_installed", true)) return PackageFolder::Vcpkg;
+    if (SameName(name, "node_modules", true)) return PackageFolder::NodeModules;
+    return PackageFolder::None;
+}
+
+ProfileRule ModernProfile::PackageRule(PackageFolder kind) const
+{
+    if (kind == PackageFolder::NuGet && Also(ProfileRule::NuGet)) return ProfileRule::NuGet;
+    if (kind == PackageFolder::Vcpkg && Also(ProfileRule::Vcpkg)) return ProfileRule::Vcpkg;
+    return ProfileRule::None;
+}
+
+bool ModernProfile::TakesWhole(ProfileRule rule)
+{
+    const ProfileRuleInfo* info = InfoOf(rule);
+    return info && info->alsoKind;
+}
+
 bool ModernProfile::IsTrackingFile(const std::string& name)
 {
     return EndsWithAny(name, {".tlog", ".lastbuildstate"}) || SameName(name, "unsuccessfulbuild", true);
@@ -116,13 +136,46 @@ ProfileRule ModernProfile::AlsoFileRule(const std::string& name, const FolderSpo
     if (Also(ProfileRule::UserSettings) && EndsWithAny(name, {".suo", ".user"})) return ProfileRule::UserSettings;
     if (Also(ProfileRule::Pgo) && EndsWithAny(name, {".pgc", ".pgd"})) return ProfileRule::Pgo;
     if (Also(ProfileRule::Binlog) && EndsWith(name, ".binlog", true)) return ProfileRule::Binlog;
-    if (Also(ProfileRule::CMake) && spot.facts && spot.facts->cmakeLists &&
-        IsAny(name, {"CMakeCache.txt", "cmake_install.cmake", "CTestTestfile.cmake"}))
+    if (Also(ProfileRule::CMake) && spot.facts &&
+        ((spot.facts->cmakeLists && IsAny(name, {"CMakeCache.txt", "cmake_install.cmake", "CTestTestfile.cmake"})) ||
+         (spot.cmakeBinary && IsCMakeProduct(name, *spot.facts))))
         return ProfileRule::CMake;
     if (Also(ProfileRule::UpgradeBackups) && BesideSolution(spot) && StartsWith(name, "UpgradeLog") &&
         EndsWith(name, ".htm", true))
         return ProfileRule::UpgradeBackups;
     return ProfileRule::None;
+}
+
+// A file of a folder CMake generates into that CMake made: its own files,
+// its generators' (Unix Makefiles, Ninja, Visual Studio), and what the
+// targets its CMakeFiles names build. Anything else there stays.
+bool ModernProfile::IsCMakeProduct(const std::string& name, const FolderFacts& facts)
+{
+    // clang-format off
+    if (IsAny(name, {"CMakeCache.txt", "cmake_install.cmake", "CTestTestfile.cmake", "Makefile", "build.ninja",
+                     ".ninja_deps", ".ninja_log", "CPackConfig.cmake", "CPackSourceConfig.cmake",
+                     "compile_commands.json", "install_manifest.txt", "DartConfiguration.tcl"}))
+        return true;
+    // clang-format on
+    for (const char* own : {"ALL_BUILD", "ZERO_CHECK", "INSTALL", "RUN_TESTS", "PACKAGE"})
+        if (IsAny(name, {(std::string(own) + ".vcxproj").c_str(), (std::string(own) + ".vcxproj.filters").c_str()}))
+            return true;
+    if (!facts.cmakeProject.empty() && SameName(name, (facts.cmakeProject + ".sln").c_str(), true)) return true;
+    // The Visual Studio generator's project beside its intermediate NAME.dir.
+    for (const char* tail : {".vcxproj", ".vcxproj.filters"})
+        if (EndsWith(name, tail, true) && HasName(facts.dirFolders, Stem(name, std::strlen(tail)), true)) return true;
+    for (const std::string& target : facts.cmakeTargets) {
+        for (const char* head : {"", "lib"}) {
+            const std::string stem = head + target;
+            if (name == stem) return true;
+            if (name.compare(0, stem.size() + 1, stem + ".") != 0) continue;
+            const std::string tail = name.substr(stem.size());
+            if (IsAny(tail, {".exe", ".dll", ".lib", ".pdb", ".ilk", ".exp", ".a", ".so", ".dylib"}) ||
+                StartsWith(tail, ".so."))
+                return true;
+        }
+    }
+    return false;
 }
 
 ProfileRule ModernProfile::FolderRule(const std::string& name, const FolderSpot& spot) const
@@ -138,13 +191,18 @@ ProfileRule ModernProfile::FolderRule(const std::string& name, const FolderSpot&
 ProfileRule ModernProfile::AlsoFolderRule(const std::string& name, const FolderSpot& spot) const
 {
     if (Also(ProfileRule::VsFolder) && spot.vsLevel < 0 && SameName(name, ".vs", true)) return ProfileRule::VsFolder;
-    if (Also(ProfileRule::CMake) && spot.facts && spot.facts->cmakeLists && SameName(name, "CMakeFiles", true))
+    if (Also(ProfileRule::CMake) && spot.facts && (spot.facts->cmakeLists || spot.cmakeBinary) &&
+        SameName(name, "CMakeFiles", true))
+        return ProfileRule::CMake;
+    // The Visual Studio generator's intermediate folder beside its project.
+    if (Also(ProfileRule::CMake) && spot.facts && spot.cmakeBinary && EndsWith(name, ".dir", true) &&
+        HasName(spot.facts->projects, Stem(name, 4), true))
         return ProfileRule::CMake;
     if (Also(ProfileRule::Binlog) && SameName(name, "MSBuild_Logs", true)) return ProfileRule::Binlog;
-    if (Also(ProfileRule::Vcpkg) && SameName(name, "vcpkg_installed", true)) return ProfileRule::Vcpkg;
-    if (Also(ProfileRule::NuGet) && BesideSolution(spot) && SameName(name, "packages", true)) return ProfileRule::NuGet;
+    // The upgrade wizard's backups lie beside its report.
     if (Also(ProfileRule::UpgradeBackups) && BesideSolution(spot) &&
-        (StartsWith(name, "Backup") || IsAny(name, {"_UpgradeReport_Files", "MigrationBackup"})))
+        ((StartsWith(name, "Backup") && spot.facts->upgradeLog) ||
+         IsAny(name, {"_UpgradeReport_Files", "MigrationBackup"})))
         return ProfileRule::UpgradeBackups;
     return ProfileRule::None;
 }

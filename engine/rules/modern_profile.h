@@ -17,6 +17,7 @@ struct FolderSpot {
     // intermediate folder), or lies in a CMake build tree.
     bool outputContext = false;
     bool trackingFolder = false;  // a *.tlog folder taken as a by-product
+    bool cmakeBinary = false;     // a folder CMake generates into (a build tree's root, or one with CMakeFiles)
     int vsLevel = -1;             // -1 outside .vs; 0 in .vs itself; 1 in .vs\NAME; 2 deeper...
 };
 
@@ -41,6 +42,14 @@ public:
     ProfileRule FileRule(const std::string& name, const FolderSpot& spot) const;
     // The rule a folder goes by whole, its contents swept, or None.
     ProfileRule FolderRule(const std::string& name, const FolderSpot& spot) const;
+    // A folder named as a package manager's own (vcpkg_installed,
+    // node_modules); a NuGet package folder is known by its listing.
+    static PackageFolder PackageFolderNamed(const std::string& name);
+    // The rule that takes a package folder whole, when asked, or None.
+    ProfileRule PackageRule(PackageFolder kind) const;
+    // A folder swept by `rule` was asked for whole: the names no flag
+    // takes go with it.
+    static bool TakesWhole(ProfileRule rule);
     // Whether a folder swept by `rule` takes every file, or only its own.
     static bool SweepsEveryFile(ProfileRule rule) { return rule != ProfileRule::Tracking; }
     // The IDE's caches, kept while their solution is open.
@@ -54,6 +63,7 @@ private:
     ProfileRule ModernFileRule(const std::string& name, const FolderSpot& spot) const;
     ProfileRule AlsoFileRule(const std::string& name, const FolderSpot& spot) const;
     ProfileRule AlsoFolderRule(const std::string& name, const FolderSpot& spot) const;
+    static bool IsCMakeProduct(const std::string& name, const FolderFacts& facts);
 
     const RunModes& m_modes;
 };

@@ -82,7 +82,7 @@ private:
 
     // The command line's profile of today's trees, and its own names and
     // exclusions (profile_walk.cpp). Never asked, the walk is as before.
-    bool WalksByProfile() const { return m_profile.Active() || m_modes.keepMarkers; }
+    bool WalksByProfile() const { return m_profile.Active() || m_modes.keepMarkers || m_modes.keepPackageFolders; }
     FolderVisitor::Step EnterFolder(FolderListing& listing);
     void InheritContext(FolderContext& child, const FolderContext& parent) const;
     void LeaveFolder();
@@ -90,6 +90,12 @@ private:
     void VisitFileByProfile(FolderListing& folder, const CString& path, const std::string& name);
     FolderVisitor::Step VisitFolderByProfile(FolderListing& folder, const CString& path, const std::string& name);
     FolderVisitor::Step EnterAs(const CString& path, const std::string& name, ProfileRule sweep);
+    bool LooksForPackages() const;
+    PackageFolder PackageFolderAt(FolderListing& folder, const CString& path, const std::string& name, bool& unlisted);
+    bool KeepsPackageFolder(const CString& path, PackageFolder kind);
+    void EnterTopFolder(FolderContext& top, FolderListing& listing);
+    void NameTopFolder(FolderListing* listing);
+    std::string TopName(std::size_t up) const;
     void AfterSubfolder(FolderListing& parent);
     void CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule);
     void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, std::uint64_t contents);
@@ -131,6 +137,8 @@ private:
     std::size_t m_topPrefix = 0;  // where the path below the folder cleaned starts
     // Noted by IsExcluded, which only looks.
     mutable std::vector<bool> m_excludesMatched;
+    // The last names of the folder cleaned, its own first (NameTopFolder).
+    std::vector<std::string> m_topNames;
     std::vector<std::string> m_inUseNoted;
     // The purge of a build output folder kept something: the folder stays.
     bool m_purgeKept = false;

@@ -26,6 +26,11 @@ void RunEvents::KeptAsRecent(const CString& path, bool folder) const
     for (RunListener* listener : m_listeners) listener->OnKeptAsRecent(path, folder);
 }
 
+void RunEvents::PackageFolderKept(const CString& path, PackageFolder kind) const
+{
+    for (RunListener* listener : m_listeners) listener->OnPackageFolderKept(path, kind);
+}
+
 CString UnlistableFolderMessage(const CString& shownPath)
 {
     CString message;

@@ -25,6 +25,7 @@ public:
     void ListingFailed(const CString& path, const CString& reason) const;
     void SolutionInUse(const CString& name) const;
     void KeptAsRecent(const CString& path, bool folder) const;
+    void PackageFolderKept(const CString& path, PackageFolder kind) const;
     // Asked before every entry and every deletion.
     bool StopRequested() const
     {

@@ -5,6 +5,7 @@
 
 #include "../../framework/cstring.h"
 #include "request/action_report.h"
+#include "request/profile_rule.h"
 
 class RunListener {
 public:
@@ -40,6 +41,12 @@ public:
     {
         (void)path;
         (void)folder;
+    }
+    // A package manager's folder that the run did not enter (RunModes::keepPackageFolders).
+    virtual void OnPackageFolderKept(const CString& path, PackageFolder kind)
+    {
+        (void)path;
+        (void)kind;
     }
     // An IDE has the solution `name` open: its caches stay (once per name).
     virtual void OnSolutionInUse(const CString& name) { (void)name; }

@@ -9,6 +9,24 @@ using Step = FolderVisitor::Step;
 
 namespace {
 const char kKeepMarker[] = ".tarnwick-keep";
+
+// A CMake build tree starts at a CMakeCache.txt that names another folder
+// as its source. Sources fetched into it, and its own source tree when
+// that lies inside it, hold a CMakeLists.txt: no output there, nor below.
+// With the sources inside, only the folders CMake generates into (and
+// what lies in their CMakeFiles) are output contexts; the rest is the
+// user's.
+void InheritCMake(FolderContext& child, const FolderContext& parent)
+{
+    const FolderFacts& facts = child.facts;
+    const bool root = !facts.cmakeLists && facts.cmakeCache == CMakeCacheKind::OutOfSource;
+    child.cmakeBuild = !facts.cmakeLists && (parent.cmakeBuild || root);
+    child.cmakeSourceInside = root ? facts.cmakeSourceInside : parent.cmakeSourceInside;
+    child.cmakeBinary = root || (child.cmakeBuild && (facts.cmakeFiles || facts.cmakeInstall));
+    child.cmakeTree = root || (child.cmakeBuild && parent.cmakeTree &&
+                               (!child.cmakeSourceInside || child.cmakeBinary || !parent.cmakeBinary ||
+                                SameName(child.name, "CMakeFiles", true)));
+}
 }  // namespace
 
 // `listing`, the folder just opened: the folder cleaned, or the subfolder
@@ -28,16 +46,17 @@ Step CleaningEngine::EnterFolder(FolderListing& listing)
     }
     child.kept = child.kept || HoldsKeepMarker(listing);
     if (m_contexts.empty()) {
-        child.solution = child.facts.solutions.empty() ? std::string() : child.facts.solutions.front();
-        child.projectAbove = child.facts.projectFile;
-        child.inUse = child.facts.inUse.empty() ? std::string() : child.facts.inUse.front();
-        child.cmakeTree = child.facts.cmakeCache == CMakeCacheKind::OutOfSource && !child.facts.cmakeLists;
-        child.outputContext = child.cmakeTree || child.facts.tlogMarker;
-        // A build tree chosen itself is emptied; the folder chosen never goes.
-        if (child.cmakeTree && m_profile.Also(ProfileRule::CMake)) child.sweep = ProfileRule::CMake;
+        EnterTopFolder(child, listing);
     } else {
         child.name = m_pendingName;
         InheritContext(child, m_contexts.back());
+        // Only the markers IntelliSense leaves make an ipch folder its cache.
+        if (child.sweep == ProfileRule::PrecompiledCache && child.sweepDepth == 0) {
+            std::unique_ptr<FolderListing> again = listing.ListAgain();
+            if (!again || !HoldsIntelliSenseCache(*again, m_files.Separator())) child.sweep = ProfileRule::None;
+        }
+        // What CMake made never holds a CMakeLists.txt: sources stay.
+        if (child.sweep == ProfileRule::CMake && child.facts.cmakeLists) child.kept = true;
     }
     m_pendingName.clear();
     m_pendingSweep = ProfileRule::None;
@@ -45,6 +64,64 @@ Step CleaningEngine::EnterFolder(FolderListing& listing)
     const bool kept = child.kept;
     m_contexts.push_back(std::move(child));
     return kept ? Step::Skip : Step::Enter;
+}
+
+void CleaningEngine::EnterTopFolder(FolderContext& top, FolderListing& listing)
+{
+    top.solution = top.facts.solutions.empty() ? std::string() : top.facts.solutions.front();
+    top.projectAbove = top.facts.projectFile;
+    top.inUse = top.facts.inUse.empty() ? std::string() : top.facts.inUse.front();
+    top.cmakeBuild = top.facts.cmakeCache == CMakeCacheKind::OutOfSource && !top.facts.cmakeLists;
+    top.cmakeBinary = top.cmakeTree = top.cmakeBuild;
+    top.cmakeSourceInside = top.cmakeBuild && top.facts.cmakeSourceInside;
+    top.outputContext = top.cmakeTree || top.facts.tlogMarker;
+    if (top.kept || !LooksForPackages()) return;
+    // A package folder chosen itself is emptied when its kind is asked,
+    // else left alone; the folder chosen never goes.
+    std::unique_ptr<FolderListing> again = listing.ListAgain();
+    NameTopFolder(again.get());
+    PackageFolder kind = ModernProfile::PackageFolderNamed(TopName(0));
+    if (kind == PackageFolder::None &&
+        (SameName(TopName(1), "packages", true) || SameName(TopName(2), "packages", true))) {
+        std::unique_ptr<FolderListing> list = listing.ListAgain();
+        if (list && HoldsFileEndingIn(*list, ".nupkg", m_files.Separator())) kind = PackageFolder::NuGet;
+    }
+    if (kind == PackageFolder::None) return;
+    top.sweep = m_profile.PackageRule(kind);
+    if (top.sweep == ProfileRule::None) top.kept = KeepsPackageFolder(m_enteringPath, kind);
+}
+
+// The last names of the folder cleaned, as its entries spell its path
+// (DIRECTORY may be "." or hold ".."): "." and ".." are resolved on the
+// names alone.
+void CleaningEngine::NameTopFolder(FolderListing* listing)
+{
+    std::string path = m_enteringPath.str();
+    if (listing && listing->FindNextEntry()) {
+        path = listing->GetFilePath().str();
+        path.erase(std::min(path.size(), path.rfind(m_files.Separator())));
+    }
+    std::vector<std::string> names;
+    std::string name;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != m_files.Separator() && path[i] != '/') {
+            name += path[i];
+            continue;
+        }
+        if (name == "..") {
+            if (!names.empty()) names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        name.clear();
+    }
+    m_topNames.clear();
+    for (std::size_t i = 0; i < 3 && i < names.size(); ++i) m_topNames.push_back(names[names.size() - 1 - i]);
+}
+
+std::string CleaningEngine::TopName(std::size_t up) const
+{
+    return up < m_topNames.size() ? m_topNames[up] : std::string();
 }
 
 void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& parent) const
@@ -68,15 +145,11 @@ void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& p
     child.solution = child.vsLevel >= 1         ? child.vsSolution
                      : !facts.solutions.empty() ? facts.solutions.front()
                                                 : parent.solution;
-    // Sources fetched into a build tree hold a CMakeLists.txt: no output there.
-    child.cmakeTree = !facts.cmakeLists && (parent.cmakeTree || facts.cmakeCache == CMakeCacheKind::OutOfSource);
+    InheritCMake(child, parent);
     child.outputContext = child.cmakeTree || facts.tlogMarker;
     child.trackingFolder = m_pendingSweep == ProfileRule::Tracking;
     child.sweep = m_pendingSweep;
     child.sweepDepth = parent.sweep != ProfileRule::None ? parent.sweepDepth + 1 : 0;
-    if (child.sweep == ProfileRule::None && m_profile.Also(ProfileRule::CMake) && !facts.cmakeLists &&
-        facts.cmakeCache == CMakeCacheKind::OutOfSource)
-        child.sweep = ProfileRule::CMake;
     child.platformFolder = m_profile.Modern() && child.sweep == ProfileRule::None &&
                            ModernProfile::IsPlatformFolderName(child.name) && parent.projectAbove;
 }
@@ -98,7 +171,8 @@ void CleaningEngine::LeaveFolder()
     // Whether it goes is decided on what went from it, counted from the
     // reports: a disposal still at work reports the rest first.
     const FolderContext& here = m_contexts.back();
-    if ((here.sweep != ProfileRule::None || here.platformFolder) && here.entries != here.gone) m_disposal->Settle();
+    if ((here.sweep != ProfileRule::None || here.platformFolder || here.cmakeBinary) && here.entries != here.gone)
+        m_disposal->Settle();
     m_leftContext = std::move(m_contexts.back());
     m_contexts.pop_back();
 }
@@ -125,14 +199,19 @@ Step CleaningEngine::VisitByProfile(FolderListing& folder)
 void CleaningEngine::VisitFileByProfile(FolderListing& folder, const CString& path, const std::string& name)
 {
     const FolderContext& here = m_contexts.back();
-    if (IsExcluded(path) || m_profile.KeepsFile(name, here.outputContext)) return;
+    if (IsExcluded(path)) return;
+    // In a folder asked for whole, the names no flag takes go too (a folder
+    // holding the keep marker was never entered); so do the projects and
+    // solutions CMake generated into its build tree.
+    const ProfileRule rule = here.sweep == ProfileRule::None ? m_profile.FileRule(name, here.Spot()) : here.sweep;
+    const bool asked = ModernProfile::TakesWhole(here.sweep) || (rule == ProfileRule::CMake && here.cmakeBinary);
+    if (!asked && m_profile.KeepsFile(name, here.outputContext)) return;
     if (here.sweep != ProfileRule::None) {
         if (!ModernProfile::SweepsEveryFile(here.sweep) && !ModernProfile::IsTrackingFile(name)) return;
         if (!ModernProfile::IsSolutionCache(here.sweep) || !CacheHeldOpen(folder, name))
             CleanFileByRule(folder, path, here.sweep);
         return;
     }
-    const ProfileRule rule = m_profile.FileRule(name, here.Spot());
     if (rule == ProfileRule::None) {
         CleanFile(folder, path);
         return;
@@ -155,14 +234,21 @@ Step CleaningEngine::VisitFolderByProfile(FolderListing& folder, const CString& 
     if (IsGuardedFolder(folder) || IsExcluded(path) || m_profile.KeepsFolder(name)) return Step::Skip;
     const FolderContext& here = m_contexts.back();
     if (here.sweep != ProfileRule::None) {
-        // NuGet's packages\build is kept with its folder; so is the folder
-        // of .vs that an IDE has open.
-        if (here.sweepDepth == 0 && here.sweep == ProfileRule::NuGet && SameName(name, "build", true))
-            return Step::Skip;
+        // The folder of .vs that an IDE has open is kept with its folder.
         if (here.sweepDepth == 0 && here.sweep == ProfileRule::VsFolder && HasName(here.vsInUse, name, true) &&
             KeptInUse(name))
             return Step::Skip;
         return EnterAs(path, name, here.sweep);
+    }
+    if (LooksForPackages()) {
+        bool unlisted = false;
+        const PackageFolder kind = PackageFolderAt(folder, path, name, unlisted);
+        if (unlisted) return Step::Skip;
+        if (kind != PackageFolder::None) {
+            const ProfileRule rule = m_profile.PackageRule(kind);
+            if (rule != ProfileRule::None) return EnterAs(path, name, rule);
+            if (KeepsPackageFolder(path, kind)) return Step::Skip;
+        }
     }
     if (m_rules.IsBuildOutputFolder(path)) {
         CleanBuildOutputFolder(folder);
@@ -171,6 +257,44 @@ Step CleaningEngine::VisitFolderByProfile(FolderListing& folder, const CString& 
     const ProfileRule rule = m_profile.FolderRule(name, here.Spot());
     if (ModernProfile::IsSolutionCache(rule) && KeptInUse(here.inUse)) return Step::Skip;
     return EnterAs(path, name, rule);
+}
+
+bool CleaningEngine::LooksForPackages() const
+{
+    return m_modes.keepPackageFolders || m_profile.Also(ProfileRule::NuGet) || m_profile.Also(ProfileRule::Vcpkg);
+}
+
+// The current entry of `folder`, a subfolder: a package folder of which
+// kind. A subfolder of a folder named packages, or of one in it, is
+// listed first, before anything of it is acted on, for a *.nupkg; one
+// that cannot be listed is not entered.
+PackageFolder CleaningEngine::PackageFolderAt(FolderListing& folder, const CString& path, const std::string& name,
+                                              bool& unlisted)
+{
+    const PackageFolder kind = ModernProfile::PackageFolderNamed(name);
+    if (kind != PackageFolder::None) return kind;
+    // packages\ID (packages.config), or packages\ID\VERSION (NuGet's
+    // global folder, ~/.nuget/packages).
+    const std::size_t depth = m_contexts.size();
+    const std::string here = depth == 1 ? TopName(0) : m_contexts.back().name;
+    const std::string above = depth <= 2 ? TopName(2 - depth) : m_contexts[depth - 2].name;
+    if (!SameName(here, "packages", true) && !SameName(above, "packages", true)) return PackageFolder::None;
+    std::unique_ptr<FolderListing> listing = OpenSubfolder(folder);
+    if (!listing) {
+        ReportUnlistable(path, folder.LastError());
+        unlisted = true;
+        return PackageFolder::None;
+    }
+    return HoldsFileEndingIn(*listing, ".nupkg", m_files.Separator()) ? PackageFolder::NuGet : PackageFolder::None;
+}
+
+// Whether the run leaves the package folder `path` alone: then it is named once.
+bool CleaningEngine::KeepsPackageFolder(const CString& path, PackageFolder kind)
+{
+    if (!m_modes.keepPackageFolders) return false;
+    m_disposal->Settle();
+    m_events.PackageFolderKept(path, kind);
+    return true;
 }
 
 Step CleaningEngine::EnterAs(const CString& path, const std::string& name, ProfileRule sweep)
@@ -196,6 +320,8 @@ void CleaningEngine::AfterSubfolder(FolderListing& parent)
         RemoveEmptiedByRule(parent, child.sweep, child.contents);
     else if (child.platformFolder && child.buildOutputWent)
         RemoveEmptiedByRule(parent, ProfileRule::PlatformFolder, child.contents);
+    else if (child.cmakeBinary && m_profile.Also(ProfileRule::CMake))
+        RemoveEmptiedByRule(parent, ProfileRule::CMake, child.contents);
 }
 
 // The current entry of `folder`, a file the profile takes by `rule`.

@@ -161,7 +161,8 @@ private:
 
 bool CleaningEngine::HoldsKept(FolderListing& parent) const
 {
-    if (!WalksByProfile()) return false;
+    // Package folders are no matter here: a build output folder is never one.
+    if (!m_profile.Active() && !m_modes.keepMarkers) return false;
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
     if (!listing) return false;
     KeptEntryVisit visit(*this);

@@ -203,8 +203,9 @@ TEST(ModernFlagsTest, AnUnreadableVsFolderKeepsTheSolutionsCaches)
     for (const char* file : {"App.sdf", "ipch/b.ipch", ".vs/App/v17/Browse.VC.db"}) EXPECT_TRUE(tree.exists(file));
 }
 
-// A CMake build tree chosen as DIRECTORY is emptied by --also cmake, but
-// for the names no flag takes; the folder chosen stays, as always.
+// A CMake build tree chosen as DIRECTORY loses what CMake made there to
+// --also cmake; the sources fetched into it stay, and so does the folder
+// chosen, as always.
 TEST(ModernFlagsTest, ABuildTreeChosenItselfIsEmptied)
 {
     TempTree tree;
@@ -219,7 +220,9 @@ TEST(ModernFlagsTest, ABuildTreeChosenItselfIsEmptied)
     std::vector<std::string> left;
     for (const std::string& entry : tree.listing())
         if (entry.rfind("build/", 0) == 0) left.push_back(entry);
-    EXPECT_EQ(left, (std::vector<std::string>{"build/", "build/app.sln", "build/app.vcxproj"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"build/", "build/_deps/", "build/_deps/fmt-src/",
+                                              "build/_deps/fmt-src/CMakeLists.txt", "build/_deps/fmt-src/fmt.manifest",
+                                              "build/generated/"}));
 }
 
 // On POSIX a name is its bytes: --output-folder names exactly one spelling.
