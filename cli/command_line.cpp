@@ -39,6 +39,7 @@ enum OptionId : int {
     kAlso,
     kOutputFolder,
     kExclude,
+    kCrossFileSystems,
 };
 
 // A number of the platform's, in the help's text.
@@ -70,6 +71,7 @@ const OptionEntry kOptions[] = {
     {kAlso, "also", required_argument, "KIND", "with --modern, one more kind: vs-folder, cmake... (man)"},
     {kOutputFolder, "output-folder", required_argument, "NAME", "also a folder NAME is a build output folder"},
     {kExclude, "exclude", required_argument, "PATTERN", "keep what matches PATTERN (dir/**/name.*, or a name)"},
+    {kCrossFileSystems, "cross-file-systems", no_argument, nullptr, "also enter folders of other mounted file systems"},
     {kLogFile, "log-file", optional_argument, "PATH", "also write the log to PATH (default: \"Cleaning Log.txt\")"},
     {kIncludeTracked, "include-tracked", no_argument, nullptr, "also delete files that git tracks (kept by default)"},
     {kIgnoredOnly, "ignored-only", no_argument, nullptr, "in a git work tree, delete only what git ignores"},
@@ -246,6 +248,7 @@ bool Apply(CommandLine& line, int id, const char* value)
     case kAlso: return AlsoKind(line, value);
     case kOutputFolder: line.outputFolders.emplace_back(value); break;
     case kExclude: line.excludes.emplace_back(value); break;
+    case kCrossFileSystems: line.crossFileSystems = true; break;
     case kJobs: return ParseJobs(value, line.jobs);
     default: break;
     }
@@ -257,8 +260,7 @@ bool Apply(CommandLine& line, int id, const char* value)
 // clang-format off
 const std::string kHelp =
     std::string("usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY\n"
-                "Deletes the build by-products of a Visual Studio tree, listing each deletion.\n"
-                "\n") +
+                "Deletes the build by-products of a Visual Studio tree, listing each deletion.\n") +
     OptionLines() +
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
     "Exit status: 0 done; 1 a failure, or not confirmed; 2 bad usage; 128+N signal N\n";

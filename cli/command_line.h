@@ -32,6 +32,8 @@ struct CommandLine {
     std::vector<CString> outputFolders;  // --output-folder NAME
     std::vector<CString> excludes;       // --exclude PATTERN
     int jobs = 0;                        // -j, --jobs N: threads that delete; 0 when not given
+    bool crossFileSystems = false;       // --cross-file-systems: mounts inside DIRECTORY are entered
+    bool logsToFileLater = false;        // not a flag: a preview's run writes the log file
 };
 
 // The most threads --jobs may ask for.

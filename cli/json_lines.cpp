@@ -161,7 +161,8 @@ void JsonLines::Summary(const RunSummary& summary, int status)
                             ",\"not_ignored\":" + Number(summary.Kept(KeptReason::NotIgnored)) +
                             ",\"unlisted_repository\":" + Number(summary.Kept(KeptReason::UnlistedRepository)) +
                             ",\"recent_files\":" + Number(summary.RecentFiles()) +
-                            ",\"recent_folders\":" + Number(summary.RecentFolders()) + "}") +
+                            ",\"recent_folders\":" + Number(summary.RecentFolders()) +
+                            ",\"other_file_systems\":" + Number(summary.OtherFileSystems()) + "}") +
           Field("failed", Number(described.size())) + Field("failures", "[" + failures + "]") +
           Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }

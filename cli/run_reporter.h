@@ -29,6 +29,7 @@ public:
     void OnListingFailed(const CString& path, const CString& reason) override;
     void OnKeptAsRecent(const CString& path, bool folder) override;
     void OnSolutionInUse(const CString& name) override;
+    void OnOtherFileSystem(const CString& path) override;
     // Standard output failed, or a signal asked the run to stop.
     bool StopRequested() const override;
 

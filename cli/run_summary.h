@@ -38,6 +38,9 @@ public:
     void AddKeptAsRecent(bool folder) { ++(folder ? m_recentFolders : m_recentFiles); }
     std::uint64_t RecentFiles() const { return m_recentFiles; }
     std::uint64_t RecentFolders() const { return m_recentFolders; }
+    // A folder of another file system, not entered.
+    void AddKeptOtherFileSystem() { ++m_otherFileSystems; }
+    std::uint64_t OtherFileSystems() const { return m_otherFileSystems; }
     // A solution whose caches stayed because an IDE has it open.
     void AddInUse(const CString& name) { m_inUse.push_back(name.str()); }
     // The rules the JSON summary lists: every --modern row with `modern`,
@@ -71,6 +74,7 @@ private:
     bool m_trashed = false;  // something went to the trash
     std::uint64_t m_recentFiles = 0;
     std::uint64_t m_recentFolders = 0;
+    std::uint64_t m_otherFileSystems = 0;
     Tally m_categories[kFileCategoryCount];
     Tally m_buildOutputFiles;
     std::uint64_t m_folders = 0;

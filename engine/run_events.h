@@ -25,6 +25,10 @@ public:
     void ListingFailed(const CString& path, const CString& reason) const;
     void SolutionInUse(const CString& name) const;
     void KeptAsRecent(const CString& path, bool folder) const;
+    void OtherFileSystem(const CString& path) const
+    {
+        for (RunListener* listener : m_listeners) listener->OnOtherFileSystem(path);
+    }
     // Asked before every entry and every deletion.
     bool StopRequested() const
     {

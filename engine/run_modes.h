@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../framework/cstring.h"
+#include "platform_services.h"
 
 class EntryGuard;
 
@@ -46,6 +47,12 @@ struct RunModes {
     std::vector<CString> excludes;
     // A folder holding a file named .tarnwick-keep is never entered.
     bool keepMarkers = false;
+    // A folder on another file system than the folder cleaned is never
+    // entered: named once (RunListener::OnOtherFileSystem) and kept.
+    bool oneFileSystem = false;
+    // The run's own output (standard output, standard error, the log
+    // file), by identity: never taken, with no line.
+    std::vector<FileIdentity> ownFiles;
     // How many threads delete: more than one hand each deletion to a pool
     // of that many workers once its line is logged (ParallelDeletion); one
     // deletes on the walk's own thread. A preview and the trash ignore it.
