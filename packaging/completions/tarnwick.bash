@@ -8,7 +8,7 @@ _tarnwick()
   local prev=${COMP_WORDS[COMP_CWORD-1]}
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
-    --include-tracked --ignored-only -y --yes --modern --also --output-folder --exclude
+    --include-tracked --ignored-only -y --yes --modern --also --output-folder --exclude --cross-file-systems
     -j --jobs -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
   local kinds='vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
