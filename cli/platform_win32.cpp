@@ -90,8 +90,14 @@ bool StreamFileIdentity(std::FILE* stream, FileIdentity& identity)
 bool LogFileIdentity(const char* path, bool make, FileIdentity& identity)
 {
     // A reparse point is opened itself, and then is no file of its own.
-    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle =
+        CreateFileA(path, FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Made only where no entry of that name is, not even a link that leads
+    // nowhere (under Wine an open follows it, and would make its target).
+    if (handle == INVALID_HANDLE_VALUE && make && GetLastError() == ERROR_FILE_NOT_FOUND)
+        handle = CreateFileA(path, FILE_READ_ATTRIBUTES, share, nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT,
+                             nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     const bool plain = GetFileInformationByHandle(handle, &info) &&
