@@ -91,8 +91,8 @@ bool LogFileIdentity(const char* path, bool make, FileIdentity& identity)
 {
     // A reparse point is opened itself, and then is no file of its own.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE handle =
-        CreateFileA(path, FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
     // Made only where no entry of that name is, not even a link that leads
     // nowhere (under Wine an open follows it, and would make its target).
     if (handle == INVALID_HANDLE_VALUE && make && GetLastError() == ERROR_FILE_NOT_FOUND)

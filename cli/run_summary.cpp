@@ -85,7 +85,8 @@ void RunSummary::Print(std::FILE* out) const
                  static_cast<unsigned long long>(total.bytes));
     PrintKept(out);
     if (m_otherFileSystems > 0)
-        std::fprintf(out, "  %-24s %8llu %s\n", "Kept, other file system", static_cast<unsigned long long>(m_otherFileSystems),
+        std::fprintf(out, "  %-24s %8llu %s\n", "Kept, other file system",
+                     static_cast<unsigned long long>(m_otherFileSystems),
                      m_otherFileSystems == 1 ? "folder" : "folders");
     if (m_limitsAge)
         std::fprintf(out, "  Kept as recent: %s, %s\n", Count(m_recentFiles, "file", "files").c_str(),

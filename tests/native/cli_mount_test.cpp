@@ -24,12 +24,19 @@ MountedRun RunWithMounts(const TempTree& tree, const TempTree& outside, const st
 {
     const std::string left = outside.root() + "-tmpfs.txt";
     std::vector<std::string> argv = {
-        "unshare", "-m", "sh", "-c",
+        "unshare",
+        "-m",
+        "sh",
+        "-c",
         "mount --make-rprivate / && mount -t tmpfs tarnwick-test \"$1/tm\" && mkdir \"$1/tm/Debug\" && "
         ": > \"$1/tm/t.obj\" && : > \"$1/tm/Debug/d.obj\" && mount --bind \"$2\" \"$1/Debug/mnt\" || exit 99; "
         "root=$1; tool=$3; left=$4; shift 4; \"$tool\" \"$@\"; status=$?; (cd \"$root/tm\" && find . | sort) > \"$left\"; "
         "exit $status",
-        "sh", tree.root(), outside.root(), TarnwickPath(), left};
+        "sh",
+        tree.root(),
+        outside.root(),
+        TarnwickPath(),
+        left};
     argv.insert(argv.end(), flags.begin(), flags.end());
     argv.push_back(tree.root());
     MountedRun run;
@@ -62,7 +69,8 @@ TEST_P(MountTest, FoldersOfOtherFileSystemsAreNotEntered)
     MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--summary"});
     if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.result.out, "Deleting file " + tree.path("a.obj") + "\nDeleting file " + tree.path("Debug/c.obj") + "\n");
+    EXPECT_EQ(run.result.out,
+              "Deleting file " + tree.path("a.obj") + "\nDeleting file " + tree.path("Debug/c.obj") + "\n");
     EXPECT_NE(run.result.err.find("tarnwick: not entering " + tree.path("Debug/mnt") +
                                   ": another file system (--cross-file-systems enters it)\n"),
               std::string::npos)
@@ -71,7 +79,8 @@ TEST_P(MountTest, FoldersOfOtherFileSystemsAreNotEntered)
                                   ": another file system (--cross-file-systems enters it)\n"),
               std::string::npos)
         << run.result.err;
-    EXPECT_NE(run.result.err.find("  Kept, other file system         2 folders\n"), std::string::npos) << run.result.err;
+    EXPECT_NE(run.result.err.find("  Kept, other file system         2 folders\n"), std::string::npos)
+        << run.result.err;
     EXPECT_EQ(run.tmpfsLeft, (std::vector<std::string>{".", "./Debug", "./Debug/d.obj", "./t.obj"}));
     EXPECT_EQ(outside.listing(), (std::vector<std::string>{"canary.obj", "sub/", "sub/canary.pdb"}));
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/mnt/", "tm/"}));
