@@ -4,6 +4,7 @@
 // when a test fails; what the tmpfs held is listed inside it after the run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,24 @@ TEST_P(MountTest, CrossFileSystemsEntersThem)
     EXPECT_EQ(run.result.status, 1);
     EXPECT_NE(run.result.err.find("cannot remove directory " + tree.path("Debug") + ": "), std::string::npos)
         << run.result.err;
+}
+
+// A build output folder holding one cannot go to the trash whole: the rest
+// goes entry by entry, and nothing of the mount moves.
+TEST_P(MountTest, InTrashModeTheyStayWhereTheyAre)
+{
+    TempTree tree, outside, data;
+    MakeTree(tree, outside);
+    ::setenv("XDG_DATA_HOME", data.root().c_str(), 1);
+    MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--trash"});
+    ::unsetenv("XDG_DATA_HOME");
+    if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_NE(run.result.err.find("tarnwick: not entering " + tree.path("Debug/mnt") + ": "), std::string::npos)
+        << run.result.err;
+    EXPECT_EQ(run.tmpfsLeft, (std::vector<std::string>{".", "./Debug", "./Debug/d.obj", "./t.obj"}));
+    EXPECT_EQ(outside.listing(), (std::vector<std::string>{"canary.obj", "sub/", "sub/canary.pdb"}));
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/mnt/", "tm/"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, MountTest, ::testing::Values("1", "8"));
