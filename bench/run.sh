@@ -274,7 +274,7 @@ done
 
 echo
 echo "== system calls (strace -c -f); tree: $folders folders, $links links, $deleted deletions =="
-shown=(openat getdents64 newfstatat fcntl close unlinkat write brk mmap lseek execve clone clone3 wait4)
+shown=(openat openat2 getdents64 newfstatat fcntl close unlinkat write brk mmap lseek execve clone clone3 wait4)
 printf '%-12s' syscall; printf ' %10s' "${cleaners[@]}" empty-dir; echo
 for s in "${shown[@]}" total; do
   printf '%-12s' "$s"
@@ -314,15 +314,16 @@ ratio=$(awk -v a="$tarnwick_median" -v b="$find_median" 'BEGIN { printf "%.3f", 
 check "wall time at most 0.7x find -delete: $ratio" awk -v r="$ratio" 'BEGIN { exit !(r <= 0.7) }'
 ratio_rm=$(awk -v a="$tarnwick_median" -v b="$findrm_median" 'BEGIN { printf "%.3f", a / b }')
 check "wall time at most 0.7x find+rm: $ratio_rm" awk -v r="$ratio_rm" 'BEGIN { exit !(r <= 0.7) }'
-listed=$(($(calls openat "$t") - $(calls openat "$e") + 1))
+# A subfolder is opened with openat2 where the system has it (it tells a mount).
+listed=$(($(calls openat "$t") + $(calls openat2 "$t") - $(calls openat "$e") - $(calls openat2 "$e") + 1))
 check "each folder opened once: $listed of $folders" [ "$listed" -eq "$folders" ]
 check "getdents64 as the one-listing floor: $(calls getdents64 "$t") vs $(calls getdents64 "$work/strace.floor")" \
   [ "$(calls getdents64 "$t")" -eq "$(calls getdents64 "$work/strace.floor")" ]
 check "no rewinding of a listing: $(calls lseek "$t") lseek" [ "$(calls lseek "$t")" -eq 0 ]
 check "one unlinkat per deleted entry: $(calls unlinkat "$t") for $deleted" [ "$(calls unlinkat "$t")" -eq "$deleted" ]
 stats=$(($(stat_calls "$t") - $(stat_calls "$e")))
-check "stat calls only per folder (fdopendir) and per link: $stats <= $folders + $links" \
-  [ "$stats" -le $((folders + links)) ]
+check "stat calls only per folder (fdopendir, .tarnwick-keep) and per link: $stats <= 2 x $folders + $links" \
+  [ "$stats" -le $((2 * folders + links)) ]
 rss_default=$(peak "$work/rss.tarnwick")
 rss_walk=$(peak "$work/rss.walk")
 rss_empty=$(peak "$work/rss.empty")

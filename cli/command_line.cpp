@@ -42,6 +42,7 @@ enum OptionId : int {
     kExclude,
     kGit,
     kGitTimeout,
+    kCrossFileSystems,
 };
 
 // A number of the platform's, in the help's text.
@@ -62,8 +63,8 @@ const OptionEntry kOptions[] = {
     {kDryRun, "dry-run", no_argument, nullptr, "list what would be deleted and change nothing"},
     {kTrash, "trash", no_argument, nullptr, "move to " TARNWICK_TRASH_NAME " instead of deleting"},
     {kOlderThan, "older-than", required_argument, "DURATION", "keep what changed within 12h, 30d, 2w, 6mo, 1y"},
-    {kSummary, "summary", no_argument, nullptr, "counts and sizes on standard error at the end"},
-    {kQuiet, "quiet", no_argument, nullptr, "no line per deletion; messages, failures, summary stay"},
+    {kSummary, "summary", no_argument, nullptr, "counts and sizes at the end; no line per deletion"},
+    {kQuiet, "quiet", no_argument, nullptr, nullptr},
     {kJson, "json", no_argument, nullptr, "one JSON object per line instead of the text lines"},
     {kNoRelease, "no-release", no_argument, nullptr, "walk Release (or Debug) folders like any other"},
     {kNoDebug, "no-debug", no_argument, nullptr, nullptr},
@@ -71,8 +72,9 @@ const OptionEntry kOptions[] = {
     {kSkip, "skip", required_argument, "CATEGORY", "keep compiling|debugging|linking|output|intermediate|other"},
     {kModern, "modern", no_argument, nullptr, "also today's by-products: .tlog, .iobj, ipch, .VC.db..."},
     {kAlso, "also", required_argument, "KIND", "with --modern, one more kind: vs-folder, cmake... (man)"},
-    {kOutputFolder, "output-folder", required_argument, "NAME", "also a folder NAME is a build output folder"},
-    {kExclude, "exclude", required_argument, "PATTERN", "keep what matches PATTERN (dir/**/name.*, or a name)"},
+    {kOutputFolder, "output-folder", required_argument, "NAME", "one more output folder; keep matches"},
+    {kExclude, "exclude", required_argument, "PATTERN", nullptr},
+    {kCrossFileSystems, "cross-file-systems", no_argument, nullptr, "also enter folders of other mounted file systems"},
     {kLogFile, "log-file", optional_argument, "PATH", "also write the log to PATH (default: \"Cleaning Log.txt\")"},
     {kIncludeTracked, "include-tracked", no_argument, nullptr, "also delete what git tracks / new work"},
     {kIncludeUntracked, "include-untracked", no_argument, nullptr, nullptr},
@@ -257,6 +259,7 @@ bool Apply(CommandLine& line, int id, const char* value)
     case kJobs: return ParseCount(value, kMostJobs, line.jobs);
     case kGit: line.git = value; return !line.git.IsEmpty();
     case kGitTimeout: return ParseCount(value, kMostGitTimeout, line.gitTimeout);
+    case kCrossFileSystems: line.crossFileSystems = true; break;
     default: break;
     }
     return true;

@@ -36,6 +36,8 @@ struct CommandLine {
     int jobs = 0;                        // -j, --jobs N: threads that delete; 0 when not given
     unsigned gitTimeout = 60;            // --git-timeout SECONDS: how long git may take to answer
     CString git;                         // --git PATH: the git to run; empty: TARNWICK_GIT, else looked up
+    bool crossFileSystems = false;       // --cross-file-systems: mounts inside DIRECTORY are entered
+    bool logsToFileLater = false;        // not a flag: a preview's run writes the log file
 };
 
 // The most threads --jobs may ask for.

@@ -166,10 +166,11 @@ void JsonLines::Summary(const RunSummary& summary, int status)
                             ",\"untracked\":" + Number(summary.Kept(KeptReason::Untracked)) +
                             ",\"unlisted_repository\":" + Number(summary.Kept(KeptReason::UnlistedRepository)) +
                             ",\"recent_files\":" + Number(summary.RecentFiles()) +
-                            ",\"recent_folders\":" + Number(summary.RecentFolders()) + "}") +
+                            ",\"recent_folders\":" + Number(summary.RecentFolders()) +
+                            ",\"other_file_systems\":" + Number(summary.OtherFileSystems()) +
+                            ",\"package_folders\":" + Number(summary.KeptPackageFolders()) + "}") +
           Field("not_attempted", "{\"files\":" + Number(summary.NotAttemptedFiles()) +
                                      ",\"folders\":" + Number(summary.NotAttemptedFolders()) + "}") +
-          Field("kept_package_folders", Number(summary.KeptPackageFolders())) +
           Field("failed", Number(described.size())) + Field("failures", "[" + failures + "]") +
           Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }

@@ -32,6 +32,21 @@ namespace {
 
 enum ExitCode { kExitDone = 0, kExitFailures = 1, kExitUsage = 2 };
 
+// What this run itself writes to that could lie in the tree: standard
+// output and error when they are files, and the log file, made now when
+// it is written (a preview only looks at one that exists).
+std::vector<FileIdentity> OwnFiles(const CommandLine& line)
+{
+    std::vector<FileIdentity> files;
+    FileIdentity file;
+    if (StreamFileIdentity(stdout, file)) files.push_back(file);
+    if (StreamFileIdentity(stderr, file)) files.push_back(file);
+    const bool logToFile = line.options.m_bLogToFile != 0 || line.logsToFileLater;
+    const CString name = line.logFile.IsEmpty() ? CString(kLogFileName) : line.logFile;
+    if (logToFile && LogFileIdentity(name, line.options.m_bLogToFile != 0, file)) files.push_back(file);
+    return files;
+}
+
 RunModes ModesOf(const CommandLine& line)
 {
     RunModes modes;
@@ -51,10 +66,11 @@ RunModes ModesOf(const CommandLine& line)
     modes.alsoKinds = line.alsoKinds;
     modes.outputFolders = line.outputFolders;
     modes.excludes = line.excludes;
-    // A folder its owner marked is never cleaned once any of the new flags
-    // is given; without them the run is the one it always was, a look-up
-    // per folder fewer.
-    modes.keepMarkers = line.modern || line.alsoKinds != 0 || !line.outputFolders.empty() || !line.excludes.empty();
+    // A folder its owner marked is never cleaned, nor one of another file
+    // system (a mount or bind mount inside the tree) unless asked for.
+    modes.keepMarkers = true;
+    modes.oneFileSystem = !line.crossFileSystems;
+    modes.ownFiles = OwnFiles(line);
     // What a package manager checks as a whole is never left part-deleted.
     modes.keepPackageFolders = true;
     modes.jobs = line.jobs > 0 ? line.jobs : std::min(ProcessorCount(), TARNWICK_MOST_DEFAULT_JOBS);
@@ -247,6 +263,7 @@ int Confirm(const CommandLine& line, FileSystem& system)
     preview.quiet = true;
     preview.summary = false;
     preview.options.m_bLogToFile = 0;
+    preview.logsToFileLater = line.options.m_bLogToFile != 0;
     RunSummary summary(true, line.trash, line.limitAge);
     summary.GroupByRules(line.modern, line.alsoKinds);
     bool projectFileSeen = false;

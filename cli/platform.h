@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <string>
 
-// Where --trash puts things, and a folder for the help's example. The program's own name, TARNWICK_COMMAND, comes from
+#include "../engine/fs/platform_services.h"
+
+// Where --trash puts things, how to get them back, and a folder for the
+// help's example. The program's own name, TARNWICK_COMMAND, comes from
 // cli/CMakeLists.txt, which names the program file with it.
 #ifdef _WIN32
 #define TARNWICK_TRASH_NAME "the Recycle Bin"
@@ -40,6 +43,14 @@ bool IsTerminal(std::FILE* stream);
 // The errno of a write to a stream that has just failed: EPIPE when the
 // reader went away (`| head`), which Windows' run time reports as EINVAL.
 int LastWriteError();
+
+// The identity of the file `stream` writes to, when that is a file on a
+// disk (not a terminal, a pipe or a device): the run must not delete it.
+bool StreamFileIdentity(std::FILE* stream, FileIdentity& identity);
+// The identity of the log file `path`, made now (empty) when it does not
+// exist yet and `make`; false when it is no regular file of its own (a
+// link, a pipe, a device), which the log file's own open refuses later.
+bool LogFileIdentity(const char* path, bool make, FileIdentity& identity);
 
 // Names and messages as the system gives them, in UTF-8 where the system
 // says how: on POSIX the bytes themselves (a name is bytes, in no known

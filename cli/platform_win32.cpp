@@ -69,6 +69,44 @@ void PrepareProcess()
     ShowAnsiNamesOnConsole();
 }
 
+namespace {
+bool HandleFileIdentity(HANDLE handle, FileIdentity& identity)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handle, &info))
+        return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+}  // namespace
+
+bool StreamFileIdentity(std::FILE* stream, FileIdentity& identity)
+{
+    return HandleFileIdentity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), identity);
+}
+
+bool LogFileIdentity(const char* path, bool make, FileIdentity& identity)
+{
+    // A reparse point is opened itself, and then is no file of its own.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    // Made only where no entry of that name is, not even a link that leads
+    // nowhere (under Wine an open follows it, and would make its target).
+    if (handle == INVALID_HANDLE_VALUE && make && GetLastError() == ERROR_FILE_NOT_FOUND)
+        handle = CreateFileA(path, FILE_READ_ATTRIBUTES, share, nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT,
+                             nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool plain = GetFileInformationByHandle(handle, &info) &&
+                       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+    const bool known = plain && HandleFileIdentity(handle, identity);
+    CloseHandle(handle);
+    return known;
+}
+
 int ProcessorCount()
 {
     // Those it may run on, as its affinity narrows them (up to 32 in a 32-bit program).

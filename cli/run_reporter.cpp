@@ -81,6 +81,18 @@ void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& r
     std::fflush(m_err);
 }
 
+// Kept like any other folder the run does not enter, and named: a user
+// who meant it to be cleaned learns how.
+void RunReporter::OnOtherFileSystem(const CString& path)
+{
+    m_summary.AddKeptOtherFileSystem();
+    m_out.Flush();
+    ProgressLine::Pause pause(m_progress);
+    std::fprintf(m_err, TARNWICK_COMMAND ": not entering %s: another file system (--cross-file-systems enters it)\n",
+                 QuotedPath(path).str().c_str());
+    std::fflush(m_err);
+}
+
 void RunReporter::OnSolutionInUse(const CString& name)
 {
     m_summary.AddInUse(name);

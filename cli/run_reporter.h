@@ -30,6 +30,7 @@ public:
     void OnKeptAsRecent(const CString& path, bool folder) override;
     void OnSolutionInUse(const CString& name) override;
     void OnPackageFolderKept(const CString& path, PackageFolder kind) override;
+    void OnOtherFileSystem(const CString& path) override;
     // Standard output failed, or a signal asked the run to stop.
     bool StopRequested() const override;
 

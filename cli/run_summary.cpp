@@ -95,6 +95,10 @@ void RunSummary::Print(std::FILE* out) const
     if (m_packageFolders > 0)
         std::fprintf(out, "  %-24s %8llu %s\n", "Kept package folders",
                      static_cast<unsigned long long>(m_packageFolders), m_packageFolders == 1 ? "folder" : "folders");
+    if (m_otherFileSystems > 0)
+        std::fprintf(out, "  %-24s %8llu %s\n", "Kept, other file system",
+                     static_cast<unsigned long long>(m_otherFileSystems),
+                     m_otherFileSystems == 1 ? "folder" : "folders");
     if (m_limitsAge)
         std::fprintf(out, "  Kept as recent: %s, %s\n", Count(m_recentFiles, "file", "files").c_str(),
                      Count(m_recentFolders, "folder", "folders").c_str());

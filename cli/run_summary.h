@@ -41,6 +41,9 @@ public:
     // A package manager's folder the run did not enter.
     void AddKeptPackageFolder() { ++m_packageFolders; }
     std::uint64_t KeptPackageFolders() const { return m_packageFolders; }
+    // A folder of another file system, not entered.
+    void AddKeptOtherFileSystem() { ++m_otherFileSystems; }
+    std::uint64_t OtherFileSystems() const { return m_otherFileSystems; }
     // A solution whose caches stayed because an IDE has it open.
     void AddInUse(const CString& name) { m_inUse.push_back(name.str()); }
     // The rules the JSON summary lists: every --modern row with `modern`,
@@ -78,6 +81,7 @@ private:
     std::uint64_t m_recentFiles = 0;
     std::uint64_t m_recentFolders = 0;
     std::uint64_t m_packageFolders = 0;
+    std::uint64_t m_otherFileSystems = 0;
     Tally m_categories[kFileCategoryCount];
     Tally m_buildOutputFiles;
     std::uint64_t m_folders = 0;

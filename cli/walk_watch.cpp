@@ -31,6 +31,9 @@ public:
     bool IsEntryHeldOpen() override { return m_listing->IsEntryHeldOpen(); }
     bool HoldsFile(const CString& name) override { return m_listing->HoldsFile(name); }
     bool ReadEntryText(std::string& text, std::size_t most) override { return m_listing->ReadEntryText(text, most); }
+    bool OnOtherFileSystem() override { return m_listing->OnOtherFileSystem(); }
+    CString FolderPath() const override { return m_listing->FolderPath(); }
+    bool IsEntryAnyOf(const std::vector<FileIdentity>& files) override { return m_listing->IsEntryAnyOf(files); }
 
     static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
     {

@@ -355,11 +355,9 @@ std::vector<ModernCase> MakeCases()
           "vcpkg_installed/x64-windows/include/z.h", "vcpkg_installed/x64-windows/lib/",
           "vcpkg_installed/x64-windows/lib/z.lib"},
          "settings you set by hand"},
-        // Without the new flags a run is the dialog's: the markers mean nothing.
+        // Without the new flags the markers hold too; the rest is the dialog's run.
         {"MarkedFoldersPlain", "marked", {},
-         {"Debug/", "Debug/.tarnwick-keep", "Debug/y.obj", "Release/", "Release/sub/", "Release/sub/.tarnwick-keep",
-          "Release/sub/w.obj", "Release/z.obj", "a.obj", "lib/Debug/", "lib/Debug/x.obj", "lib/vendor.lib",
-          "x64/Debug/", "x64/Debug/q.obj", "x64/Release/", "x64/Release/r.obj"}},
+         {"Release/z.obj", "a.obj", "x64/Debug/", "x64/Debug/q.obj", "x64/Release/", "x64/Release/r.obj"}},
         {"MarkedFoldersModern", "marked", {"--modern"},
          {"Release/z.obj", "a.obj", "x64/Debug/", "x64/Debug/q.obj", "x64/Release/", "x64/Release/r.obj"}},
         {"MarkedFoldersNamedOutputFolder", "marked", {"--output-folder", "RelWithDebInfo"},

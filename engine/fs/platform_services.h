@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../../framework/afx_types.h"
 #include "../../framework/cstring.h"
@@ -29,6 +30,13 @@ enum class EntryKind {
 struct EntryInfo {
     std::uint64_t bytes = 0;    // a file's length as the platform reports it
     std::int64_t modified = 0;  // last modification, seconds since 1970 (UTC)
+};
+
+// What names one file whatever its path: on POSIX systems the device and
+// the inode, on Windows the volume's serial number and the file index.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
 };
 
 // The current entry of a listing, held to be acted on later and from
@@ -97,6 +105,22 @@ public:
     // of a whole file system (on Windows of a drive or share). Decided on
     // what was opened, so a link swapped after a check cannot lead there.
     virtual bool IsFileSystemRoot() const { return false; }
+    // Whether the folder this listing lists, as it was opened, lies on
+    // another file system than the folder the walk began with (that
+    // folder's listing, and every listing opened from it, compare with
+    // it). False where the platform never enters a mounted volume: on
+    // Windows a mount point is a reparse point, a Link.
+    virtual bool OnOtherFileSystem() { return false; }
+    // The path of the folder this listing lists, without a separator at
+    // the end; empty where it is not known.
+    virtual CString FolderPath() const { return CString(); }
+    // Whether the current entry, a file, is one of `files` (the entry
+    // itself, never a link's target).
+    virtual bool IsEntryAnyOf(const std::vector<FileIdentity>& files)
+    {
+        (void)files;
+        return false;
+    }
     // Whether the current entry, a subfolder, is a trash directory that a
     // run in trash mode must leave alone (walking it would move what is in
     // the trash around in it).

@@ -6,11 +6,17 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__) && defined(SYS_openat2)
+#include <linux/openat2.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,42 @@ DIR* ListDescriptor(int fd)
         errno = reason;
     }
     return dir;
+}
+
+// Where a folder lies against the folder the walk began with.
+enum class Mount { Same, Other, Unknown };
+
+// Opens the subfolder `name` of `folder` as a listing opens it (never
+// through a link). `mount` says whether it is the root of another mount,
+// a file system or a bind mount, as the open itself tells it on Linux
+// (openat2 with RESOLVE_NO_XDEV, no call of its own); Unknown where the
+// system cannot say so, for the device to be compared when asked.
+int OpenSubfolderAt(int folder, const char* name, Mount& mount)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#if defined(__linux__) && defined(SYS_openat2)
+    static std::atomic<bool> refused{false};  // an older kernel, or a sandbox that forbids the call
+    if (!refused.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = flags;
+        how.resolve = RESOLVE_NO_XDEV;
+        const long fd = ::syscall(SYS_openat2, folder, name, &how, sizeof how);
+        if (fd >= 0) {
+            mount = Mount::Same;
+            return static_cast<int>(fd);
+        }
+        if (errno == ENOSYS || errno == EPERM) {
+            refused.store(true, std::memory_order_relaxed);
+        } else if (errno == EXDEV) {
+            mount = Mount::Other;
+            return ::openat(folder, name, flags);
+        } else {
+            return -1;
+        }
+    }
+#endif
+    mount = Mount::Unknown;
+    return ::openat(folder, name, flags);
 }
 
 // An open folder, shared by its listing and the entries held from it: it
@@ -89,12 +131,16 @@ class PosixListing : public FolderListing {
 public:
     // `path` ends in the folder's absolute path and one '/'; `trash`, where
     // entries go in trash mode, may be null.
-    PosixListing(DIR* dir, std::shared_ptr<WalkPath> path, PosixTrash* trash)
+    // `topDevice`: the device of the folder the walk began with; `mount`,
+    // where this folder lies against it.
+    PosixListing(DIR* dir, std::shared_ptr<WalkPath> path, PosixTrash* trash, dev_t topDevice, Mount mount)
         : m_folder(std::make_shared<OpenFolder>(dir)),
           m_dir(dir),
           m_path(std::move(path)),
           m_prefixLength(m_path->text.size()),
-          m_trash(trash)
+          m_trash(trash),
+          m_topDevice(topDevice),
+          m_mount(mount)
     {
     }
     ~PosixListing() override = default;
@@ -142,7 +188,8 @@ public:
     {
         // O_NOFOLLOW: if the folder was replaced by a link since it was
         // listed, the open fails instead of leading elsewhere.
-        int fd = ::openat(::dirfd(m_dir), m_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        Mount mount = Mount::Unknown;
+        int fd = OpenSubfolderAt(::dirfd(m_dir), m_name, mount);
         if (fd < 0) {
             m_lastError = std::strerror(errno);
             return nullptr;
@@ -156,7 +203,10 @@ public:
         m_path->text.resize(m_prefixLength);
         m_path->text += m_name.str();
         m_path->text += '/';
-        return std::make_unique<PosixListing>(dir, m_path, m_trash);
+        // Below another mount, everything is on another one.
+        if (m_mount == Mount::Other) mount = Mount::Other;
+        if (m_mount == Mount::Unknown && mount == Mount::Same) mount = Mount::Unknown;
+        return std::make_unique<PosixListing>(dir, m_path, m_trash, m_topDevice, mount);
     }
 
     bool DeleteEntryFile() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, 0)); }
@@ -195,7 +245,7 @@ public:
         // A path buffer of its own: its subfolders must not write over the walk's.
         auto path = std::make_shared<WalkPath>();
         path->text.assign(m_path->text, 0, m_prefixLength);
-        return std::make_unique<PosixListing>(dir, std::move(path), m_trash);
+        return std::make_unique<PosixListing>(dir, std::move(path), m_trash, m_topDevice, m_mount);
     }
 
     bool HoldsFile(const CString& name) override
@@ -224,6 +274,40 @@ public:
         }
         ::close(fd);
         return read;
+    }
+
+    // As the open told it; else the open folder's own device, read once
+    // when first asked (a bind mount of the same file system then passes).
+    bool OnOtherFileSystem() override
+    {
+        if (m_mount == Mount::Unknown) {
+            struct stat folder;
+            const bool other = ::fstat(::dirfd(m_dir), &folder) == 0 && folder.st_dev != m_topDevice;
+            m_mount = other ? Mount::Other : Mount::Same;
+        }
+        return m_mount == Mount::Other;
+    }
+
+    CString FolderPath() const override
+    {
+        return CString(std::string(m_path->text, 0, m_prefixLength > 1 ? m_prefixLength - 1 : m_prefixLength));
+    }
+
+    // The listing's inode first, which costs no call; the entry's own
+    // device and inode only when it matches one of them.
+    bool IsEntryAnyOf(const std::vector<FileIdentity>& files) override
+    {
+        for (const FileIdentity& file : files) {
+            if (file.file != static_cast<std::uint64_t>(m_ino)) continue;
+            struct stat entry;
+            if (::fstatat(::dirfd(m_dir), m_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+            for (const FileIdentity& own : files)
+                if (own.volume == static_cast<std::uint64_t>(entry.st_dev) &&
+                    own.file == static_cast<std::uint64_t>(entry.st_ino))
+                    return true;
+            return false;
+        }
+        return false;
     }
 
     // The open folder itself against "/", so that a link swapped for
@@ -276,6 +360,8 @@ private:
     PosixTrash* m_trash;
     CString m_name;
     ino_t m_ino = 0;
+    dev_t m_topDevice;
+    Mount m_mount;
     bool m_broken = false;
     CString m_lastError;
     EntryKind m_kind = EntryKind::Dots;
@@ -314,10 +400,17 @@ std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
         m_lastError = std::strerror(errno);
         return nullptr;
     }
+    // Every folder below is compared with this one's device.
+    struct stat top;
+    if (::fstat(::dirfd(dir), &top) != 0) {
+        m_lastError = std::strerror(errno);
+        ::closedir(dir);
+        return nullptr;
+    }
     auto walkPath = std::make_shared<WalkPath>();
     walkPath->text = AbsoluteFolder(path).str();
     if (walkPath->text.empty() || walkPath->text.back() != '/') walkPath->text += '/';
-    return std::make_unique<PosixListing>(dir, std::move(walkPath), m_trash);
+    return std::make_unique<PosixListing>(dir, std::move(walkPath), m_trash, top.st_dev, Mount::Same);
 }
 
 void RaiseOpenFileLimit()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../framework/cstring.h"
+#include "fs/platform_services.h"
 
 class EntryGuard;
 
@@ -50,6 +51,12 @@ struct RunModes {
     // A package manager's folder (PackageFolder) is never entered, unless
     // an --also kind takes it whole; each one is named to the listeners.
     bool keepPackageFolders = false;
+    // A folder on another file system than the folder cleaned is never
+    // entered: named once (RunListener::OnOtherFileSystem) and kept.
+    bool oneFileSystem = false;
+    // The run's own output (standard output, standard error, the log
+    // file), by identity: never taken, with no line.
+    std::vector<FileIdentity> ownFiles;
     // How many threads delete: more than one hand each deletion to a pool
     // of that many workers once its line is logged (ParallelDeletion); one
     // deletes on the walk's own thread. A preview and the trash ignore it.

@@ -82,7 +82,7 @@ private:
 
     // The command line's profile of today's trees, and its own names and
     // exclusions (profile_walk.cpp). Never asked, the walk is as before.
-    bool WalksByProfile() const { return m_profile.Active() || m_modes.keepMarkers || m_modes.keepPackageFolders; }
+    bool WalksByProfile() const { return m_profile.Active() || m_modes.keepPackageFolders; }
     FolderVisitor::Step EnterFolder(FolderListing& listing);
     void InheritContext(FolderContext& child, const FolderContext& parent) const;
     void LeaveFolder();
@@ -104,6 +104,9 @@ private:
     bool IsExcluded(const CString& path) const;
     bool KeptInPurge(FolderListing& folder, bool isFolder) const;
     bool HoldsKeepMarker(FolderListing& listing) const;
+    bool KeepsUnentered(FolderListing& listing) const;
+    bool LeavesUnentered(FolderListing& listing);
+    bool IsOwnOutput(FolderListing& folder) const;
     void CountGone(const ActionReport& report);
     std::uint64_t CurrentVisit() const { return m_contexts.empty() ? 0 : m_contexts.back().visit; }
     EntryPlace PlaceOfFiles() const;
@@ -140,6 +143,7 @@ private:
     // The last names of the folder cleaned, its own first (NameTopFolder).
     std::vector<std::string> m_topNames;
     std::vector<std::string> m_inUseNoted;
+    std::vector<std::string> m_otherFileSystemsNoted;
     // The purge of a build output folder kept something: the folder stays.
     bool m_purgeKept = false;
     std::unique_ptr<Disposal> m_disposal;

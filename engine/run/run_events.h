@@ -26,6 +26,10 @@ public:
     void SolutionInUse(const CString& name) const;
     void KeptAsRecent(const CString& path, bool folder) const;
     void PackageFolderKept(const CString& path, PackageFolder kind) const;
+    void OtherFileSystem(const CString& path) const
+    {
+        for (RunListener* listener : m_listeners) listener->OnOtherFileSystem(path);
+    }
     // Asked before every entry and every deletion.
     bool StopRequested() const
     {

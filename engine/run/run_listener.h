@@ -48,6 +48,9 @@ public:
         (void)path;
         (void)kind;
     }
+    // A folder on another file system than the folder cleaned, not
+    // entered and kept (RunModes::oneFileSystem); once per folder.
+    virtual void OnOtherFileSystem(const CString& path) { (void)path; }
     // An IDE has the solution `name` open: its caches stay (once per name).
     virtual void OnSolutionInUse(const CString& name) { (void)name; }
     // True once the run should delete nothing more (its log can no longer

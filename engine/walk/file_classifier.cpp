@@ -7,7 +7,7 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(p
 {
     const FileCategoryInfo* info = m_rules.CategoryToClean(path);
     if (info == nullptr) return;
-    if (!folder.IsEntryInPlace() || m_rules.GuardKeepsFile(path, PlaceOfFiles())) return;
+    if (!folder.IsEntryInPlace() || IsOwnOutput(folder) || m_rules.GuardKeepsFile(path, PlaceOfFiles())) return;
     EntryInfo entry;
     if (!OldEnough(folder, entry)) {
         m_events.KeptAsRecent(path, false);

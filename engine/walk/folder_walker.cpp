@@ -14,7 +14,8 @@ public:
     Step Opened(FolderListing& folder) override
     {
         m_engine.m_events.FolderListed();
-        return m_engine.WalksByProfile() ? m_engine.EnterFolder(folder) : Step::Enter;
+        if (m_engine.WalksByProfile()) return m_engine.EnterFolder(folder);
+        return m_engine.LeavesUnentered(folder) ? Step::Skip : Step::Enter;
     }
     void Ended() override
     {
@@ -67,7 +68,7 @@ public:
     {
         m_contents.push_back(m_engine.m_disposal->ActionsSoFar());
         m_engine.m_events.FolderListed();
-        return Kept(m_engine.HoldsKeepMarker(folder)) ? Step::Skip : Step::Enter;
+        return Kept(m_engine.LeavesUnentered(folder)) ? Step::Skip : Step::Enter;
     }
     void Ended() override
     {
@@ -79,7 +80,7 @@ public:
     {
         switch (folder.Kind()) {
         case EntryKind::File:
-            if (!Kept(m_engine.KeptInPurge(folder, false))) m_engine.PurgeFile(folder);
+            if (!Kept(m_engine.KeptInPurge(folder, false) || m_engine.IsOwnOutput(folder))) m_engine.PurgeFile(folder);
             break;
         case EntryKind::Folder:
             if (m_engine.IsGuardedFolder(folder)) return Step::Skip;
@@ -204,7 +205,7 @@ void CleaningEngine::PurgeFolder(FolderListing& parent)
 // logged, then disposed of whatever its name.
 void CleaningEngine::PurgeFile(FolderListing& folder)
 {
-    if (!folder.IsEntryInPlace()) return;
+    if (!folder.IsEntryInPlace() || IsOwnOutput(folder)) return;
     ActionReport report = ReportOf(CleaningAction::RemoveFile, folder.GetFilePath());
     if (m_rules.GuardKeepsFile(report.path, EntryPlace::BuildOutput)) return;
     EntryInfo entry;

@@ -35,7 +35,8 @@ Step CleaningEngine::EnterFolder(FolderListing& listing)
 {
     FolderContext child;
     child.visit = ++m_visits;
-    if (m_profile.Active()) {
+    child.kept = LeavesUnentered(listing);
+    if (m_profile.Active() && !child.kept) {
         child.facts = SurveyFolder(listing, m_files.NamesIgnoreCase(), m_files.Separator());
         // A folder that cannot be looked at first is not entered, as one
         // that cannot be opened: it could hold the IDE's open database.
@@ -44,7 +45,6 @@ Step CleaningEngine::EnterFolder(FolderListing& listing)
             ReportUnlistable(m_enteringPath, child.facts.failure);
         }
     }
-    child.kept = child.kept || HoldsKeepMarker(listing);
     if (m_contexts.empty()) {
         EnterTopFolder(child, listing);
     } else {
@@ -327,7 +327,7 @@ void CleaningEngine::AfterSubfolder(FolderListing& parent)
 // The current entry of `folder`, a file the profile takes by `rule`.
 void CleaningEngine::CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule)
 {
-    if (!folder.IsEntryInPlace() || m_rules.GuardKeepsFile(path, PlaceOfFiles())) return;
+    if (!folder.IsEntryInPlace() || IsOwnOutput(folder) || m_rules.GuardKeepsFile(path, PlaceOfFiles())) return;
     EntryInfo entry;
     if (!OldEnough(folder, entry)) return;
     ActionReport report = ReportOf(CleaningAction::RemoveFile, path);
@@ -396,6 +396,36 @@ bool CleaningEngine::KeptInPurge(FolderListing& folder, bool isFolder) const
 bool CleaningEngine::HoldsKeepMarker(FolderListing& listing) const
 {
     return m_modes.keepMarkers && listing.HoldsFile(kKeepMarker);
+}
+
+// `listing`, a folder just opened, is one the run never enters: on another
+// file system than the folder cleaned, or marked by its owner. Asked before
+// any entry of it is read; the device first, so nothing of another file
+// system is looked at.
+bool CleaningEngine::KeepsUnentered(FolderListing& listing) const
+{
+    return (m_modes.oneFileSystem && listing.OnOtherFileSystem()) || HoldsKeepMarker(listing);
+}
+
+// As KeepsUnentered, for the walk that acts on the folder: a folder on
+// another file system is named the first time it is met.
+bool CleaningEngine::LeavesUnentered(FolderListing& listing)
+{
+    if (!m_modes.oneFileSystem || !listing.OnOtherFileSystem()) return HoldsKeepMarker(listing);
+    std::string path = listing.FolderPath().str();
+    if (!HasName(m_otherFileSystemsNoted, path, false)) {
+        m_otherFileSystemsNoted.push_back(path);
+        m_events.OtherFileSystem(CString(path));
+    }
+    return true;
+}
+
+// The current entry of `folder`, a file the rules would take, is what the
+// run itself writes to (its standard output or log file): it stays, with
+// no line. The listing compares only when the run has such a file.
+bool CleaningEngine::IsOwnOutput(FolderListing& folder) const
+{
+    return !m_modes.ownFiles.empty() && folder.IsEntryAnyOf(m_modes.ownFiles);
 }
 
 // What went from the folder it lay in, for the removal of that folder.

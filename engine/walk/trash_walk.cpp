@@ -21,7 +21,7 @@ public:
     Step Opened(FolderListing& folder) override
     {
         m_engine.m_events.FolderListed();
-        return m_engine.HoldsKeepMarker(folder) ? Step::Skip : Step::Enter;
+        return m_engine.LeavesUnentered(folder) ? Step::Skip : Step::Enter;
     }
 
     Step Visit(FolderListing& folder) override
@@ -61,7 +61,7 @@ public:
     Step Opened(FolderListing& folder) override
     {
         m_engine.m_events.FolderListed();
-        if (!m_engine.HoldsKeepMarker(folder)) return Step::Enter;
+        if (!m_engine.KeepsUnentered(folder)) return Step::Enter;
         m_unmovable = kHoldsKept;
         return Step::Skip;
     }
@@ -77,7 +77,8 @@ public:
         case EntryKind::Link:
             // A guard that learns only here of something that stays (a
             // repository found inside) keeps the whole folder.
-            if (m_engine.m_rules.GuardKeepsFile(folder.GetFilePath(), EntryPlace::BuildOutput)) {
+            if (m_engine.IsOwnOutput(folder) ||
+                m_engine.m_rules.GuardKeepsFile(folder.GetFilePath(), EntryPlace::BuildOutput)) {
                 m_unmovable = "it holds a file that stays, so it stays where it is";
                 break;
             }
@@ -138,7 +139,7 @@ public:
     bool Done() override { return m_found; }
     Step Opened(FolderListing& folder) override
     {
-        m_found = m_found || m_engine.HoldsKeepMarker(folder);
+        m_found = m_found || m_engine.KeepsUnentered(folder);
         return m_found ? Step::Skip : Step::Enter;
     }
 
@@ -147,6 +148,7 @@ public:
         const bool isFolder = folder.Kind() == EntryKind::Folder;
         if (isFolder && m_engine.IsGuardedFolder(folder)) return Step::Skip;
         if ((isFolder || folder.Kind() == EntryKind::File) && m_engine.KeptInPurge(folder, isFolder)) m_found = true;
+        if (folder.Kind() == EntryKind::File && m_engine.IsOwnOutput(folder)) m_found = true;
         return isFolder && !m_found ? Step::Enter : Step::Skip;
     }
 
@@ -161,8 +163,8 @@ private:
 
 bool CleaningEngine::HoldsKept(FolderListing& parent) const
 {
-    // Package folders are no matter here: a build output folder is never one.
-    if (!m_profile.Active() && !m_modes.keepMarkers) return false;
+    // The dialog's run keeps nothing inside a build output folder.
+    if (!WalksByProfile() && !m_modes.keepMarkers && !m_modes.oneFileSystem && m_modes.ownFiles.empty()) return false;
     std::unique_ptr<FolderListing> listing = parent.OpenSubfolder();
     if (!listing) return false;
     KeptEntryVisit visit(*this);

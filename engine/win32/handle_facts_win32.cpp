@@ -21,6 +21,14 @@ bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
+FileIdentity IdentityFields(const BY_HANDLE_FILE_INFORMATION& identity)
+{
+    FileIdentity fields;
+    fields.volume = identity.dwVolumeSerialNumber;
+    fields.file = (static_cast<std::uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
+    return fields;
+}
+
 // Opens `path` by its path, following a link in the last place (under
 // Wine every open does), sharing everything.
 HANDLE OpenByPath(const CString& path, DWORD access)

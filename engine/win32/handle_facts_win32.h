@@ -8,6 +8,7 @@
 #include "../../framework/cstring.h"
 #include "../../framework/full_path.h"
 #include "../../framework/system_message.h"
+#include "fs/platform_services.h"
 
 // Two known paths that name the same place, letter case aside; an
 // unknown (empty) one matches nothing.
@@ -15,6 +16,8 @@ bool SamePath(const CString& a, const CString& b);
 bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity);
 // The same volume and file index.
 bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
+// The volume's serial number and the file index, as the engine compares them.
+FileIdentity IdentityFields(const BY_HANDLE_FILE_INFORMATION& identity);
 // Opens `path` by its path, following a link in the last place (under
 // Wine every open does), sharing everything.
 HANDLE OpenByPath(const CString& path, DWORD access);

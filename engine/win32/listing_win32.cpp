@@ -304,6 +304,25 @@ bool Win32Listing::HoldsFile(const CString& name)
     return true;
 }
 
+// The entry opened relative to the folder's handle, a reparse point
+// itself; asked only when the run has files of its own to keep.
+bool Win32Listing::IsEntryAnyOf(const std::vector<FileIdentity>& files)
+{
+    if (files.empty()) return false;
+    DWORD error = 0;
+    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), FILE_READ_ATTRIBUTES,
+                                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION identity;
+    const bool known = IdentityOf(handle, identity);
+    CloseHandle(handle);
+    if (!known) return false;
+    const FileIdentity entry = IdentityFields(identity);
+    for (const FileIdentity& file : files)
+        if (file.volume == entry.volume && file.file == entry.file) return true;
+    return false;
+}
+
 // Opened relative to the folder's handle and checked to be the entry
 // itself, as a deletion is: a link to a file elsewhere is not read.
 bool Win32Listing::ReadEntryText(std::string& text, std::size_t most)

@@ -76,6 +76,7 @@ public:
     bool HoldsFile(const CString& name) override;
     bool IsEntryHeldOpen() override;
     bool ReadEntryText(std::string& text, std::size_t most) override;
+    bool IsEntryAnyOf(const std::vector<FileIdentity>& files) override;
 
 private:
     EntryKind CurrentKind() const;

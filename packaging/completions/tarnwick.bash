@@ -9,7 +9,7 @@ _tarnwick()
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
     --include-tracked --include-untracked --ignored-only --git --git-timeout -y --yes --modern --also
-    --output-folder --exclude -j --jobs -h --help -V --version'
+    --output-folder --exclude --cross-file-systems -j --jobs -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
   local kinds='vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
   local i

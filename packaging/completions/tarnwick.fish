@@ -21,6 +21,7 @@ complete -c tarnwick -l modern -d 'Also the by-products of today'"'"'s Visual St
 complete -c tarnwick -l also -x -d 'With --modern, one more kind' -a 'vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
 complete -c tarnwick -l output-folder -x -d 'A folder of this name is a build output folder'
 complete -c tarnwick -l exclude -x -d 'Keep what matches the pattern'
+complete -c tarnwick -l cross-file-systems -d 'Also enter folders of other mounted file systems'
 complete -c tarnwick -l log-file -d 'Also write the log to a file (Cleaning Log.txt here)'
 # --log-file=PATH: any file for the optional PATH.
 complete -c tarnwick -n 'string match -q -- "--log-file=*" (commandline -ct)' -F

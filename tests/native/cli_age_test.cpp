@@ -105,7 +105,9 @@ TEST(AgeLimitTest, TheSummaryAndTheJsonSayWhatTheLimitKept)
         << text.err;
     ProcessResult json = RunTarnwick({"--json", "--older-than", "30d", tree.root()});
     EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_NE(json.out.find(",\"recent_files\":1,\"recent_folders\":2}"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(",\"recent_files\":1,\"recent_folders\":2,\"other_file_systems\":0,\"package_folders\":0}"),
+              std::string::npos)
+        << json.out;
     // Without the limit, the row is not there at all.
     ProcessResult none = RunTarnwick({"--dry-run", "--summary", tree.root()});
     EXPECT_EQ(none.err.find("Kept as recent"), std::string::npos) << none.err;

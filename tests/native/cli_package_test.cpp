@@ -181,7 +181,7 @@ TEST(PackageFolderTest, TheSummaryCountsThem)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("\n  Kept package folders            2 folders\n"), std::string::npos) << result.err;
     ProcessResult json = RunTarnwick({"-n", "--json", tree.root()});
-    EXPECT_NE(json.out.find(",\"kept_package_folders\":2,"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(",\"package_folders\":2}"), std::string::npos) << json.out;
 }
 
 // A package folder chosen as DIRECTORY, or named node_modules itself, is

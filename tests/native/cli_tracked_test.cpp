@@ -147,7 +147,7 @@ TEST(TrackedFilesTest, TheSummaryAndTheJsonCountWhatWasKept)
     ProcessResult json = Tarnwick({"--json", tree.path("repo")});
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"kept\":{\"tracked\":5,\"not_ignored\":0,\"untracked\":3,\"unlisted_repository\":0,"
-                            "\"recent_files\":0,\"recent_folders\":0}"),
+                            "\"recent_files\":0,\"recent_folders\":0,\"other_file_systems\":0,\"package_folders\":0}"),
               std::string::npos)
         << json.out;
 }

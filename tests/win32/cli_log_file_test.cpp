@@ -73,3 +73,26 @@ TEST(CliLogFileTest, AFolderReachedThroughALinkAndAnotherLetterCaseStillGetTheir
     EXPECT_EQ(result.status, 0u) << result.err;
     EXPECT_EQ(tree.shell("cat 'real/cleaning log.TXT'"), Deleting(tree.path("proj\\a.obj")) + "\r\n");
 }
+
+// The log file inside the tree it lists is the run's own output: it stays,
+// with no line, and so does the build output folder holding it, whether
+// it was there before the run or is made by it.
+TEST(CliLogFileTest, ALogFileInsideTheTreeIsKeptWithNoLine)
+{
+    for (const char* before : {"", "echo old > proj/Debug/log.obj && "}) {
+        for (const char* jobs : {"1", "4"}) {
+            ShellTree tree;
+            tree.shell(std::string("mkdir -p proj/Debug && echo x > proj/a.obj && echo x > proj/Debug/x.obj && ") +
+                       before + "echo x > proj/Release.txt");
+            CliResult result = RunCli(
+                {"--jobs", jobs, "--log-file=" + tree.path("proj\\Debug\\log.obj"), tree.path("proj")});
+            EXPECT_EQ(result.status, 0u) << result.err;
+            EXPECT_EQ(result.out.find("log.obj"), std::string::npos) << result.out;
+            EXPECT_NE(result.out.find(Deleting(tree.path("proj\\Debug\\x.obj"))), std::string::npos) << result.out;
+            EXPECT_EQ(tree.listing(),
+                      (std::vector<std::string>{"proj/", "proj/Debug/", "proj/Debug/log.obj", "proj/Release.txt"}))
+                << before << jobs;
+            EXPECT_EQ(tree.shell("cat proj/Debug/log.obj"), result.out);
+        }
+    }
+}

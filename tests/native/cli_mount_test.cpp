@@ -1,0 +1,136 @@
+// File systems mounted inside the tree: a tmpfs, and a bind mount of a
+// folder outside the tree inside a build output folder. Each run is made
+// in a private mount namespace of its own, so the mounts end with it even
+// when a test fails; what the tmpfs held is listed inside it after the run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tarnwick_process.h"
+#include "temp_tree.h"
+
+namespace {
+
+struct MountedRun {
+    ProcessResult result;
+    std::vector<std::string> tmpfsLeft;  // what the tmpfs held after the run
+};
+
+// Mounts a tmpfs (holding t.obj and a Debug folder) at tree/tm and
+// `outside` at tree/Debug/mnt, then runs tarnwick with `flags` on the tree.
+// Skipped where mounts cannot be made (no root, a sandbox).
+MountedRun RunWithMounts(const TempTree& tree, const TempTree& outside, const std::vector<std::string>& flags)
+{
+    const std::string left = outside.root() + "-tmpfs.txt";
+    std::vector<std::string> argv = {
+        "unshare",
+        "-m",
+        "sh",
+        "-c",
+        "mount --make-rprivate / && mount -t tmpfs tarnwick-test \"$1/tm\" && mkdir \"$1/tm/Debug\" && "
+        ": > \"$1/tm/t.obj\" && : > \"$1/tm/Debug/d.obj\" && mount --bind \"$2\" \"$1/Debug/mnt\" || exit 99; "
+        "root=$1; tool=$3; left=$4; shift 4; \"$tool\" \"$@\"; status=$?; (cd \"$root/tm\" && find . | sort) > \"$left\"; "
+        "exit $status",
+        "sh",
+        tree.root(),
+        outside.root(),
+        TarnwickPath(),
+        left};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    argv.push_back(tree.root());
+    MountedRun run;
+    run.result = RunProcess(argv);
+    run.tmpfsLeft = SplitLines(tree.exists("tm") ? RunProcess({"cat", left}).out : "");
+    RunProcess({"rm", "-f", left});
+    return run;
+}
+
+void MakeTree(const TempTree& tree, const TempTree& outside)
+{
+    tree.file("a.obj");
+    tree.file("Debug/c.obj");
+    tree.folder("Debug/mnt");
+    tree.folder("tm");
+    outside.file("canary.obj");
+    outside.file("sub/canary.pdb");
+}
+
+class MountTest : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+// Not entered, named once each, counted as kept; the build output folder
+// holding one stays; keeping them is no failure.
+TEST_P(MountTest, FoldersOfOtherFileSystemsAreNotEntered)
+{
+    TempTree tree, outside;
+    MakeTree(tree, outside);
+    MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--summary"});
+    if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.out,
+              "Deleting file " + tree.path("a.obj") + "\nDeleting file " + tree.path("Debug/c.obj") + "\n");
+    EXPECT_NE(run.result.err.find("tarnwick: not entering " + tree.path("Debug/mnt") +
+                                  ": another file system (--cross-file-systems enters it)\n"),
+              std::string::npos)
+        << run.result.err;
+    EXPECT_NE(run.result.err.find("tarnwick: not entering " + tree.path("tm") +
+                                  ": another file system (--cross-file-systems enters it)\n"),
+              std::string::npos)
+        << run.result.err;
+    EXPECT_NE(run.result.err.find("  Kept, other file system         2 folders\n"), std::string::npos)
+        << run.result.err;
+    EXPECT_EQ(run.tmpfsLeft, (std::vector<std::string>{".", "./Debug", "./Debug/d.obj", "./t.obj"}));
+    EXPECT_EQ(outside.listing(), (std::vector<std::string>{"canary.obj", "sub/", "sub/canary.pdb"}));
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/mnt/", "tm/"}));
+}
+
+TEST_P(MountTest, TheJsonSummaryCountsThemAsKept)
+{
+    TempTree tree, outside;
+    MakeTree(tree, outside);
+    MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--json"});
+    if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_NE(run.result.out.find("\"other_file_systems\":2,"), std::string::npos) << run.result.out;
+    EXPECT_EQ(outside.listing(), (std::vector<std::string>{"canary.obj", "sub/", "sub/canary.pdb"}));
+}
+
+// Entered when asked: what the rules take there goes; the mount point
+// itself cannot be removed, so neither can its build output folder, which
+// is named with the system's reason.
+TEST_P(MountTest, CrossFileSystemsEntersThem)
+{
+    TempTree tree, outside;
+    MakeTree(tree, outside);
+    MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--cross-file-systems"});
+    if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
+    EXPECT_EQ(run.result.err.find("not entering"), std::string::npos) << run.result.err;
+    EXPECT_EQ(run.tmpfsLeft, (std::vector<std::string>{"."}));
+    EXPECT_EQ(outside.listing(), std::vector<std::string>{});
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_NE(run.result.err.find("cannot remove directory " + tree.path("Debug") + ": "), std::string::npos)
+        << run.result.err;
+}
+
+// A build output folder holding one cannot go to the trash whole: the rest
+// goes entry by entry, and nothing of the mount moves.
+TEST_P(MountTest, InTrashModeTheyStayWhereTheyAre)
+{
+    TempTree tree, outside, data;
+    MakeTree(tree, outside);
+    ::setenv("XDG_DATA_HOME", data.root().c_str(), 1);
+    MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--trash"});
+    ::unsetenv("XDG_DATA_HOME");
+    if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_NE(run.result.err.find("tarnwick: not entering " + tree.path("Debug/mnt") + ": "), std::string::npos)
+        << run.result.err;
+    EXPECT_EQ(run.tmpfsLeft, (std::vector<std::string>{".", "./Debug", "./Debug/d.obj", "./t.obj"}));
+    EXPECT_EQ(outside.listing(), (std::vector<std::string>{"canary.obj", "sub/", "sub/canary.pdb"}));
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Debug/", "Debug/mnt/", "tm/"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, MountTest, ::testing::Values("1", "8"));
