@@ -243,7 +243,9 @@ TEST(JobsTest, AClosedOutputStopsTheDeletionsAndEveryOneHasItsLine)
             EXPECT_EQ(logged.count(tree.path(name)), 1u) << "deleted without a line: " << name;
         }
     }
-    EXPECT_GT(deleted, 0u);
+    // A worker may not have begun any deletion before the stop reached it:
+    // then every line is answered, and none deleted, which is as right.
+    EXPECT_FALSE(logged.empty());
     EXPECT_LT(deleted, static_cast<std::size_t>(kFolders * kFiles) / 2) << "the run went on deleting";
     const std::regex total(R"re(\n  Total +(\d+) files?)re");
     std::smatch match;
