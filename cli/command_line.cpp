@@ -334,6 +334,7 @@ void ParseArguments(CommandLine& line, const std::vector<std::string>& arguments
     copies.emplace_back(TARNWICK_COMMAND);
     copies.insert(copies.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
+    args.reserve(copies.size() + 1);
     for (std::string& copy : copies) args.push_back(copy.data());
     args.push_back(nullptr);
     ParseWithGetopt(line, args, taken);

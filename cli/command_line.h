@@ -11,10 +11,10 @@ struct CommandLine {
     enum class Action { Clean, Help, Version, UsageError };
 
     Action action = Action::Clean;
-    CleaningOptions options;     // the dialog's defaults, changed by the flags
-    bool haveDirectory = false;  // an empty DIRECTORY counts as given, and is refused
+    CleaningOptions options;           // the dialog's defaults, changed by the flags
+    bool haveDirectory = false;        // an empty DIRECTORY counts as given, and is refused
     std::vector<CString> directories;  // every DIRECTORY, in the order given; the first also in options
-    CString error;               // for UsageError: what was wrong, one line
+    CString error;                     // for UsageError: what was wrong, one line
 
     bool dryRun = false;    // -n, --dry-run
     bool trash = false;     // --trash

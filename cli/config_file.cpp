@@ -58,8 +58,7 @@ CommandLine LineError(CommandLine line, const std::string& place, const std::str
 // One line of the file onto `line`; the error message, empty when it is good.
 std::string ApplyLine(CommandLine& line, const std::string& text)
 {
-    if (text.size() < 2 || text[0] != '-' || text == "--")
-        return ShownArgument(text.c_str()) + kNoOption;
+    if (text.size() < 2 || text[0] != '-' || text == "--") return ShownArgument(text.c_str()) + kNoOption;
     CommandLine scratch = line;
     std::vector<std::string> taken;
     ParseArguments(scratch, ArgumentsOf(text), &taken);
@@ -78,32 +77,67 @@ std::string ApplyLine(CommandLine& line, const std::string& text)
 
 enum class Read { Done, Missing, Failed };
 
-// The whole file; `reason` says why not.
-Read ReadFile(const std::string& path, std::string& text, std::string& reason)
+struct FileText {
+    Read read = Read::Missing;
+    std::string text;
+    std::string reason;  // why it could not be read
+};
+
+FileText ReadFile(const std::string& path)
 {
+    FileText file;
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return Read::Missing;
-        reason = std::strerror(errno);
-        return Read::Failed;
+        if (errno == ENOENT || errno == ENOTDIR) return file;
+        file.read = Read::Failed;
+        file.reason = std::strerror(errno);
+        return file;
     }
+    file.read = Read::Failed;
     // Never a pipe, which would hold the run until something writes to it.
     if (!S_ISREG(info.st_mode)) {
-        reason = S_ISDIR(info.st_mode) ? "it is a folder" : "it is no regular file";
-        return Read::Failed;
+        file.reason = S_ISDIR(info.st_mode) ? "it is a folder" : "it is no regular file";
+        return file;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        reason = std::strerror(errno);
-        return Read::Failed;
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) {
+        file.reason = std::strerror(errno);
+        return file;
     }
     char buffer[4096];
     std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    const bool failed = std::ferror(file) != 0;
-    if (failed) reason = std::strerror(errno);
-    std::fclose(file);
-    return failed ? Read::Failed : Read::Done;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) file.text.append(buffer, count);
+    if (std::ferror(stream) != 0)
+        file.reason = std::strerror(errno);
+    else
+        file.read = Read::Done;
+    std::fclose(stream);
+    return file;
+}
+
+// The options of the file's text, each line's arguments onto `line`;
+// false, with `line` a UsageError naming `shown` (the file) and the line,
+// for the first line the file cannot hold.
+bool ApplyText(CommandLine& line, const FileText& file, const std::string& shown)
+{
+    const std::string& text = file.text;
+    std::size_t number = 0;
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        std::string raw = text.substr(begin, end - begin);
+        begin = end + 1;
+        ++number;
+        // A byte-order mark, as Windows' editors put before the first line.
+        if (number == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+        const std::string option = Trimmed(raw);
+        if (option.empty() || option[0] == '#') continue;
+        const std::string message = ApplyLine(line, option);
+        if (message.empty()) continue;
+        line = LineError(line, shown + ":" + std::to_string(number), message);
+        return false;
+    }
+    return true;
 }
 
 const char* Variable(const char* name)
@@ -133,27 +167,6 @@ std::string ConfigFilePath(bool& named)
     return {};
 }
 
-bool ApplyConfigText(CommandLine& line, const std::string& text, const std::string& path)
-{
-    std::size_t number = 0;
-    for (std::size_t begin = 0; begin < text.size();) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos) end = text.size();
-        std::string raw = text.substr(begin, end - begin);
-        begin = end + 1;
-        ++number;
-        // A byte-order mark, as Windows' editors put before the first line.
-        if (number == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
-        const std::string option = Trimmed(raw);
-        if (option.empty() || option[0] == '#') continue;
-        const std::string message = ApplyLine(line, option);
-        if (message.empty()) continue;
-        line = LineError(line, path + ":" + std::to_string(number), message);
-        return false;
-    }
-    return true;
-}
-
 CommandLine ParseWithConfigFile(int argc, const char* const argv[])
 {
     CommandLine typed = ParseCommandLine(argc, argv, false);
@@ -163,17 +176,17 @@ CommandLine ParseWithConfigFile(int argc, const char* const argv[])
     }
     bool named = false;
     const std::string path = ConfigFilePath(named);
-    std::string text, reason;
-    const Read read = path.empty() ? Read::Missing : ReadFile(path, text, reason);
-    if (read == Read::Missing && named) reason = std::strerror(ENOENT);
-    if (read == Read::Failed || (read == Read::Missing && named))
-        return LineError(typed, "cannot read the config file " + QuotedPath(path.c_str()).str(), reason);
-    if (read == Read::Missing) {
+    const FileText file = path.empty() ? FileText() : ReadFile(path);
+    const std::string shown = QuotedPath(path.c_str()).str();
+    if (file.read == Read::Failed) return LineError(typed, "cannot read the config file " + shown, file.reason);
+    if (file.read == Read::Missing && named)
+        return LineError(typed, "cannot read the config file " + shown, std::strerror(ENOENT));
+    if (file.read == Read::Missing) {
         CheckComplete(typed);
         return typed;
     }
     CommandLine line;
-    if (!ApplyConfigText(line, text, QuotedPath(path.c_str()).str())) return line;
+    if (!ApplyText(line, file, shown)) return line;
     line.excludesFromConfig = line.excludes.size();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     ParseArguments(line, arguments);

@@ -24,8 +24,3 @@ CommandLine ParseWithConfigFile(int argc, const char* const argv[]);
 // Where the config file is looked for; empty when nowhere. `named`: by
 // TARNWICK_CONFIG.
 std::string ConfigFilePath(bool& named);
-
-// The options of the config file's text, each line's arguments onto
-// `line`; false, with `line` a UsageError naming `path` and the line, for
-// the first line the file cannot hold.
-bool ApplyConfigText(CommandLine& line, const std::string& text, const std::string& path);

@@ -53,8 +53,7 @@ std::vector<GivenFolder> DistinctFolders(const std::vector<CString>& directories
             std::fprintf(err, TARNWICK_COMMAND ": %s is the same folder as %s: cleaned once\n", shown.c_str(),
                          outer.c_str());
         else
-            std::fprintf(err, TARNWICK_COMMAND ": %s lies inside %s: cleaned with it\n", shown.c_str(),
-                         outer.c_str());
+            std::fprintf(err, TARNWICK_COMMAND ": %s lies inside %s: cleaned with it\n", shown.c_str(), outer.c_str());
     }
     return folders;
 }

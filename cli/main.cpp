@@ -151,8 +151,8 @@ int OpenAll(const std::vector<GivenFolder>& folders, FileSystem& system, std::ve
     int status = kExitDone;
     for (const OpenedFolder& folder : opened) {
         if (folder.top->IsOpen()) continue;
-        std::fprintf(stderr, TARNWICK_COMMAND ": cannot list folder %s: %s\n", QuotedPath(folder.given->path).str().c_str(),
-                     static_cast<const char*>(folder.top->OpenError()));
+        std::fprintf(stderr, TARNWICK_COMMAND ": cannot list folder %s: %s\n",
+                     QuotedPath(folder.given->path).str().c_str(), static_cast<const char*>(folder.top->OpenError()));
         status = kExitUsage;
     }
     if (status != kExitDone) std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
@@ -248,8 +248,8 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
 
 // `preview`, when given, is the summary the run fills (a preview's), and
 // `opened` then keeps the folders, for what the question warns of.
-int Clean(CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem& system,
-          RunSummary* preview = nullptr, std::vector<OpenedFolder>* openedOut = nullptr)
+int Clean(CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem& system, RunSummary* preview = nullptr,
+          std::vector<OpenedFolder>* openedOut = nullptr)
 {
     std::vector<OpenedFolder> own;
     std::vector<OpenedFolder>& opened = openedOut ? *openedOut : own;

@@ -39,7 +39,9 @@ TEST(ConfigTest, ItsOptionsComeBeforeTheCommandLinesWhichWin)
                                "\n"
                                "  --exclude=third_party/**  \n"
                                "\t--skip output\r\n"
-                               "--log-file=" + cwd.path("from-config.log") + "\n"
+                               "--log-file=" +
+                               cwd.path("from-config.log") +
+                               "\n"
                                "   # indented comment\n"
                                "--jobs=4";  // no line end at the end
     ProcessResult result = WithConfig(tree, config,

@@ -40,7 +40,7 @@ void MakeProjects(const TempTree& tree)
     tree.link("link-to-a", "a");
 }
 
-const std::vector<std::string> kCleaned = {"a/",          "a/keep.cpp", "a/sub/",   "b/",
+const std::vector<std::string> kCleaned = {"a/",         "a/keep.cpp", "a/sub/",     "b/",
                                            "b/keep.cpp", "c/",         "canary.obj", "link-to-a"};
 
 std::vector<std::string> Sorted(std::vector<std::string> lines)
@@ -96,8 +96,7 @@ TEST(DirectoriesTest, OneJsonSummaryAndOneLogFileHoldEveryFolder)
 
     ProcessResult logged = Tarnwick({"--log-file", tree.path("b"), tree.path("c")}, cwd.root());
     EXPECT_EQ(logged.status, 0) << logged.err;
-    EXPECT_EQ(cwd.read("Cleaning Log.txt"),
-              Deleting(tree, "b/b.obj") + "\r\n" + Deleting(tree, "c/c.pdb") + "\r\n");
+    EXPECT_EQ(cwd.read("Cleaning Log.txt"), Deleting(tree, "b/b.obj") + "\r\n" + Deleting(tree, "c/c.pdb") + "\r\n");
 }
 
 TEST(DirectoriesTest, AFolderGivenAgainInAnotherSpellingIsCleanedOnce)
@@ -109,16 +108,18 @@ TEST(DirectoriesTest, AFolderGivenAgainInAnotherSpellingIsCleanedOnce)
     EXPECT_EQ(Sorted(SplitLines(result.out)), Sorted(LinesOfA(tree, "Would delete file ", "Would remove directory ")));
     EXPECT_EQ(result.err, "tarnwick: './a/' is the same folder as 'a': cleaned once\n"
                           "tarnwick: 'link-to-a' is the same folder as 'a': cleaned once\n"
-                          "tarnwick: '" + tree.path("a") + "' is the same folder as 'a': cleaned once\n"
-                          "tarnwick: 'b/../a' is the same folder as 'a': cleaned once\n");
+                          "tarnwick: '" +
+                              tree.path("a") +
+                              "' is the same folder as 'a': cleaned once\n"
+                              "tarnwick: 'b/../a' is the same folder as 'a': cleaned once\n");
 }
 
 TEST(DirectoriesTest, AFolderInsideAnotherGivenIsCleanedWithIt)
 {
     // Before the outer folder or after it: cleaned once, by the outer one,
     // where the outer one stands.
-    for (const std::vector<std::string>& order : {std::vector<std::string>{"a", "b", "a/sub"},
-                                                  std::vector<std::string>{"a/sub", "b", "a"}}) {
+    for (const std::vector<std::string>& order :
+         {std::vector<std::string>{"a", "b", "a/sub"}, std::vector<std::string>{"a/sub", "b", "a"}}) {
         TempTree tree;
         MakeProjects(tree);
         ProcessResult result = Tarnwick(order, tree.root());
@@ -188,8 +189,8 @@ TEST(DirectoriesTest, OneJobAndEightGiveTheSameRun)
             tree.file(project + "Debug/game.exe", "exe");
             tree.file(project + "main.cpp");
         }
-        ProcessResult result = Tarnwick({"--jobs", jobs[i], "--summary", "--log-file", tree.path("p3"),
-                                         tree.path("p0"), tree.path("p5/src"), tree.path("p5"), tree.path("p1")},
+        ProcessResult result = Tarnwick({"--jobs", jobs[i], "--summary", "--log-file", tree.path("p3"), tree.path("p0"),
+                                         tree.path("p5/src"), tree.path("p5"), tree.path("p1")},
                                         cwd.root());
         EXPECT_EQ(result.status, 0) << result.err;
         // The same text with either temporary folder.
@@ -215,7 +216,8 @@ TEST(DirectoriesTest, EachKeepsTheExcludesThatLieInsideIt)
     MakeProjects(tree);
     // An absolute pattern belongs to the folder it lies in; a relative one
     // to every folder; one outside them all is refused.
-    ProcessResult result = Tarnwick({"--exclude", tree.path("a/sub"), "--exclude", "*.pdb", "a", "b", "c"}, tree.root());
+    ProcessResult result = Tarnwick({"--exclude", tree.path("a/sub"), "--exclude", "*.pdb", "a", "b", "c"},
+                                    tree.root());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(tree.exists("a/sub/s.obj"));

@@ -188,8 +188,9 @@ TEST(NamesTest, MessagesOnStandardErrorQuoteTheirPaths)
     // Arguments named in a refusal, as typed.
     ProcessResult usage = RunTarnwick({tree.root(), "second\ndir"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(usage.err,
-              "tarnwick: cannot list folder \"second\\ndir\": No such file or directory\ntarnwick: nothing was deleted\n");
+    EXPECT_EQ(
+        usage.err,
+        "tarnwick: cannot list folder \"second\\ndir\": No such file or directory\ntarnwick: nothing was deleted\n");
     ProcessResult option = RunTarnwick({"--\033[2J", tree.root()});
     EXPECT_EQ(option.err, "tarnwick: unknown option \"--\\033[2J\" (try 'tarnwick --help')\n");
 }

@@ -393,8 +393,8 @@ TEST(CliTest, TheConfigFileInAppDataAndSeveralFolders)
     options.environment = {{"APPDATA", tree.path("appdata")}};
     CliResult result = RunCli({tree.path("A\\SUB"), tree.path("a"), tree.path("b")}, options);
     EXPECT_EQ(result.status, 0u) << result.err;
-    EXPECT_EQ(result.err, "tarnwick-cli: '" + tree.path("A\\SUB") + "' lies inside '" + tree.path("a") +
-                              "': cleaned with it\r\n");
+    EXPECT_EQ(result.err,
+              "tarnwick-cli: '" + tree.path("A\\SUB") + "' lies inside '" + tree.path("a") + "': cleaned with it\r\n");
     std::vector<std::string> lines = CrLfLines(result.out);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"Deleting file " + tree.path("a\\a.obj"),
