@@ -206,6 +206,23 @@ std::string CheckOne(CString& pattern, const std::string& directory, const std::
     return {};
 }
 
+// `pattern`, as the walk of `folder` matches it, for the pattern typed at
+// `typed`; a path pattern also from each folder folded into it, which
+// keeps at least what the folded folder's own run would have kept.
+// An absolute pattern names one place, already below `folder`.
+void AddPattern(GivenFolder& folder, const CString& pattern, std::size_t typed, bool absolute)
+{
+    folder.excludes.push_back(pattern);
+    folder.excludeOf.push_back(typed);
+    std::string path = pattern.str();
+    if (absolute || path.find('/') == std::string::npos) return;
+    if (path.rfind("./", 0) == 0) path.erase(0, 2);
+    for (const std::string& below : folder.nested) {
+        folder.excludes.push_back((below + "/" + path).c_str());
+        folder.excludeOf.push_back(typed);
+    }
+}
+
 // The spellings of each folder's DIRECTORY.
 std::vector<std::vector<Names>> SpellingsOfAll(const std::vector<GivenFolder>& folders)
 {
@@ -232,8 +249,7 @@ std::string CheckExcludes(CommandLine& line, std::vector<GivenFolder>& folders)
             if (!refused.empty()) return refused;
             if (elsewhere) continue;
             inside = true;
-            folders[f].excludes.push_back(pattern);
-            folders[f].excludeOf.push_back(i);
+            AddPattern(folders[f], pattern, i, IsAbsolute(line.excludes[i].str()));
         }
         // A pattern from the config file applies where it lies; the one
         // typed for this run names a folder its user meant to keep.

@@ -1,5 +1,7 @@
 #include "given_folders.h"
 
+#include <algorithm>
+
 #include "command_line.h"
 
 namespace {
@@ -33,6 +35,14 @@ std::size_t FoldedInto(const std::vector<Identity>& identities, std::size_t at)
 
 }  // namespace
 
+// The path of `inner` below `outer`, both real, with '/' between names.
+std::string PathBelow(const std::string& inner, const std::string& outer)
+{
+    std::string below = inner.substr(outer.size() + 1);
+    std::replace(below.begin(), below.end(), '\\', '/');
+    return below;
+}
+
 std::vector<GivenFolder> DistinctFolders(const std::vector<CString>& directories, std::FILE* err)
 {
     std::vector<Identity> identities(directories.size());
@@ -40,20 +50,28 @@ std::vector<GivenFolder> DistinctFolders(const std::vector<CString>& directories
         Identity& identity = identities[i];
         identity.known = RealFolder(directories[i], identity.real, identity.device);
     }
+    std::vector<std::size_t> into(directories.size());
+    std::vector<std::size_t> kept(directories.size());  // for each kept argument, its folder
     std::vector<GivenFolder> folders;
     for (std::size_t i = 0; i < directories.size(); ++i) {
-        const std::size_t into = FoldedInto(identities, i);
-        if (into == i) {
-            folders.push_back(GivenFolder{directories[i], {}, {}});
-            continue;
-        }
+        into[i] = FoldedInto(identities, i);
+        if (into[i] != i) continue;
+        kept[i] = folders.size();
+        folders.push_back(GivenFolder{directories[i], {}, {}, {}});
+    }
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+        if (into[i] == i) continue;
         const std::string shown = ShownArgument(directories[i]);
-        const std::string outer = ShownArgument(directories[into]);
-        if (SameRealPath(identities[i].real, identities[into].real))
+        const std::string outer = ShownArgument(directories[into[i]]);
+        const Identity& inner = identities[i];
+        const Identity& container = identities[into[i]];
+        if (SameRealPath(inner.real, container.real)) {
             std::fprintf(err, TARNWICK_COMMAND ": %s is the same folder as %s: cleaned once\n", shown.c_str(),
                          outer.c_str());
-        else
-            std::fprintf(err, TARNWICK_COMMAND ": %s lies inside %s: cleaned with it\n", shown.c_str(), outer.c_str());
+            continue;
+        }
+        std::fprintf(err, TARNWICK_COMMAND ": %s lies inside %s: cleaned with it\n", shown.c_str(), outer.c_str());
+        folders[kept[into[i]]].nested.push_back(PathBelow(inner.real, container.real));
     }
     return folders;
 }

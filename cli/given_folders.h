@@ -17,6 +17,10 @@ struct GivenFolder {
     CString path;                        // as given
     std::vector<CString> excludes;       // the --exclude patterns, as the walk below it matches them
     std::vector<std::size_t> excludeOf;  // for each, its place among the patterns as typed
+    // The paths below it, '/' between names, of the given folders that lie
+    // inside it and were folded into it: a path pattern of --exclude is
+    // matched from each of them too, as their own runs would have.
+    std::vector<std::string> nested;
 };
 
 // Each of `directories` once, in the order given. One that is an earlier
@@ -24,6 +28,7 @@ struct GivenFolder {
 // on the same file system: the walk of the outer one would not enter
 // another), is left out, and `err` says once into which it was folded.
 // One whose real path cannot be found is kept: the run's own checks name it.
+// An outer folder notes the paths of those folded into it (`nested`).
 std::vector<GivenFolder> DistinctFolders(const std::vector<CString>& directories, std::FILE* err);
 
 // Where `path` really lies, every link resolved, and the file system it is

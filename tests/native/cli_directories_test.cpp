@@ -232,3 +232,21 @@ TEST(DirectoriesTest, EachKeepsTheExcludesThatLieInsideIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DirectoriesTest, APathPatternStillKeepsBelowAFolderFoldedIntoAnother)
+{
+    // Alone, `a/sub` would keep sub/keep/k.obj by "keep/**": folded into
+    // `a`, whose walk matches from `a`, it must keep it still.
+    TempTree tree;
+    tree.file("a/keep/k.obj");
+    tree.file("a/sub/keep/k.obj");
+    tree.file("a/sub/x.obj");
+    ProcessResult result = Tarnwick({"--exclude", "keep/**", "a", "a/sub"}, tree.root());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Deleting(tree, "a/sub/x.obj") + "\n");
+    EXPECT_EQ(result.err, "tarnwick: 'a/sub' lies inside 'a': cleaned with it\n");
+}
+
+}  // namespace
