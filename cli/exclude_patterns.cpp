@@ -218,7 +218,10 @@ void AddPattern(GivenFolder& folder, const CString& pattern, std::size_t typed, 
     if (absolute || path.find('/') == std::string::npos) return;
     if (path.rfind("./", 0) == 0) path.erase(0, 2);
     for (const std::string& below : folder.nested) {
-        folder.excludes.push_back((below + "/" + path).c_str());
+        std::string anchored = below;
+        anchored += '/';
+        anchored += path;
+        folder.excludes.emplace_back(anchored.c_str());
         folder.excludeOf.push_back(typed);
     }
 }
