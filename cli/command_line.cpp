@@ -11,7 +11,7 @@
 #include "../engine/run/quoted_path.h"
 #include "platform.h"
 
-const char kUsage[] = "usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY";
+const char kUsage[] = "usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY...";
 
 namespace {
 
@@ -43,6 +43,7 @@ enum OptionId : int {
     kGit,
     kGitTimeout,
     kCrossFileSystems,
+    kNoConfig,
 };
 
 // A number of the platform's, in the help's text.
@@ -84,6 +85,7 @@ const OptionEntry kOptions[] = {
     {kYes, "yes", no_argument, nullptr, "do not ask before deleting on a terminal"},
     {kJobs, "jobs", required_argument, "N",
      "delete on N threads: 1 to 64, default processors up to " TARNWICK_TEXT(TARNWICK_MOST_DEFAULT_JOBS)},
+    {kNoConfig, "no-config", no_argument, nullptr, "skip the file " TARNWICK_CONFIG_PLACES},
     {kHelpOption, "help", no_argument, nullptr, "show this help, or the version, and exit"},
     {kVersionOption, "version", no_argument, nullptr, nullptr},
 };
@@ -212,6 +214,23 @@ CommandLine Refused(CommandLine line, const char* arg, int optionChar, bool miss
     return UsageError(line, "option %s takes no value", name.c_str());
 }
 
+// A value `id` refused, said in the program's own words.
+CommandLine BadValue(CommandLine line, int id, const char* value)
+{
+    if (id == kSkip) return UsageError(line, "unknown category %s", value);
+    if (id == kAlso) return UsageError(line, "unknown kind %s (see the manual page)", value);
+    if (id == kJobs) return UsageError(line, "bad number of jobs %s: a whole number from 1 to 64", value);
+    if (id == kGit) return UsageError(line, "option %s needs a PATH, not an empty one", "--git");
+    if (id == kGitTimeout)
+        return UsageError(line, "bad --git-timeout %s: a whole number of seconds from 1 to 86400", value);
+    if (IsAmbiguousMonths(value)) {
+        line = UsageError(line, "%s is ambiguous: write ", value);
+        line.error += CString(value) + "o for months, or use hours (h)";
+        return line;
+    }
+    return UsageError(line, "bad DURATION %s: a whole number and h, d, w, mo or y (30d, 12h, 2w, 6mo, 1y)", value);
+}
+
 // The optstring and long-option table for getopt_long, from kOptions.
 struct GetoptTables {
     std::string shortOptions = ":";  // ':' first: a missing value is told apart
@@ -260,6 +279,7 @@ bool Apply(CommandLine& line, int id, const char* value)
     case kGit: line.git = value; return !line.git.IsEmpty();
     case kGitTimeout: return ParseCount(value, kMostGitTimeout, line.gitTimeout);
     case kCrossFileSystems: line.crossFileSystems = true; break;
+    case kNoConfig: line.noConfig = true; break;
     default: break;
     }
     return true;
@@ -269,8 +289,8 @@ bool Apply(CommandLine& line, int id, const char* value)
 
 // clang-format off
 const std::string kHelp =
-    std::string("usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY\n"
-                "Deletes the build by-products of a Visual Studio tree, listing each deletion.\n") +
+    std::string("usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY...\n"
+                "Deletes the build by-products of Visual Studio trees, listing each deletion.\n") +
     OptionLines() +
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
     "Exit status: 0 done; 1 a failure, or not confirmed; 2 bad usage; 128+N signal N\n";
@@ -282,7 +302,75 @@ std::string ShownArgument(const char* argument)
     return std::string("'") + argument + "'";
 }
 
-CommandLine ParseCommandLine(int argc, const char* const argv[])
+namespace {
+
+// getopt_long over `args` (args[0] a program name, a null last): what the
+// options set goes onto `line`, the other arguments to line.directories.
+void ParseWithGetopt(CommandLine& line, std::vector<char*>& args, std::vector<std::string>* taken)
+{
+    static const GetoptTables tables;
+    const int argc = static_cast<int>(args.size()) - 1;
+    opterr = 0;  // its messages are replaced by the program's own
+    optind = 0;  // a full fresh start (glibc and mingw-w64 alike), for a second parse in one process
+    for (;;) {
+        const int before = optind;
+        int id = getopt_long(argc, args.data(), tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
+        if (id == -1) break;
+        // The argument getopt_long was looking at: the one it stepped past,
+        // or, inside a bundle of short options, the one still current.
+        const char* arg = args[optind > before ? optind - 1 : before];
+        if (id == '?' || id == ':') {
+            line = Refused(line, arg, optopt, id == ':');
+            return;
+        }
+        if (taken) taken->emplace_back(EntryOf(id)->name);
+        if (id == kHelpOption || id == kVersionOption) {
+            line.action = id == kHelpOption ? CommandLine::Action::Help : CommandLine::Action::Version;
+            return;
+        }
+        if (!Apply(line, id, optarg)) {
+            line = BadValue(line, id, optarg);
+            return;
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        line.directories.emplace_back(args[static_cast<std::size_t>(i)]);
+        if (!line.haveDirectory) line.options.m_strDirectory = args[static_cast<std::size_t>(i)];
+        line.haveDirectory = true;
+    }
+}
+
+}  // namespace
+
+void ParseArguments(CommandLine& line, const std::vector<std::string>& arguments, std::vector<std::string>* taken)
+{
+    // getopt_long reorders what it is given, so it gets copies to reorder.
+    std::vector<std::string> copies;
+    copies.reserve(arguments.size() + 1);
+    copies.emplace_back(TARNWICK_COMMAND);
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args;
+    args.reserve(copies.size() + 1);
+    for (std::string& copy : copies) args.push_back(copy.data());
+    args.push_back(nullptr);
+    ParseWithGetopt(line, args, taken);
+}
+
+void CheckComplete(CommandLine& line)
+{
+    if (line.action != CommandLine::Action::Clean) return;
+    bool empty = false;
+    for (const CString& directory : line.directories) empty = empty || directory.IsEmpty();
+    if (!line.haveDirectory || empty) {
+        line.action = CommandLine::Action::UsageError;
+        line.error = line.haveDirectory ? "DIRECTORY is empty" : "no DIRECTORY given";
+    } else if (line.alsoKinds != 0 && !line.modern) {
+        line.action = CommandLine::Action::UsageError;
+        line.error = "option --also needs --modern";
+    }
+}
+
+CommandLine ParseCommandLine(int argc, const char* const argv[], bool complete)
 {
     CommandLine line;
 #ifdef _WIN32
@@ -294,58 +382,11 @@ CommandLine ParseCommandLine(int argc, const char* const argv[])
         }
     }
 #endif
-    // getopt_long reorders what it is given, so it gets a copy to reorder.
     std::vector<char*> args;
     args.reserve(static_cast<std::size_t>(argc) + 1);
     for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
     args.push_back(nullptr);
-    static const GetoptTables tables;
-    opterr = 0;  // its messages are replaced by the program's own
-    optind = 0;  // a full fresh start (glibc and mingw-w64 alike), for a second parse in one process
-    for (;;) {
-        const int before = optind;
-        int id = getopt_long(argc, args.data(), tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
-        if (id == -1) break;
-        // The argument getopt_long was looking at: the one it stepped past,
-        // or, inside a bundle of short options, the one still current.
-        const char* arg = args[optind > before ? optind - 1 : before];
-        if (id == '?' || id == ':') return Refused(line, arg, optopt, id == ':');
-        if (id == kHelpOption) {
-            line.action = CommandLine::Action::Help;
-            return line;
-        }
-        if (id == kVersionOption) {
-            line.action = CommandLine::Action::Version;
-            return line;
-        }
-        if (!Apply(line, id, optarg)) {
-            if (id == kSkip) return UsageError(line, "unknown category %s", optarg);
-            if (id == kAlso) return UsageError(line, "unknown kind %s (see the manual page)", optarg);
-            if (id == kJobs) return UsageError(line, "bad number of jobs %s: a whole number from 1 to 64", optarg);
-            if (id == kGit) return UsageError(line, "option %s needs a PATH, not an empty one", "--git");
-            if (id == kGitTimeout)
-                return UsageError(line, "bad --git-timeout %s: a whole number of seconds from 1 to 86400", optarg);
-            if (IsAmbiguousMonths(optarg)) {
-                line = UsageError(line, "%s is ambiguous: write ", optarg);
-                line.error += CString(optarg) + "o for months, or use hours (h)";
-                return line;
-            }
-            return UsageError(line, "bad DURATION %s: a whole number and h, d, w, mo or y (30d, 12h, 2w, 6mo, 1y)",
-                              optarg);
-        }
-    }
-    for (int i = optind; i < argc; ++i) {
-        if (line.haveDirectory) return UsageError(line, "only one DIRECTORY may be given, not also %s", args[i]);
-        line.options.m_strDirectory = args[i];
-        line.haveDirectory = true;
-    }
-    if (!line.haveDirectory || line.options.m_strDirectory.IsEmpty()) {
-        line.action = CommandLine::Action::UsageError;
-        line.error = line.haveDirectory ? "DIRECTORY is empty" : "no DIRECTORY given";
-    }
-    if (line.alsoKinds != 0 && !line.modern) {
-        line.action = CommandLine::Action::UsageError;
-        line.error = "option --also needs --modern";
-    }
+    ParseWithGetopt(line, args, nullptr);
+    if (complete) CheckComplete(line);
     return line;
 }

@@ -11,9 +11,10 @@ struct CommandLine {
     enum class Action { Clean, Help, Version, UsageError };
 
     Action action = Action::Clean;
-    CleaningOptions options;     // the dialog's defaults, changed by the flags
-    bool haveDirectory = false;  // an empty DIRECTORY counts as given, and is refused
-    CString error;               // for UsageError: what was wrong, one line
+    CleaningOptions options;           // the dialog's defaults, changed by the flags
+    bool haveDirectory = false;        // an empty DIRECTORY counts as given, and is refused
+    std::vector<CString> directories;  // every DIRECTORY, in the order given; the first also in options
+    CString error;                     // for UsageError: what was wrong, one line
 
     bool dryRun = false;    // -n, --dry-run
     bool trash = false;     // --trash
@@ -33,11 +34,13 @@ struct CommandLine {
     std::vector<CString> outputFolders;  // --output-folder NAME
     std::vector<CString> excludes;       // --exclude PATTERN
     std::vector<CString> excludesTyped;  // the same as typed, for messages (CheckExcludes)
+    std::size_t excludesFromConfig = 0;  // how many of them, the first, the config file gave
     int jobs = 0;                        // -j, --jobs N: threads that delete; 0 when not given
     unsigned gitTimeout = 60;            // --git-timeout SECONDS: how long git may take to answer
     CString git;                         // --git PATH: the git to run; empty: TARNWICK_GIT, else looked up
     bool crossFileSystems = false;       // --cross-file-systems: mounts inside DIRECTORY are entered
     bool logsToFileLater = false;        // not a flag: a preview's run writes the log file
+    bool noConfig = false;               // --no-config: the config file is not read
 };
 
 // The most threads --jobs may ask for.
@@ -45,7 +48,21 @@ const int kMostJobs = 64;
 // The longest --git-timeout: a day.
 const unsigned kMostGitTimeout = 86400;
 
-CommandLine ParseCommandLine(int argc, const char* const argv[]);
+// The arguments of main; without `complete`, CheckComplete is left to
+// the caller, who may have more options to add.
+CommandLine ParseCommandLine(int argc, const char* const argv[], bool complete = true);
+
+// Parses `arguments` (no program name before them) onto `line`, as the
+// command line's own options would be: what they set is added to what
+// `line` has. Each argument that is no option goes to line.directories.
+// On a bad option `line` becomes a UsageError; --help and --version set
+// its action. `taken`, when given, gets the long name of each option taken.
+void ParseArguments(CommandLine& line, const std::vector<std::string>& arguments,
+                    std::vector<std::string>* taken = nullptr);
+
+// The checks once every argument is in: a DIRECTORY given, none empty,
+// --also only with --modern.
+void CheckComplete(CommandLine& line);
 
 // An argument as typed (a path, an option), in a message: in single
 // quotes, or quoted with C escapes when it holds a control character or a

@@ -19,11 +19,10 @@ public:
         : m_out(out), m_keepLines(keepLines), m_progress(progress)
     {
     }
-    void Clear() override
-    {
-        m_lines.Clear();
-        m_count = 0;
-    }
+    // A log is made for one run, and holds the lines of every DIRECTORY
+    // in it: each folder's engine clears the log as it starts, which must
+    // not lose what the folders before it logged.
+    void Clear() override {}
     void Append(const CString& line) override;
     int Count() const override { return m_count; }
     CString Line(int index) const override { return m_lines.Line(index); }

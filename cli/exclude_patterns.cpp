@@ -165,19 +165,25 @@ bool BelowDirectory(const std::string& typed, const std::vector<Names>& director
     return false;
 }
 
-// Checks one pattern; rewrites it as the walk matches it.
-std::string CheckOne(CString& pattern, const std::string& directory, const std::vector<Names>& spellings)
+// Checks one pattern; rewrites it as the walk matches it below
+// `directory`. `elsewhere` is set, and nothing refused, for an absolute
+// pattern that lies outside `directory`: it may lie inside another.
+std::string CheckOne(CString& pattern, const std::string& directory, const std::vector<Names>& spellings,
+                     bool& elsewhere)
 {
     const CString typed = pattern;
     std::string text = typed.str();
+    elsewhere = false;
     if (text.empty()) return NeverMatches(typed, "the pattern is empty");
     for (const std::string& name : Split(text))
         if (name == "..") return NeverMatches(typed, "'..' names nothing below DIRECTORY");
     const std::string itself = "it is DIRECTORY itself (a pattern names what lies below it)";
     if (IsAbsolute(text)) {
         std::string below;
-        if (!BelowDirectory(text, spellings, below))
-            return NeverMatches(typed, "it lies outside DIRECTORY " + Shown(directory.c_str()));
+        if (!BelowDirectory(text, spellings, below)) {
+            elsewhere = true;
+            return {};
+        }
         if (below.empty()) return NeverMatches(typed, itself);
         pattern = below.c_str();
         return {};
@@ -200,18 +206,60 @@ std::string CheckOne(CString& pattern, const std::string& directory, const std::
     return {};
 }
 
+// `pattern`, as the walk of `folder` matches it, for the pattern typed at
+// `typed`; a path pattern also from each folder folded into it, which
+// keeps at least what the folded folder's own run would have kept.
+// An absolute pattern names one place, already below `folder`.
+void AddPattern(GivenFolder& folder, const CString& pattern, std::size_t typed, bool absolute)
+{
+    folder.excludes.push_back(pattern);
+    folder.excludeOf.push_back(typed);
+    std::string path = pattern.str();
+    if (absolute || path.find('/') == std::string::npos) return;
+    if (path.rfind("./", 0) == 0) path.erase(0, 2);
+    for (const std::string& below : folder.nested) {
+        std::string anchored = below;
+        anchored += '/';
+        anchored += path;
+        folder.excludes.emplace_back(anchored.c_str());
+        folder.excludeOf.push_back(typed);
+    }
+}
+
+// The spellings of each folder's DIRECTORY.
+std::vector<std::vector<Names>> SpellingsOfAll(const std::vector<GivenFolder>& folders)
+{
+    std::vector<std::vector<Names>> all;
+    for (const GivenFolder& folder : folders) {
+        all.push_back(SpellingsOf(folder.path.str()));
+        if (all.back().empty()) all.back().emplace_back();
+    }
+    return all;
+}
+
 }  // namespace
 
-std::string CheckExcludes(CommandLine& line)
+std::string CheckExcludes(CommandLine& line, std::vector<GivenFolder>& folders)
 {
     line.excludesTyped = line.excludes;
-    if (line.excludes.empty()) return {};
-    const std::string directory = line.options.m_strDirectory.str();
-    std::vector<Names> spellings = SpellingsOf(directory);
-    if (spellings.empty()) spellings.emplace_back();
-    for (CString& pattern : line.excludes) {
-        std::string refused = CheckOne(pattern, directory, spellings);
-        if (!refused.empty()) return refused;
+    const std::vector<std::vector<Names>> spellings = SpellingsOfAll(folders);
+    for (std::size_t i = 0; i < line.excludes.size(); ++i) {
+        bool inside = false;
+        for (std::size_t f = 0; f < folders.size(); ++f) {
+            CString pattern = line.excludes[i];
+            bool elsewhere = false;
+            std::string refused = CheckOne(pattern, folders[f].path.str(), spellings[f], elsewhere);
+            if (!refused.empty()) return refused;
+            if (elsewhere) continue;
+            inside = true;
+            AddPattern(folders[f], pattern, i, IsAbsolute(line.excludes[i].str()));
+        }
+        // A pattern from the config file applies where it lies; the one
+        // typed for this run names a folder its user meant to keep.
+        if (inside || i < line.excludesFromConfig) continue;
+        if (folders.size() == 1)
+            return NeverMatches(line.excludes[i], "it lies outside DIRECTORY " + Shown(folders[0].path));
+        return NeverMatches(line.excludes[i], "it lies outside every DIRECTORY");
     }
     return {};
 }

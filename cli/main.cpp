@@ -11,10 +11,13 @@
 #include "../engine/run/cleaning_engine.h"
 #include "../engine/fs/platform_file_system.h"
 #include "../framework/file.h"
+#include "../engine/run/quoted_path.h"
 #include "command_line.h"
+#include "config_file.h"
 #include "console_host.h"
 #include "exclude_patterns.h"
 #include "git_command.h"
+#include "given_folders.h"
 #include "json_lines.h"
 #include "output_stream.h"
 #include "platform.h"
@@ -87,13 +90,14 @@ void WarnOfUserSettings(const CommandLine& line)
                  line.dryRun ? "would delete" : "deletes");
 }
 
-// After a walk that went to its end: each --exclude that kept nothing,
-// most likely not the path its user meant. The exit status stays.
-void WarnOfUnmatchedExcludes(const CommandLine& line, const CleaningEngine& engine)
+// After a walk that went to its end: each --exclude typed for this run
+// that kept nothing in any folder, most likely not the path its user
+// meant. The exit status stays. The config file's patterns are meant for
+// many trees, and go unnamed.
+void WarnOfUnmatchedExcludes(const CommandLine& line, const std::vector<bool>& matched)
 {
     if (StopSignals::Caught()) return;
-    const std::vector<bool>& matched = engine.ExcludesMatched();
-    for (std::size_t i = 0; i < matched.size() && i < line.excludesTyped.size(); ++i)
+    for (std::size_t i = line.excludesFromConfig; i < matched.size() && i < line.excludesTyped.size(); ++i)
         if (!matched[i])
             std::fprintf(stderr, TARNWICK_COMMAND ": --exclude %s matched nothing\n",
                          ShownArgument(line.excludesTyped[i]).c_str());
@@ -142,24 +146,108 @@ std::string WhatHadGone(const CommandLine& line, const RunSummary& summary)
 // The run's own end, when a signal stopped it.
 std::string StopMessage() { return std::string("stopped by ") + StopSignals::Name(); }
 
-// The run itself: kExitUsage when the engine refused an empty DIRECTORY,
-// kExitFailures when the log file could not be written.
-int RunEngine(CleaningEngine& engine, const CommandLine& line, OutputStream& out, JsonLines* json,
-              ProgressLine* progress)
+// What every folder of one run shares: one output, one log, one summary,
+// one reporter.
+struct RunParts {
+    OutputStream& out;
+    ConsoleLog& log;
+    ConsoleHost& host;
+    RunReporter& reporter;
+    JsonLines* json;
+    ProgressLine* progress;
+};
+
+// A folder of the run, opened before anything is deleted.
+struct OpenedFolder {
+    const GivenFolder* given;
+    std::unique_ptr<PreopenedTopFolder> top;
+    bool projectFileSeen = false;
+};
+
+// Opens every folder: the refusal of a root and the run look at the same
+// folder. A root among them, or, with several, one that cannot be opened,
+// ends the run here, before any of them is cleaned; a single one that
+// cannot be opened is named by its run, as any unlistable folder is.
+int OpenAll(const std::vector<GivenFolder>& folders, FileSystem& system, std::vector<OpenedFolder>& opened)
 {
-    if (progress) progress->Start();
+    for (const GivenFolder& folder : folders) {
+        opened.push_back({&folder, std::make_unique<PreopenedTopFolder>(system, folder.path)});
+        if (opened.back().top->IsFileSystemRoot()) return RefuseRoot(folder.path);
+    }
+    if (opened.size() < 2) return kExitDone;
     int status = kExitDone;
+    for (const OpenedFolder& folder : opened) {
+        if (folder.top->IsOpen()) continue;
+        std::fprintf(stderr, TARNWICK_COMMAND ": cannot list folder %s: %s\n",
+                     QuotedPath(folder.given->path).str().c_str(), static_cast<const char*>(folder.top->OpenError()));
+        status = kExitUsage;
+    }
+    if (status != kExitDone) std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
+    return status;
+}
+
+// One folder's walk, with its own engine and its own guard over the files
+// git tracks. Which of the patterns as typed it matched go into `matched`.
+void CleanOne(const CommandLine& line, OpenedFolder& folder, const RunModes& runModes, RunParts& parts,
+              std::vector<bool>& matched, bool lookForProjects)
+{
+    std::unique_ptr<TrackedFiles> tracked;
+    WalkWatch files(
+        *folder.top,
+        [&tracked](const CString& spelling) {
+            if (tracked) tracked->SetTopSpelling(spelling);
+        },
+        lookForProjects);
+    // Files that git keeps stay, unless the user said otherwise.
+    if (!line.includeTracked || !line.includeUntracked || line.ignoredOnly) {
+        TrackedFiles::Rules rules;
+        rules.keepTracked = !line.includeTracked;
+        rules.keepUntracked = !line.includeUntracked;
+        rules.ignoredOnly = line.ignoredOnly;
+        tracked = std::make_unique<TrackedFiles>(folder.given->path, files.Separator(), files.NamesIgnoreCase(), rules,
+                                                 parts.reporter);
+    }
+    RunModes modes = runModes;
+    modes.excludes = folder.given->excludes;
+    modes.guard = tracked.get();
+    // The log file is written once, after the last folder.
+    CleaningOptions options = line.options;
+    options.m_strDirectory = folder.given->path;
+    options.m_bLogToFile = 0;
+    CleaningEngine engine(options, parts.log, parts.host, files);
+    parts.reporter.SetSettle([&engine] { engine.SettleActions(); });
+    engine.SetRunModes(modes, &parts.reporter);
+    engine.OnStartCleaning();
+    parts.reporter.SetSettle({});
+    folder.projectFileSeen = files.ProjectFileSeen();
+    const std::vector<bool>& own = engine.ExcludesMatched();
+    for (std::size_t i = 0; i < own.size(); ++i)
+        if (own[i]) matched[folder.given->excludeOf[i]] = true;
+}
+
+// Every folder in the order given, then the log file: kExitFailures when
+// it could not be written.
+int RunAll(const CommandLine& line, std::vector<OpenedFolder>& opened, const RunModes& modes, RunParts& parts,
+           std::vector<bool>& matched, bool lookForProjects)
+{
+    if (parts.progress) parts.progress->Start();
+    int status = kExitDone;
+    for (OpenedFolder& folder : opened) {
+        // A stop, or an output gone, ends the run where it stands.
+        if (parts.reporter.StopRequested()) break;
+        CleanOne(line, folder, modes, parts, matched, lookForProjects);
+    }
     try {
-        if (!engine.OnStartCleaning()) status = kExitUsage;
+        if (line.options.m_bLogToFile) WriteCleaningLog(parts.log, modes);
     } catch (const CFileException& error) {
-        out.Flush();
+        parts.out.Flush();
         const std::string message = LogFileFailure(error, line);
-        ProgressLine::Pause pause(progress);
+        ProgressLine::Pause pause(parts.progress);
         std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", message.c_str());
-        if (json) json->Error(message);
+        if (parts.json) parts.json->Error(message);
         status = kExitFailures;
     }
-    if (progress) progress->Stop();
+    if (parts.progress) parts.progress->Stop();
     return status;
 }
 
@@ -186,20 +274,15 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
     return status;
 }
 
-// `preview`, when given, is the summary the run fills (a preview's).
-int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, bool* projectFileSeen = nullptr)
+// `preview`, when given, is the summary the run fills (a preview's), and
+// `opened` then keeps the folders, for what the question warns of.
+int Clean(CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem& system, RunSummary* preview = nullptr,
+          std::vector<OpenedFolder>* openedOut = nullptr)
 {
-    CleaningOptions& options = line.options;
-    // Opened once: the refusal of a root and the run look at the same folder.
-    PreopenedTopFolder top(system, options.m_strDirectory);
-    if (top.IsFileSystemRoot()) return RefuseRoot(options.m_strDirectory);
-    std::unique_ptr<TrackedFiles> tracked;
-    WalkWatch files(
-        top,
-        [&tracked](const CString& spelling) {
-            if (tracked) tracked->SetTopSpelling(spelling);
-        },
-        projectFileSeen != nullptr);
+    std::vector<OpenedFolder> own;
+    std::vector<OpenedFolder>& opened = openedOut ? *openedOut : own;
+    const int refused = OpenAll(folders, system, opened);
+    if (refused != kExitDone) return refused;
 
     OutputStream out(stdout);
     // The progress line: only for a person watching standard error.
@@ -208,10 +291,10 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     if (progressWanted) progress = std::make_unique<ProgressLine>(stderr, line.dryRun, line.summary);
     ProgressLine* sharedTerminal = progress && IsTerminal(stdout) ? progress.get() : nullptr;
 
-    ConsoleLog log(line.json || line.quiet ? nullptr : &out, options.m_bLogToFile != 0, sharedTerminal);
+    ConsoleLog log(line.json || line.quiet ? nullptr : &out, line.options.m_bLogToFile != 0, sharedTerminal);
     ConsoleHost host(out, stderr, progress.get());
-    RunSummary own(line.dryRun, line.trash, line.limitAge);
-    RunSummary& summary = preview ? *preview : own;
+    RunSummary ownSummary(line.dryRun, line.trash, line.limitAge);
+    RunSummary& summary = preview ? *preview : ownSummary;
     summary.GroupByRules(line.modern, line.alsoKinds);
     // Once: before the question when one is asked (the preview), else before the run.
     if (preview || !line.yes) WarnOfUserSettings(line);
@@ -219,31 +302,16 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     if (line.json) json = std::make_unique<JsonLines>(out);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
 
-    // Files that git keeps stay, and new work, unless the user said otherwise.
-    if (!line.includeTracked || !line.includeUntracked || line.ignoredOnly) {
-        TrackedFiles::Rules rules;
-        rules.keepTracked = !line.includeTracked;
-        rules.keepUntracked = !line.includeUntracked;
-        rules.ignoredOnly = line.ignoredOnly;
-        tracked = std::make_unique<TrackedFiles>(options.m_strDirectory, files.Separator(), files.NamesIgnoreCase(),
-                                                 rules, reporter);
-    }
     RunModes modes = ModesOf(line);
     // The question's summary says how much would go: the only calls a
     // question adds to a run are the preview's look at each size.
     if (preview) modes.measureSizes = true;
-    modes.guard = tracked.get();
-
-    CleaningEngine engine(options, log, host, files);
-    reporter.SetSettle([&engine] { engine.SettleActions(); });
-    engine.SetRunModes(modes, &reporter);
-
-    int status = RunEngine(engine, line, out, json.get(), progress.get());
-    if (status == kExitUsage) return status;
+    RunParts parts{out, log, host, reporter, json.get(), progress.get()};
+    std::vector<bool> matched(line.excludesTyped.size(), false);
+    int status = RunAll(line, opened, modes, parts, matched, preview != nullptr);
     if (reporter.FailureCount() > 0) status = kExitFailures;
-    if (projectFileSeen) *projectFileSeen = files.ProjectFileSeen();
     status = ReportEnd(status, line, out, json.get(), summary);
-    WarnOfUnmatchedExcludes(line, engine);
+    WarnOfUnmatchedExcludes(line, matched);
     return status;
 }
 
@@ -254,9 +322,25 @@ bool AsksFirst(const CommandLine& line)
     return !line.yes && !line.dryRun && !line.json && TerminalQuestion::Possible();
 }
 
+// Before the question: each folder that is the home folder, or holds no
+// Visual Studio solution or project file.
+void WarnOfFolders(const std::vector<OpenedFolder>& opened)
+{
+    for (const OpenedFolder& folder : opened) {
+        const std::string directory = ShownArgument(folder.given->path);
+        if (TerminalQuestion::IsHomeFolder(folder.given->path))
+            std::fprintf(stderr, TARNWICK_COMMAND ": warning: %s is your home folder\n", directory.c_str());
+        if (!folder.projectFileSeen)
+            std::fprintf(stderr,
+                         TARNWICK_COMMAND ": warning: %s holds no Visual Studio solution or project file"
+                                          " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
+                         directory.c_str());
+    }
+}
+
 // Walks as a preview, changing nothing and listing nothing, shows its
 // summary and warnings, and asks. kExitDone to go on with the real run.
-int Confirm(const CommandLine& line, FileSystem& system)
+int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem& system)
 {
     CommandLine preview = line;
     preview.dryRun = true;
@@ -266,8 +350,8 @@ int Confirm(const CommandLine& line, FileSystem& system)
     preview.logsToFileLater = line.options.m_bLogToFile != 0;
     RunSummary summary(true, line.trash, line.limitAge);
     summary.GroupByRules(line.modern, line.alsoKinds);
-    bool projectFileSeen = false;
-    int status = Clean(preview, system, &summary, &projectFileSeen);
+    std::vector<OpenedFolder> opened;
+    int status = Clean(preview, folders, system, &summary, &opened);
     if (status == kExitUsage) return status;
     // Nothing would go (an empty tree, or a DIRECTORY that cannot be
     // listed): there is nothing to ask, and the preview's status stands.
@@ -277,14 +361,7 @@ int Confirm(const CommandLine& line, FileSystem& system)
     }
     if (!StopSignals::Caught()) {
         summary.Print(stderr);
-        const std::string directory = ShownArgument(line.options.m_strDirectory);
-        if (TerminalQuestion::IsHomeFolder(line.options.m_strDirectory))
-            std::fprintf(stderr, TARNWICK_COMMAND ": warning: %s is your home folder\n", directory.c_str());
-        if (!projectFileSeen)
-            std::fprintf(stderr,
-                         TARNWICK_COMMAND ": warning: %s holds no Visual Studio solution or project file"
-                                          " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
-                         directory.c_str());
+        WarnOfFolders(opened);
         if (TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
             return kExitDone;
     }
@@ -303,7 +380,7 @@ void ChooseGit(const CommandLine& line)
     GitCommand::Configure(settings);
 }
 
-int Clean(CommandLine& line)
+int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
 {
     // Before anything is opened: from here on a signal stops the run at
     // its next entry, and the run still reports everything it did.
@@ -313,14 +390,31 @@ int Clean(CommandLine& line)
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash);
     const bool asks = AsksFirst(line);
-    int status = asks ? Confirm(line, *files) : kExitDone;
+    int status = asks ? Confirm(line, folders, *files) : kExitDone;
     // Answered: the real run asks and warns no more.
     if (asks) line.yes = true;
-    if (status == kExitDone) status = Clean(line, *files);
+    if (status == kExitDone) status = Clean(line, folders, *files);
     std::fflush(stdout);
     std::fflush(stderr);
     StopSignals::RunReported(status);
     return status;
+}
+
+// Every spelling of a root, and version-control records, for each
+// DIRECTORY before anything is opened; each open top folder is checked
+// again (OpenAll), which a swapped link cannot pass.
+int RefuseByPath(const CommandLine& line)
+{
+    for (const CString& directory : line.directories) {
+        if (IsFileSystemRoot(directory)) return RefuseRoot(directory);
+        if (IsInVersionControlRecords(directory)) {
+            std::fprintf(stderr,
+                         TARNWICK_COMMAND ": refusing to clean %s: it is inside a version-control system's records\n",
+                         ShownArgument(directory).c_str());
+            return kExitUsage;
+        }
+    }
+    return kExitDone;
 }
 
 }  // namespace
@@ -328,7 +422,7 @@ int Clean(CommandLine& line)
 int main(int argc, char* argv[])
 {
     PrepareProcess();
-    CommandLine line = ParseCommandLine(argc, argv);
+    CommandLine line = ParseWithConfigFile(argc, argv);
     // Stopped while the program was starting (Windows hears Ctrl+C from
     // the first instant): nothing has been opened yet.
     if (StopSignals::Caught()) {
@@ -346,23 +440,15 @@ int main(int argc, char* argv[])
         return kExitUsage;
     case CommandLine::Action::Clean: break;
     }
-    // Every spelling of a root, before anything is opened; the open top
-    // folder is checked again (Clean), which a swapped link cannot pass.
-    const CString& directory = line.options.m_strDirectory;
-    if (!directory.IsEmpty() && IsFileSystemRoot(directory)) return RefuseRoot(directory);
-    if (!directory.IsEmpty() && IsInVersionControlRecords(directory)) {
-        std::fprintf(stderr,
-                     TARNWICK_COMMAND ": refusing to clean %s: it is inside a version-control system's records\n",
-                     ShownArgument(directory).c_str());
-        return kExitUsage;
-    }
-    const std::string refused = CheckExcludes(line);
+    if (RefuseByPath(line) != kExitDone) return kExitUsage;
+    std::vector<GivenFolder> folders = DistinctFolders(line.directories, stderr);
+    const std::string refused = CheckExcludes(line, folders);
     if (!refused.empty()) {
         std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", refused.c_str());
         return kExitUsage;
     }
     try {
-        return Clean(line);
+        return Clean(line, folders);
     } catch (const std::bad_alloc&) {
         // The lines written so far still leave with the buffer at the exit.
         std::fprintf(stderr, TARNWICK_COMMAND ": out of memory: the run was stopped\n");

@@ -20,10 +20,13 @@
 // Under Wine, whose server takes the calls of every thread in turn, four
 // delete fastest; eight are no faster.
 #define TARNWICK_MOST_DEFAULT_JOBS 4
+// Where the config file is looked for, in the help's words.
+#define TARNWICK_CONFIG_PLACES "%TARNWICK_CONFIG%, %APPDATA%\\Tarnwick\\config"
 #else
 #define TARNWICK_TRASH_NAME "the desktop trash"
 #define TARNWICK_EXAMPLE_DIRECTORY "~/src/game"
 #define TARNWICK_MOST_DEFAULT_JOBS 8
+#define TARNWICK_CONFIG_PLACES "$TARNWICK_CONFIG, ~/.config/tarnwick/config"
 #endif
 
 // Once, first thing in main: the process set up so that a run behaves the

@@ -18,6 +18,9 @@ public:
     // Whether the folder opened is a file system root (false when it could
     // not be opened: the run reports that as it reports any such folder).
     bool IsFileSystemRoot() const { return m_top && m_top->IsFileSystemRoot(); }
+    // Whether it could be opened, and if not, why (the system's reason).
+    bool IsOpen() const { return m_top != nullptr; }
+    const CString& OpenError() const { return m_topError; }
 
     // The first call for the top folder gets the listing opened beforehand,
     // or null if it could not be opened, and never a second open of the

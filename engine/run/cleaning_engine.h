@@ -25,6 +25,11 @@
 #include "run_events.h"
 #include "request/run_modes.h"
 
+// Writes every line of `log`, each ended by CR LF, to the log file that
+// `modes` names (kLogFileName in the current directory when it names
+// none). A failure leaves as CFileException.
+void WriteCleaningLog(const CleaningLog& log, const RunModes& modes);
+
 class CleaningEngine : private ActionSink {
 public:
     CleaningEngine(CleaningOptions& options, CleaningLog& log, CleaningHost& host, FileSystem& files);

@@ -74,14 +74,16 @@ bool CleaningEngine::AddLogLine(CString line)  // NOLINT(performance-unnecessary
     return true;
 }
 
-void CleaningEngine::WriteLogFile()
+void CleaningEngine::WriteLogFile() { WriteCleaningLog(m_log, m_modes); }
+
+void WriteCleaningLog(const CleaningLog& log, const RunModes& modes)
 {
-    const UINT regularOnly = m_modes.regularLogFile ? CFile::modeRegularOnly : 0u;
-    const CString name = m_modes.logFileName.IsEmpty() ? CString(kLogFileName) : m_modes.logFileName;
+    const UINT regularOnly = modes.regularLogFile ? CFile::modeRegularOnly : 0u;
+    const CString name = modes.logFileName.IsEmpty() ? CString(kLogFileName) : modes.logFileName;
     CFile file(name, CFile::modeCreate | CFile::modeWrite | regularOnly);
     CArchive archive(&file, CArchive::store, 4096);
-    for (int i = 0; i < m_log.Count(); ++i) {
-        CString line = m_log.Line(i) + "\r\n";
+    for (int i = 0; i < log.Count(); ++i) {
+        CString line = log.Line(i) + "\r\n";
         archive.WriteString(line);
     }
     // The archive's buffer reaches the file only here; on a full disk this

@@ -1,5 +1,5 @@
 # bash completion for tarnwick: the options of `tarnwick --help`, the
-# categories of --skip, and folders for DIRECTORY. Needs nothing but bash;
+# categories of --skip, and folders for each DIRECTORY. Needs nothing but bash;
 # bash-completion loads it from share/bash-completion/completions.
 
 _tarnwick()
@@ -9,7 +9,7 @@ _tarnwick()
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
     --include-tracked --include-untracked --ignored-only --git --git-timeout -y --yes --modern --also
-    --output-folder --exclude --cross-file-systems -j --jobs -h --help -V --version'
+    --output-folder --exclude --cross-file-systems -j --jobs --no-config -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
   local kinds='vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
   local i
@@ -53,7 +53,7 @@ _tarnwick()
     ;;
   esac
 
-  # After "--" every word is the DIRECTORY.
+  # After "--" every word is a DIRECTORY.
   for ((i = 1; i < COMP_CWORD; i++)); do
     if [[ ${COMP_WORDS[i]} == -- ]]; then
       compopt -o filenames 2>/dev/null

@@ -1,5 +1,5 @@
 # fish completion for tarnwick: the options of `tarnwick --help`, the
-# categories of --skip, and folders for DIRECTORY.
+# categories of --skip, and folders for each DIRECTORY.
 
 complete -c tarnwick -f -a '(__fish_complete_directories (commandline -ct))'
 
@@ -33,5 +33,6 @@ complete -c tarnwick -l git -x -d 'The git to run'
 complete -c tarnwick -l git-timeout -x -d 'Seconds git may take to answer (default 60)'
 complete -c tarnwick -s y -l yes -d 'Do not ask before deleting on a terminal'
 complete -c tarnwick -s j -l jobs -x -d 'Delete on N threads (1 to 64)'
+complete -c tarnwick -l no-config -d 'Do not read the config file'
 complete -c tarnwick -s h -l help -d 'Show the help and exit'
 complete -c tarnwick -s V -l version -d 'Show the version and exit'

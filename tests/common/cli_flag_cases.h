@@ -72,13 +72,13 @@ inline const FlagCase kFlagCases[] = {
 inline void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
 
 // The first line of the help.
-inline const std::string kUsageLine = "usage: " + kCommand + " [OPTION]... DIRECTORY";
+inline const std::string kUsageLine = "usage: " + kCommand + " [OPTION]... DIRECTORY...";
 // What the help must name: every option, every category, the log file's
 // name, each unit of DURATION, and an example to type.
 // clang-format off
 inline const std::vector<std::string> kHelpWords = {
     "-n, --dry-run", "--trash", "--older-than DURATION", "--summary", "--json", "--no-release", "--no-debug",
-    "--keep-empty", "--skip CATEGORY", "--log-file", "--help", "--version", "compiling", "debugging", "linking",
+    "--keep-empty", "--skip CATEGORY", "--log-file", "--no-config", "--help", "--version", "compiling", "debugging", "linking",
     "output", "intermediate", "other", "Cleaning Log.txt", "30d", "12h", "2w", "6mo", "1y",
     "--git PATH", "--git-timeout SECONDS", "example: " + kCommand + " "};
 // clang-format on
@@ -114,7 +114,6 @@ inline const std::vector<UsageCase> kUsageCases = {
     {{"--skip", "sources", kDirectory}, "unknown category 'sources'"},
     {{"--skip", "Output", kDirectory}, "unknown category 'Output'"},
     {{"--skip", ".obj", kDirectory}, "unknown category '.obj'"},
-    {{kDirectory, kDirectory}, "only one DIRECTORY may be given, not also '" + kDirectory + "'"},
     {{"--dry-run=yes", kDirectory}, "option '--dry-run' takes no value"},
     {{"--trash=yes", kDirectory}, "option '--trash' takes no value"},
     {{"--no", kDirectory}, "option '--no' is ambiguous"},
@@ -132,6 +131,8 @@ inline const std::vector<UsageCase> kUsageCases = {
     {{"--git-timeout=86401", kDirectory}, "bad --git-timeout '86401': a whole number of seconds from 1 to 86400"},
     {{"--git-timeout", "1m", kDirectory}, "bad --git-timeout '1m': a whole number of seconds from 1 to 86400"},
     {{"--keep-empty", "--", ""}, "DIRECTORY is empty"},
+    {{kDirectory, ""}, "DIRECTORY is empty"},
+    {{"", kDirectory}, "DIRECTORY is empty"},
 };
 
 // `text` with every kDirectory in it replaced by `directory`.

@@ -185,11 +185,12 @@ TEST(NamesTest, MessagesOnStandardErrorQuoteTheirPaths)
     EXPECT_EQ(root.err,
               "tarnwick: refusing to clean \"" + tree.root() + "/root\\nlink\": it is the file system root\n");
 
-    // Arguments named in a usage error, as typed.
+    // Arguments named in a refusal, as typed.
     ProcessResult usage = RunTarnwick({tree.root(), "second\ndir"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(usage.err,
-              "tarnwick: only one DIRECTORY may be given, not also \"second\\ndir\" (try 'tarnwick --help')\n");
+    EXPECT_EQ(
+        usage.err,
+        "tarnwick: cannot list folder \"second\\ndir\": No such file or directory\ntarnwick: nothing was deleted\n");
     ProcessResult option = RunTarnwick({"--\033[2J", tree.root()});
     EXPECT_EQ(option.err, "tarnwick: unknown option \"--\\033[2J\" (try 'tarnwick --help')\n");
 }

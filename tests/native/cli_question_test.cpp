@@ -201,6 +201,30 @@ TEST(QuestionTest, TheHomeFolderAndATreeWithoutProjectsAreNamed)
     EXPECT_TRUE(tree.exists("a.obj"));
 }
 
+TEST(QuestionTest, SeveralFoldersHaveOnePreviewAndOneQuestion)
+{
+    for (const char* answer : {"n\n", "y\n"}) {
+        TempTree tree;
+        tree.file("a/a.sln");
+        tree.file("a/a.obj", "12345");
+        tree.file("b/b.obj", "123");
+        TerminalRun run({tree.path("a"), tree.path("b")}, {"TARNWICK_CONFIG="});
+        ASSERT_TRUE(run.WaitFor("Delete these? [y/N] ")) << run.Shown();
+        const std::string shown = run.Shown();
+        EXPECT_NE(shown.find("  Total                           2 files          8 B (8 bytes)"), std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("Would delete ("), shown.rfind("Would delete (")) << shown;
+        // The warning names the folder that holds no project, only it.
+        EXPECT_NE(shown.find("warning: '" + tree.path("b") + "' holds no Visual Studio"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("warning: '" + tree.path("a") + "'"), std::string::npos) << shown;
+        run.Type(answer);
+        const bool yes = answer[0] == 'y';
+        EXPECT_EQ(run.Finish(), yes ? 0 : 1);
+        EXPECT_EQ(tree.exists("a/a.obj"), !yes);
+        EXPECT_EQ(tree.exists("b/b.obj"), !yes);
+    }
+}
+
 // Nothing asks with --yes, --dry-run or --json, nor without a terminal.
 TEST(QuestionTest, NothingAsksWhenTheRunSaysSoOrNoOneIsThere)
 {

@@ -225,6 +225,36 @@ TEST_P(SignalTest, TheRunStopsAndReportsEveryDeletionItMade)
 INSTANTIATE_TEST_SUITE_P(Cases, SignalTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stop in the first of several folders: the folders after it are not
+// begun, and the one log file and summary hold what the run did.
+TEST(SignalTest, AStopInOneFolderLeavesTheFoldersAfterItAlone)
+{
+    TempTree tree, later, cwd;
+    later.file("later.obj", "keep");
+    MakeFiles(tree);
+    int err = ::memfd_create("stderr", MFD_CLOEXEC);
+    ChildOptions options;
+    options.cwd = cwd.root();
+    options.stderrFd = err;
+    const SignalCase c{"Int", SIGINT, Output::Pipe, false, 0, 1};
+    std::unique_ptr<ChildProcess> child;
+    const std::string out =
+        RunAndSignal(child, {TarnwickPath(), "--jobs", "1", "--log-file", "--summary", tree.root(), later.root()}, c,
+                     options, "");
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->Wait(), 130);
+    ::lseek(err, 0, SEEK_SET);
+    const std::string errors = ReadToEnd(err);
+    ::close(err);
+    EXPECT_EQ(errors.rfind("tarnwick: stopped by SIGINT\nDeleted:\n", 0), 0u) << errors.substr(0, 300);
+    EXPECT_EQ(later.read("later.obj"), "keep");
+    EXPECT_EQ(out.find(later.root()), std::string::npos);
+    std::string expectedLog;
+    for (const std::string& path : ListedPaths(out, false)) expectedLog += "Deleting file " + path + "\r\n";
+    EXPECT_EQ(cwd.read("Cleaning Log.txt"), expectedLog);
+    EXPECT_GT(Deleted(tree).size(), 0u);
+}
+
 // Under nohup, or in a background job of a script, a signal that the
 // program was started with ignored stays ignored: the run goes on.
 TEST(SignalTest, ASignalIgnoredFromTheStartIsLeftIgnored)

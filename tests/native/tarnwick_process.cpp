@@ -16,6 +16,10 @@ const char* TarnwickPath() { return TARNWICK_EXE; }
 ProcessResult RunTarnwick(const TarnwickRun& run)
 {
     std::vector<std::string> argv = {"env"};
+    if (run.lookUpConfig)
+        argv.insert(argv.end(), {"-u", "TARNWICK_CONFIG"});
+    else
+        argv.emplace_back("TARNWICK_CONFIG=");
     argv.insert(argv.end(), run.env.begin(), run.env.end());
     if (run.unprivileged) argv.insert(argv.end(), {SETPRIV, "--bounding-set", "-dac_override,-dac_read_search"});
     argv.push_back(TARNWICK_EXE);

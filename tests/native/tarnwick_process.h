@@ -13,6 +13,10 @@ struct TarnwickRun {
     std::vector<std::string> env;  // NAME=value, added to the test's own environment
     ProcessOptions process;
     bool unprivileged = false;  // without the capabilities that let root pass over permissions
+    // The config file looked up as a user's run looks it up (TARNWICK_CONFIG
+    // unset, unless `env` sets it); otherwise TARNWICK_CONFIG is empty and no
+    // config file of the machine's reaches a test.
+    bool lookUpConfig = false;
 };
 
 ProcessResult RunTarnwick(const TarnwickRun& run);

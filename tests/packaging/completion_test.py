@@ -146,6 +146,10 @@ class CompletionTest(unittest.TestCase):
         self.assertEqual(self.folders(self.complete("tarnwick", "--json", "--skip", "output", "sr")),
                          ["src", "src2"])
 
+    def test_each_directory_is_completed_with_folders(self):
+        self.assertEqual(self.folders(self.complete("tarnwick", "src", "sr")), ["src", "src2"])
+        self.assertEqual(self.folders(self.complete("tarnwick", "-n", "src", "src2", "sr")), ["src", "src2"])
+
     def test_the_log_file_path_after_its_equals_sign_is_any_file(self):
         offered = [name.split("=", 1)[-1].rstrip("/") for name in self.complete("tarnwick", "--log-file=sr")]
         self.assertIn("srcfile.obj", offered)

@@ -377,3 +377,36 @@ TEST(CliTest, TheAgeLimitSparesRecentFilesAndFoldersWithAnythingRecentInside)
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"Release/", "Release/old.pdb", "Release/sub/",
                                                         "Release/sub/new.pdb", "new.obj"}));
 }
+
+// The config file in %APPDATA%\Tarnwick, with Windows' line ends, and
+// several folders, one of them inside another in other letters: each
+// folder cleaned once.
+TEST(CliTest, TheConfigFileInAppDataAndSeveralFolders)
+{
+    ShellTree tree;
+    tree.file("a\\a.obj");
+    tree.file("a\\sub\\s.obj");
+    tree.file("b\\b.pdb");
+    tree.file("b\\b.obj");
+    tree.file("appdata\\Tarnwick\\config", "# kept for every run\r\n  --skip=debugging\r\n");
+    CliOptions options;
+    options.environment = {{"APPDATA", tree.path("appdata")}};
+    CliResult result = RunCli({tree.path("A\\SUB"), tree.path("a"), tree.path("b")}, options);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(result.err,
+              "tarnwick-cli: '" + tree.path("A\\SUB") + "' lies inside '" + tree.path("a") + "': cleaned with it\r\n");
+    std::vector<std::string> lines = CrLfLines(result.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Deleting file " + tree.path("a\\a.obj"),
+                                               "Deleting file " + tree.path("a\\sub\\s.obj"),
+                                               "Deleting file " + tree.path("b\\b.obj")}));
+    EXPECT_TRUE(tree.exists("b\\b.pdb"));
+
+    tree.file("appdata\\Tarnwick\\config", "--include-tracked\r\n");
+    CliResult refused = RunCli({tree.path("b")}, options);
+    EXPECT_EQ(refused.status, 2u);
+    EXPECT_EQ(refused.err, "tarnwick-cli: " + tree.path("appdata\\Tarnwick\\config") +
+                               ":1: --include-tracked deletes more than the defaults: it must be typed on the command "
+                               "line (try 'tarnwick-cli --help')\r\n");
+    EXPECT_TRUE(tree.exists("b\\b.pdb"));
+}
