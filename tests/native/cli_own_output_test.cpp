@@ -48,7 +48,9 @@ TEST_P(OwnOutputTest, IsKeptWithNoLine)
     EXPECT_EQ(lines.find(own), std::string::npos) << lines;
     EXPECT_NE(lines.find("Deleting file " + tree.path("a.obj") + "\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Removing directory " + tree.path("Release") + "\n"), std::string::npos) << lines;
-    if (*c.logFile) EXPECT_EQ(tree.read(c.logFile).find(own), std::string::npos);
+    if (*c.logFile) {
+        EXPECT_EQ(tree.read(c.logFile).find(own), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
