@@ -19,6 +19,8 @@
 // TARNWICK_TEST_REMOVAL=by-handle-close in the environment by the close of
 // their handles, as on Windows itself.
 Win32FileSystem::Removal TestedRemoval();
+#else
+#include "posix/file_system_posix.h"
 #endif
 
 // The platform's file system as the program makes it at start-up

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "engine_run.h"
-#include "posix/file_system_posix.h"
 #include "temp_tree.h"
 
 namespace {

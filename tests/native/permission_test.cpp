@@ -9,7 +9,6 @@
 #include <dirent.h>
 
 #include "engine_run.h"
-#include "posix/file_system_posix.h"
 #include "file.h"
 #include "temp_tree.h"
 

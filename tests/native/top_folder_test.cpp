@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine_run.h"
-#include "posix/file_system_posix.h"
 #include "temp_tree.h"
 
 namespace {
