@@ -1,4 +1,4 @@
-// The contract's platform on Windows: Win32FileSystem on a WineTempTree.
+// The contract's platform on Windows: Win32FileSystem on a TempTree.
 #include <windows.h>
 
 #include <vector>
@@ -6,7 +6,7 @@
 #include "file_system_contract.h"
 #include "system_message.h"
 #include "win32/file_system_win32.h"
-#include "wine_temp_tree.h"
+#include "temp_tree.h"
 
 namespace {
 class Win32ContractPlatform : public ContractPlatform {
@@ -35,7 +35,7 @@ public:
     std::string NotAFolder() const override { return SystemMessage(ERROR_DIRECTORY).str(); }
 
 private:
-    WineTempTree m_tree;
+    TempTree m_tree;
     Win32FileSystem m_files;
 };
 }  // namespace

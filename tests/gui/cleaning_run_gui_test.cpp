@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 // A small project tree. Wine lists names sorted without regard to case, so
 // the order of the log lines is known.
-void MakeProject(const WineTempTree& tree)
+void MakeProject(const TempTree& tree)
 {
     tree.file("a.obj");
     tree.file("Caf\xE9.ncb");  // a name outside ASCII, in code page 1252

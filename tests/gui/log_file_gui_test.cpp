@@ -157,7 +157,7 @@ protected:
                         "\n" + script);
     }
 
-    WineTempTree outside;
+    TempTree outside;
 };
 
 // The box is the one a file that cannot be created brings up, with the

@@ -46,12 +46,12 @@ bool TarnwickTest::OnlyTheMainDialogIsOpen()
     return gui::OtherDialogs(process->id(), dialog->window()).empty();
 }
 
-std::string Deleting(const WineTempTree& tree, const std::string& relative)
+std::string Deleting(const TempTree& tree, const std::string& relative)
 {
     return "Deleting file " + tree.path(relative);
 }
 
-std::string Removing(const WineTempTree& tree, const std::string& relative)
+std::string Removing(const TempTree& tree, const std::string& relative)
 {
     return "Removing directory " + tree.path(relative);
 }

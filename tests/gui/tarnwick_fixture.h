@@ -12,7 +12,7 @@
 #include "dialog_windows.h"
 #include "main_dialog.h"
 #include "tarnwick_process.h"
-#include "wine_temp_tree.h"
+#include "temp_tree.h"
 
 class TarnwickTest : public ::testing::Test {
 protected:
@@ -37,13 +37,13 @@ protected:
 
     std::string LogFilePath() const { return work.path("Cleaning Log.txt"); }
 
-    WineTempTree work;
-    WineTempTree tree;
+    TempTree work;
+    TempTree tree;
     std::unique_ptr<gui::TarnwickProcess> process;
     std::unique_ptr<gui::MainDialog> dialog;
 };
 
 // Lines as the program writes them: "Deleting file " or "Removing
 // directory " and the full path below the tree's root.
-std::string Deleting(const WineTempTree& tree, const std::string& relative);
-std::string Removing(const WineTempTree& tree, const std::string& relative);
+std::string Deleting(const TempTree& tree, const std::string& relative);
+std::string Removing(const TempTree& tree, const std::string& relative);

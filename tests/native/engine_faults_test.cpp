@@ -4,34 +4,11 @@
 // a listing that ends on a read error.
 #include <gtest/gtest.h>
 
-#include "run/cleaning_engine.h"
-#include "engine_run_once.h"
+#include "engine_run.h"
+#include "heard_outcomes.h"
 #include "memory_file_system.h"
 
 namespace {
-
-class NoWindows : public CleaningHost {
-public:
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    void ReadOptions() override {}
-    void ShowMessage(const CString& text, UINT) override { messages.push_back(text.str()); }
-    std::vector<std::string> messages;
-};
-
-// What the command line hears of each outcome, one line each.
-class HeardOutcomes : public RunListener {
-public:
-    void OnAction(const ActionReport& report) override
-    {
-        outcomes.push_back(report.path.str() + (report.ok ? ": ok" : ": " + report.error.str()));
-    }
-    void OnListingFailed(const CString& path, const CString& reason) override
-    {
-        outcomes.push_back("cannot list " + path.str() + ": " + reason.str());
-    }
-    std::vector<std::string> outcomes;
-};
 
 class EngineFaultTest : public ::testing::Test {
 protected:
@@ -39,19 +16,16 @@ protected:
     {
         for (const char* path : {"/p/a.obj", "/p/b.obj", "/p/Debug/x.txt", "/p/Debug/y.txt", "/p/keep.cpp"})
             files.MakeFile(path);
-        options.m_strDirectory = "/p";
     }
     // One run as the command line makes it, or with `heard` null as the dialog does.
     std::vector<std::string> Run(RunListener* heard, RunModes modes = {})
     {
-        MemoryLog log;
-        EXPECT_TRUE(RunEngineOnce(options, log, host, files, modes, heard));
-        return LogLines(log);
+        EXPECT_TRUE(run.Start(modes, heard));
+        return run.Lines();
     }
 
     MemoryFileSystem files;
-    CleaningOptions options;
-    NoWindows host;
+    TestRun run{"/p", files};
     HeardOutcomes heard;
     const std::vector<std::string> kAllLines = {"Deleting file /p/a.obj", "Deleting file /p/b.obj",
                                                 "Deleting file /p/Debug/x.txt", "Deleting file /p/Debug/y.txt",
@@ -73,7 +47,7 @@ TEST_F(EngineFaultTest, TheDialogsRunLooksAtNoResult)
     files.FailDeletion(3);
     EXPECT_EQ(Run(nullptr), kAllLines);
     EXPECT_EQ(files.Listing("/p"), (std::vector<std::string>{"Debug/", "Debug/x.txt", "keep.cpp"}));
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(run.host.messages.empty());
 }
 
 TEST_F(EngineFaultTest, WhatAnotherProcessDoesMeanwhileShowsAsTheOutcome)
@@ -104,7 +78,7 @@ TEST_F(EngineFaultTest, AListingThatFailsPartWayLeavesTheRestAndSaysWhy)
                                         "/p/src/c.obj: ok", "cannot list /p/src: Input/output error"}));
     EXPECT_EQ(files.Listing("/p"),
               (std::vector<std::string>{"Debug/", "Debug/y.txt", "keep.cpp", "src/", "src/d.obj"}));
-    EXPECT_TRUE(host.messages.empty()) << "no message box for these in the dialog's run";
+    EXPECT_TRUE(run.host.messages.empty()) << "no message box for these in the dialog's run";
 }
 
 TEST_F(EngineFaultTest, AnAgeCheckCutShortKeepsTheWholeFolder)

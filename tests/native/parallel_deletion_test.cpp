@@ -10,43 +10,11 @@
 #include <mutex>
 #include <set>
 
-#include "run/cleaning_engine.h"
+#include "engine_run.h"
+#include "heard_outcomes.h"
 #include "memory_file_system.h"
 
 namespace {
-
-class NoWindows : public CleaningHost {
-public:
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    void ReadOptions() override {}
-    void ShowMessage(const CString& text, UINT) override { heard.push_back("message " + text.str()); }
-    std::vector<std::string> heard;
-};
-
-// Every report as the command line hears it, one line each, in order; it
-// asks the run to stop once `stopAfter` reports have come.
-class HeardReports : public RunListener {
-public:
-    void OnAction(const ActionReport& report) override
-    {
-        heard.push_back(report.path.str() +
-                        (!report.attempted ? ": not attempted"
-                         : report.ok       ? ": ok"
-                                           : ": " + report.error.str()) +
-                        " files " + std::to_string(report.files) + " bytes " + std::to_string(report.bytes));
-    }
-    void OnListingFailed(const CString& path, const CString& reason) override
-    {
-        heard.push_back("cannot list " + path.str() + ": " + reason.str());
-    }
-    bool StopRequested() const override
-    {
-        return stopAfter >= 0 && heard.size() >= static_cast<std::size_t>(stopAfter);
-    }
-    std::vector<std::string> heard;
-    int stopAfter = -1;
-};
 
 struct Fault {
     const char* name;
@@ -97,19 +65,13 @@ const Fault kFaults[] = {
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
-// A run of the engine over /t, its log and what it told.
+// A run of the engine over /t, its log and every report it gave, as the
+// command line hears them.
 struct EngineRun {
-    void Clean(MemoryFileSystem& files, const RunModes& modes)
-    {
-        CleaningOptions options;
-        options.m_strDirectory = "/t";
-        CleaningEngine engine(options, log, host, files);
-        engine.SetRunModes(modes, &heard);
-        EXPECT_TRUE(engine.OnStartCleaning());
-    }
-    MemoryLog log;
-    NoWindows host;
-    HeardReports heard;
+    explicit EngineRun(MemoryFileSystem& files) : run("/t", files) {}
+    void Clean(const RunModes& modes) { EXPECT_TRUE(run.Start(modes, &heard)); }
+    TestRun run;
+    HeardOutcomes heard{HeardOutcomes::Detail::Sizes};
 };
 
 RunModes OnThreads(int jobs)
@@ -132,12 +94,12 @@ CleanedRun Clean(const Fault& fault, int jobs)
     fault.apply(files);
     RunModes modes = OnThreads(jobs);
     modes.measureSizes = true;
-    EngineRun engine;
-    engine.Clean(files, modes);
+    EngineRun engine(files);
+    engine.Clean(modes);
     CleanedRun run;
-    for (int i = 0; i < engine.log.Count(); ++i) run.lines.push_back(engine.log.Line(i).str());
-    run.heard = engine.heard.heard;
-    run.heard.insert(run.heard.end(), engine.host.heard.begin(), engine.host.heard.end());
+    run.lines = engine.run.Lines();
+    run.heard = engine.heard.outcomes;
+    for (const ShownMessage& message : engine.run.host.messages) run.heard.push_back("message " + message.text);
     run.left = files.Listing("/t");
     return run;
 }
@@ -170,11 +132,11 @@ TEST(ParallelStopTest, NothingGoesWithoutItsLineNorTwice)
             std::lock_guard<std::mutex> lock(mutex);
             ++attempts[path];
         };
-        EngineRun run;
+        EngineRun run(files);
         run.heard.stopAfter = stopAfter;
-        run.Clean(files, OnThreads(8));
-        const MemoryLog& log = run.log;
-        const HeardReports& heard = run.heard;
+        run.Clean(OnThreads(8));
+        const MemoryLog& log = run.run.log;
+        const HeardOutcomes& heard = run.heard;
 
         std::set<std::string> logged;
         for (int i = 0; i < log.Count(); ++i) {
@@ -191,7 +153,7 @@ TEST(ParallelStopTest, NothingGoesWithoutItsLineNorTwice)
             }
         }
         std::size_t reported = 0;
-        for (const std::string& report : heard.heard) reported += report.find(": ok") != std::string::npos;
+        for (const std::string& report : heard.outcomes) reported += report.find(": ok") != std::string::npos;
         std::size_t gone = 0;
         for (const std::string& path : logged) gone += !files.Exists(path);
         EXPECT_EQ(reported, gone) << "each deletion made is reported, none that was not";
@@ -212,10 +174,10 @@ TEST(ParallelStopTest, NothingGoesWithoutItsLineNorTwice)
                 actions.push_back(path);
             }
         }
-        ASSERT_EQ(heard.heard.size(), actions.size()) << stopAfter;
+        ASSERT_EQ(heard.outcomes.size(), actions.size()) << stopAfter;
         for (std::size_t i = 0; i < actions.size(); ++i) {
-            EXPECT_EQ(heard.heard[i].rfind(actions[i] + ": ", 0), 0u) << heard.heard[i];
-            if (heard.heard[i].find(": not attempted") != std::string::npos) notAttempted.push_back(actions[i]);
+            EXPECT_EQ(heard.outcomes[i].rfind(actions[i] + ": ", 0), 0u) << heard.outcomes[i];
+            if (heard.outcomes[i].find(": not attempted") != std::string::npos) notAttempted.push_back(actions[i]);
         }
         EXPECT_EQ(notAttempted, answers);
     }
@@ -244,13 +206,13 @@ TEST(ParallelRemovalTest, ABuildOutputFolderDoesNotWaitForAnotherOneStillBeingEm
             begunWhileHeld = removed.wait_for(lock, std::chrono::seconds(10), [&] { return removalBegun; });
         }
     };
-    EngineRun run;
-    run.Clean(files, OnThreads(8));
-    const MemoryLog& log = run.log;
+    EngineRun run(files);
+    run.Clean(OnThreads(8));
+    const MemoryLog& log = run.run.log;
     ASSERT_GT(log.Count(), 0);
     EXPECT_NE(log.Line(0).str().find("/t/a/Release/"), std::string::npos) << "the huge folder is walked first";
     EXPECT_TRUE(begunWhileHeld) << "held up by the deletions of the folder before it";
     EXPECT_TRUE(leftInside.empty()) << "removed before its own deletions were done";
-    EXPECT_EQ(run.heard.heard.size(), 208u);
+    EXPECT_EQ(run.heard.outcomes.size(), 208u);
     EXPECT_EQ(files.Listing("/t"), (std::vector<std::string>{"a/", "b/"}));
 }

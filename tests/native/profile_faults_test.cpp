@@ -4,49 +4,28 @@
 // and another process adding a file to a folder about to go.
 #include <gtest/gtest.h>
 
-#include "run/cleaning_engine.h"
+#include "engine_run.h"
+#include "heard_outcomes.h"
 #include "memory_file_system.h"
 
 namespace {
-
-class NoWindows : public CleaningHost {
-public:
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    void ReadOptions() override {}
-    void ShowMessage(const CString&, UINT) override {}
-};
-
-class HeardOutcomes : public RunListener {
-public:
-    void OnAction(const ActionReport& report) override
-    {
-        outcomes.push_back(report.path.str() + (report.ok ? ": ok" : ": " + report.error.str()));
-    }
-    std::vector<std::string> outcomes;
-};
 
 class ProfileFaultTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         for (const char* path : {"/s/S.sln", "/s/ipch/a/x.ipch", "/s/x64/Debug/a.exe"}) files.MakeFile(path);
-        options.m_strDirectory = "/s";
         modes.modern = true;
     }
     void Run()
     {
-        MemoryLog log;
-        CleaningEngine engine(options, log, host, files);
-        engine.SetRunModes(modes, &heard);
-        EXPECT_TRUE(engine.OnStartCleaning());
-        for (int i = 0; i < log.Count(); ++i) lines.push_back(log.Line(i).str());
+        EXPECT_TRUE(run.Start(modes, &heard));
+        for (const std::string& line : run.Lines()) lines.push_back(line);
     }
 
     MemoryFileSystem files;
-    CleaningOptions options;
+    TestRun run{"/s", files};
     RunModes modes;
-    NoWindows host;
     HeardOutcomes heard;
     std::vector<std::string> lines;
 };

@@ -10,7 +10,7 @@
 
 #include "archive.h"
 #include "file.h"
-#include "wine_temp_tree.h"
+#include "temp_tree.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ long long SizeOnDisk(const std::string& path)
 
 TEST(ArchiveFileTest, FileGrowsByWholeBuffersAndGetsTheRestAtTheClose)
 {
-    WineTempTree tree;
+    TempTree tree;
     std::string path = tree.path("Cleaning Log.txt");
     CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
     CArchive archive(&file, CArchive::store, 4096);
@@ -47,7 +47,7 @@ TEST(ArchiveFileTest, FileGrowsByWholeBuffersAndGetsTheRestAtTheClose)
 
 TEST(ArchiveFileTest, BytesArriveUnchanged)
 {
-    WineTempTree tree;
+    TempTree tree;
     std::string path = tree.path("bytes.txt");
     // A bare LF, a bare CR, Ctrl-Z, bytes above 0x7F: nothing is translated,
     // and no terminator follows a string.
@@ -70,7 +70,7 @@ TEST(ArchiveFileTest, BytesArriveUnchanged)
 
 TEST(ArchiveFileTest, CreatingTruncatesAndHoldsTheFileForItself)
 {
-    WineTempTree tree;
+    TempTree tree;
     tree.file("Cleaning Log.txt", std::string(10000, 'o'));
     std::string path = tree.path("Cleaning Log.txt");
     CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);

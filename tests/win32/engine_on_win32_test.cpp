@@ -42,7 +42,7 @@ TEST(Win32EngineTest, KeptBuildOutputFoldersAreEmptiedWithoutALine)
     ShellTree tree;
     MakeProject(tree, "proj");
     const std::string p = tree.path("proj") + "\\";
-    WineRun run(tree.path("proj"));
+    TestRun run(tree.path("proj"));
     run.options.m_bKeepEmptyFolders = 1;
     EXPECT_TRUE(run.Start());
     EXPECT_EQ(run.Lines(), (Lines{Deleting(p + "a.obj"), Deleting(p + "B\\c.pdb"), Deleting(p + "B\\Debug\\d.txt"),
@@ -227,7 +227,7 @@ TEST(Win32TopFolderTest, AMissingFolderOrAFileIsReportedOnceAsGiven)
     for (const std::string& given :
          {tree.path("missing"), tree.path("missing") + "\\", tree.path("missing\\Debug"), tree.path("a.obj"),
           tree.path("a.obj") + "\\", tree.path("a.obj\\Debug"), tree.path("Debug\\b.obj")}) {
-        WineRun run(given);
+        TestRun run(given);
         EXPECT_TRUE(run.Start());
         EXPECT_EQ(run.Lines(), Lines{}) << given;
         EXPECT_EQ(run.Messages(), Lines{NotFound(given)});

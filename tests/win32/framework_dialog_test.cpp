@@ -12,7 +12,7 @@
 #include "afxwin.h"
 #include "dialog_test_support.h"
 #include "resource.h"
-#include "wine_temp_tree.h"
+#include "temp_tree.h"
 
 namespace {
 
@@ -242,7 +242,7 @@ TEST(DataExchangeTest, ControlsAndFieldsRoundTrip)
 
 TEST(ExceptionEdgeTest, FileErrorLeavingAHandlerIsReportedAndTheDialogStaysOpen)
 {
-    WineTempTree tree;
+    TempTree tree;
     tree.folder("occupied");
     ProbeDlg dlg;
     dlg.fileToCreate = tree.path("occupied");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "wine_temp_tree.h"
+#include "temp_tree.h"
 
 // The Linux path of a Windows path (Wine's own mapping).
 std::string UnixPath(const std::string& windowsPath);
@@ -24,7 +24,7 @@ std::string Quoted(const std::string& text);
 // A temporary tree that the Linux side can shape, and that is removed
 // from the Linux side, so that names Win32 reads as paths, immutable files
 // and links are cleared without any Win32 call acting on them.
-class ShellTree : public WineTempTree {
+class ShellTree : public TempTree {
 public:
     ShellTree();
     ~ShellTree();

@@ -12,7 +12,7 @@
 #include "resource.h"
 #include "tarnwick_dlg.h"
 #include "wine_engine_run.h"
-#include "wine_temp_tree.h"
+#include "temp_tree.h"
 
 namespace {
 
@@ -163,11 +163,11 @@ TEST(MainDialogTest, MinimisedIconIsCentredWithTruncationTowardZero)
 
 TEST(MainDialogTest, RunWhoseLogFileCannotBeWrittenIsReportedAndKeepsItsLog)
 {
-    WineTempTree tree;
+    TempTree tree;
     tree.file("a.obj");
     tree.file("Debug\\x.pdb");
     tree.file("keep.cpp");
-    WineTempTree here;
+    TempTree here;
     here.folder("Cleaning Log.txt");  // a folder: the file cannot be created
     InDirectory inHere(here.root());
 

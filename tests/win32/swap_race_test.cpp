@@ -94,7 +94,7 @@ protected:
         CliResult result;
         switch (GetParam().cleaner) {
         case Cleaner::Engine: {
-            WineRun run(trees.tree.root());
+            TestRun run(trees.tree.root());
             EXPECT_TRUE(run.Start());
             break;
         }

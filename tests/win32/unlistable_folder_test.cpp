@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "cli_process.h"
 #include "linux_side.h"
 #include "wine_engine_run.h"
@@ -17,12 +15,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines Sorted(Lines lines)
-{
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
 
 class UnlistableFolderTest : public ::testing::Test {
 protected:
@@ -62,7 +54,7 @@ TEST_F(UnlistableFolderTest, ASubfolderThatCannotBeListedIsReportedAndItsSibling
     Lock("src/locked");
     tree.file("src\\a.obj");
     tree.file("c.obj");
-    WineRun run(tree.root());
+    TestRun run(tree.root());
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.Messages(), Lines{NotFound(tree.path("src\\locked"))});
     EXPECT_EQ(Sorted(run.Lines()), Sorted({Deleting(tree.path("c.obj")), Deleting(tree.path("src\\a.obj"))}));
@@ -75,7 +67,7 @@ TEST_F(UnlistableFolderTest, ABuildOutputFolderThatCannotBeListedKeepsItsLineAnd
     Lock("Debug");
     tree.file("Release\\sub\\x.txt");
     tree.shell("chmod 000 Release/sub");
-    WineRun run(tree.root());
+    TestRun run(tree.root());
     ASSERT_TRUE(run.Start());
     EXPECT_TRUE(run.Messages().empty());
     EXPECT_EQ(run.Lines(), (Lines{Removing(tree.path("Debug")), Removing(tree.path("Release"))}));
@@ -90,7 +82,7 @@ TEST_F(UnlistableFolderTest, FilesInAFolderThatCannotBeWrittenStayWithTheirLines
     tree.file("Debug\\sub\\b.txt");
     tree.file("src\\c.obj");
     tree.shell("chmod 555 Debug src");
-    WineRun run(tree.root());
+    TestRun run(tree.root());
     ASSERT_TRUE(run.Start());
     tree.shell("chmod 755 Debug src");
     EXPECT_TRUE(run.Messages().empty());

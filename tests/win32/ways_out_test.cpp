@@ -132,7 +132,7 @@ TEST_F(WaysOutTest, NamesWindowsCannotHoldAreLeftAloneWithoutALine)
                "ln -s " + Quoted(Out("Debug")) + " walked/lib\n");
     // clang-format on
     Lines before = tree.listing();
-    WineRun run(tree.root());
+    TestRun run(tree.root());
     EXPECT_TRUE(run.Start());
     EXPECT_EQ(run.Messages(), Lines{});
     EXPECT_EQ(run.Lines(), (Lines{Deleting(tree.path("Debug\\valid.txt")), Removing(tree.path("Debug"))}));
@@ -159,7 +159,7 @@ TEST_F(WaysOutTest, NamesTheCodePageCannotHoldLeadNowhereElse)
                "ln -s " + Quoted(Out("Debug")) + " w/Debug");
     // clang-format on
     Lines before = tree.listing();
-    WineRun run(tree.root());
+    TestRun run(tree.root());
     EXPECT_TRUE(run.Start());
     EXPECT_EQ(run.Messages(), Lines{});
     // "Ďebug" reads as a build output folder that cannot be listed: its
@@ -200,7 +200,7 @@ TEST_F(WaysOutTest, NamesOfDevicesAreLeftAloneWithoutALine)
                "done\n"
                "mkdir walked/cOm9.dir Debug/com9.d && touch walked/cOm9.dir/a.obj Debug/com9.d/b.obj");
     Lines before = tree.listing();
-    WineRun run(tree.root());
+    TestRun run(tree.root());
     EXPECT_TRUE(run.Start());
     EXPECT_EQ(run.Messages(), Lines{});
     EXPECT_EQ(run.Lines(), (Lines{Deleting(tree.path("Debug\\valid.txt")), Removing(tree.path("Debug"))}));
@@ -249,7 +249,7 @@ TEST_F(WaysOutTest, APathTooLongForTheAnsiCallsFailsWithoutNamingASibling)
     ASSERT_EQ(tree.path(files + "\\keep.txt").size(), 259u);
     ASSERT_EQ(tree.path(folders + "\\Debug").size(), 261u);
     Lines before = tree.listing();
-    WineRun run(tree.root());
+    TestRun run(tree.root());
     EXPECT_TRUE(run.Start());
     // Deb and Debu can be named but not listed: their search patterns are too long.
     EXPECT_EQ(run.Messages(), (Lines{NotFound(tree.path(folders + "\\Deb")), NotFound(tree.path(folders + "\\Debu"))}));

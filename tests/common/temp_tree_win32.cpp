@@ -1,11 +1,10 @@
-#include "wine_temp_tree.h"
+#include "temp_tree.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 void CreateFolders(const std::string& path)
@@ -39,7 +38,7 @@ void RemoveAll(const std::string& path)
 }
 }  // namespace
 
-WineTempTree::WineTempTree()
+TempTree::TempTree()
 {
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);
@@ -50,9 +49,9 @@ WineTempTree::WineTempTree()
     if (!CreateDirectoryA(m_root.c_str(), nullptr)) ADD_FAILURE() << "cannot create " << m_root;
 }
 
-WineTempTree::~WineTempTree() { RemoveAll(m_root); }
+TempTree::~TempTree() { RemoveAll(m_root); }
 
-void WineTempTree::file(const std::string& relative, const std::string& content) const
+void TempTree::file(const std::string& relative, const std::string& content) const
 {
     std::string full = path(relative);
     CreateFolders(full.substr(0, full.rfind('\\')));
@@ -60,17 +59,9 @@ void WineTempTree::file(const std::string& relative, const std::string& content)
     out << content;
 }
 
-void WineTempTree::folder(const std::string& relative) const { CreateFolders(path(relative)); }
+void TempTree::folder(const std::string& relative) const { CreateFolders(path(relative)); }
 
-bool WineTempTree::exists(const std::string& relative) const
+bool TempTree::exists(const std::string& relative) const
 {
     return GetFileAttributesA(path(relative).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string WineTempTree::read(const std::string& relative) const
-{
-    std::ifstream in(path(relative), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }

@@ -5,17 +5,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
-TestRun::TestRun(const std::string& directory) { options.m_strDirectory = directory.c_str(); }
+TestRun::TestRun(const std::string& directory) : m_own(PlatformFileSystem()), m_files(*m_own)
+{
+    options.m_strDirectory = directory.c_str();
+}
 
-bool TestRun::Start() { return RunEngineOnce(options, log, host, files); }
+TestRun::TestRun(const std::string& directory, FileSystem& files) : m_files(files)
+{
+    options.m_strDirectory = directory.c_str();
+}
+
+bool TestRun::Start(const RunModes& modes, RunListener* listener)
+{
+    bool started = RunEngineOnce(options, log, host, m_files, modes, listener);
+    EXPECT_EQ(host.waitDepth, 0);
+    return started;
+}
 
 std::vector<std::string> TestRun::Lines() const { return LogLines(log); }
+
+std::vector<std::string> TestRun::Messages() const
+{
+    std::vector<std::string> texts;
+    for (const ShownMessage& message : host.messages) {
+        EXPECT_EQ(message.kind, kMessageError) << message.text;
+        texts.push_back(message.text);
+    }
+    return texts;
+}
 
 std::vector<std::string> CleanLines(const std::string& directory)
 {
@@ -72,19 +93,6 @@ void ExpectSubtreeBlocks(const std::vector<std::string>& lines)
             EXPECT_EQ(own->second, indices.back()) << "something inside " << folder << " is logged after its removal";
         }
     }
-}
-
-InDirectory::InDirectory(const std::string& path)
-{
-    char* saved = ::getcwd(nullptr, 0);
-    m_saved = saved ? saved : "/";
-    std::free(saved);
-    if (::chdir(path.c_str()) != 0) ADD_FAILURE() << "chdir " << path;
-}
-
-InDirectory::~InDirectory()
-{
-    if (::chdir(m_saved.c_str()) != 0) ADD_FAILURE() << "chdir back to " << m_saved;
 }
 
 std::string FileBytes(const std::string& path)

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <linux/fs.h>
-#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,14 +157,6 @@ bool TempTree::exists(const std::string& relative) const
 {
     struct stat info;
     return ::lstat(path(relative).c_str(), &info) == 0;
-}
-
-std::string TempTree::read(const std::string& relative) const
-{
-    std::ifstream in(path(relative), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 std::vector<std::string> TempTree::listing() const
