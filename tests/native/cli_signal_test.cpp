@@ -251,7 +251,15 @@ TEST(SignalTest, AStopInOneFolderLeavesTheFoldersAfterItAlone)
     EXPECT_EQ(out.find(later.root()), std::string::npos);
     std::string expectedLog;
     for (const std::string& path : ListedPaths(out, false)) expectedLog += "Deleting file " + path + "\r\n";
-    EXPECT_EQ(cwd.read("Cleaning Log.txt"), expectedLog);
+    // The line the stop kept from its deletion, if any, is answered after it.
+    std::string log = cwd.read("Cleaning Log.txt");
+    const std::string answer = "Stopped before deleting file ";
+    const std::size_t answered = log.find(answer);
+    if (answered != std::string::npos) {
+        EXPECT_NE(expectedLog.find("Deleting file " + log.substr(answered + answer.size())), std::string::npos) << log;
+        log.erase(answered);
+    }
+    EXPECT_EQ(log, expectedLog);
     EXPECT_GT(Deleted(tree).size(), 0u);
 }
 
