@@ -40,6 +40,7 @@ struct CommandLine {
     CString git;                         // --git PATH: the git to run; empty: TARNWICK_GIT, else looked up
     bool crossFileSystems = false;       // --cross-file-systems: mounts inside DIRECTORY are entered
     bool logsToFileLater = false;        // not a flag: a preview's run writes the log file
+    bool previewed = false;              // not a flag: the question's preview was shown
     bool noConfig = false;               // --no-config: the config file is not read
 };
 

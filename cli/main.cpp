@@ -311,7 +311,8 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem
     int status = RunAll(line, opened, modes, parts, matched, preview != nullptr);
     if (reporter.FailureCount() > 0) status = kExitFailures;
     status = ReportEnd(status, line, out, json.get(), summary);
-    WarnOfUnmatchedExcludes(line, matched);
+    // Named once: before the question when one is asked, else after the run.
+    if (preview || !line.previewed) WarnOfUnmatchedExcludes(line, matched);
     return status;
 }
 
@@ -392,7 +393,7 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
     const bool asks = AsksFirst(line);
     int status = asks ? Confirm(line, folders, *files) : kExitDone;
     // Answered: the real run asks and warns no more.
-    if (asks) line.yes = true;
+    if (asks) line.yes = line.previewed = true;
     if (status == kExitDone) status = Clean(line, folders, *files);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -185,6 +185,23 @@ TEST(QuestionTest, WhatWasTypedBeforeTheQuestionAnswersNothing)
     EXPECT_NE(run.Shown().find("tarnwick: nothing was deleted"), std::string::npos) << run.Shown();
 }
 
+// An --exclude that matched nothing is named once, before the question,
+// where it can still change the answer; the run after it says it no more.
+TEST(QuestionTest, AnExcludeThatMatchedNothingIsNamedOnceBeforeTheQuestion)
+{
+    TempTree tree;
+    tree.file("game.sln");
+    tree.file("Debug/a.obj");
+    TerminalRun run({"--exclude", "nothing.*", tree.root()}, {});
+    ASSERT_TRUE(run.WaitFor("Delete these? [y/N] ")) << run.Shown();
+    const std::string warning = "tarnwick: --exclude 'nothing.*' matched nothing";
+    EXPECT_NE(run.Shown().find(warning), std::string::npos) << run.Shown();
+    run.Type("y\n");
+    EXPECT_EQ(run.Finish(), 0) << run.Shown();
+    EXPECT_EQ(run.Shown().find(warning), run.Shown().rfind(warning)) << run.Shown();
+    EXPECT_FALSE(tree.exists("Debug/a.obj"));
+}
+
 // The warnings: DIRECTORY is the home folder, and it holds no solution or
 // project file. --trash asks its own question.
 TEST(QuestionTest, TheHomeFolderAndATreeWithoutProjectsAreNamed)
