@@ -85,8 +85,9 @@ private:
     // The command line's profile of today's trees, and its own names and
     // exclusions (profile_walk.cpp). The profile's visit, EnterFolder to
     // CacheHeldOpen, runs only when WalksByProfile(): with neither --modern
-    // nor package folders to keep, the cleaning visit decides by the rules
-    // alone. The checks from IsExcluded on serve every walk.
+    // nor package folders to keep (the dialog's run), the cleaning visit
+    // decides by the rules alone. The checks from IsExcluded on serve every
+    // walk.
     bool WalksByProfile() const { return m_profile.Active() || m_modes.keepPackageFolders; }
     FolderVisitor::Step EnterFolder(FolderListing& listing);
     void InheritContext(FolderContext& child, const FolderContext& parent) const;
