@@ -1,7 +1,7 @@
 // What only the command line asks of a run: a preview, the trash instead
 // of deletion, an age limit, sizes, and how paths and the log file are
-// written. The dialog sets only regularLogFile; the other defaults are its
-// run, unchanged.
+// written. The defaults are the dialog's run; the dialog sets only
+// regularLogFile.
 #pragma once
 
 #include <cstdint>

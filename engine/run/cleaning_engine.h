@@ -44,7 +44,9 @@ public:
     bool AddLogLine(CString line);
 
     // What only the command line asks of a run, and one more listener of
-    // its events (may be null). Never called, the run is the dialog's.
+    // its events (may be null), heard before the host. Until it is called
+    // the modes are RunModes' defaults, the dialog's run, and the host is
+    // the only listener.
     void SetRunModes(const RunModes& modes, RunListener* listener);
 
     // Returns once every action attempted so far has been reported (a
@@ -86,7 +88,11 @@ private:
     bool Stopping() const { return m_events.StopRequested(); }
 
     // The command line's profile of today's trees, and its own names and
-    // exclusions (profile_walk.cpp). Never asked, the walk is as before.
+    // exclusions (profile_walk.cpp). The profile's visit, EnterFolder to
+    // CacheHeldOpen, runs only when WalksByProfile(): with neither --modern
+    // nor package folders to keep (the dialog's run), the cleaning visit
+    // decides by the rules alone. The checks from IsExcluded on serve every
+    // walk.
     bool WalksByProfile() const { return m_profile.Active() || m_modes.keepPackageFolders; }
     FolderVisitor::Step EnterFolder(FolderListing& listing);
     void InheritContext(FolderContext& child, const FolderContext& parent) const;

@@ -24,7 +24,7 @@ public:
     // Modal: returns once the user has seen the message.
     virtual void ShowMessage(const CString& text, UINT kind) = 0;
 
-    // The message box says what the dialog always said, whatever the reason.
+    // The message box shows the dialog's own words, whatever the reason.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
     void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason) override
     {
