@@ -8,7 +8,7 @@
 #include <functional>
 #include <utility>
 
-#include "../engine/run/run_listener.h"
+#include "../engine/request/run_listener.h"
 #include "json_lines.h"
 #include "output_stream.h"
 #include "progress_line.h"

@@ -6,7 +6,7 @@
 
 #include "../../framework/afx_types.h"
 #include "../../framework/cstring.h"
-#include "run_listener.h"
+#include "request/run_listener.h"
 
 // Message box kinds the engine uses, with the platform's values.
 enum : UINT {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "run_listener.h"
+#include "request/run_listener.h"
 
 class RunEvents {
 public:

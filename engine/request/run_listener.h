@@ -4,8 +4,8 @@
 #pragma once
 
 #include "../../framework/cstring.h"
-#include "request/action_report.h"
-#include "request/profile_rule.h"
+#include "action_report.h"
+#include "profile_rule.h"
 
 class RunListener {
 public:
