@@ -25,11 +25,5 @@ public:
     virtual void ShowMessage(const CString& text, UINT kind) = 0;
 
     // The message box says what the dialog always said, whatever the reason.
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
-    void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason) override
-    {
-        (void)path;
-        (void)reason;
-        ShowMessage(message, kMessageError);
-    }
+    void OnUnlistableFolder(const UnlistedFolder& folder) override { ShowMessage(folder.message, kMessageError); }
 };

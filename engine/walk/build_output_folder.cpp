@@ -29,8 +29,8 @@ void CleanBuildOutputFolder(const VisitContext& context, FolderListing& parent, 
         context.events.KeptAsRecent(parent.GetFilePath(), true);
         return;
     }
-    if (context.disposal.Kind() == DisposalKind::Trash) {
-        TrashBuildOutputFolder(context, parent, folderVisit);
+    if (TrashDisposal* trash = context.disposal.AsTrash()) {
+        TrashBuildOutputFolder(context, *trash, parent, folderVisit);
         return;
     }
     const std::uint64_t contents = context.disposal.ActionsSoFar();

@@ -365,9 +365,9 @@ void ProfileWalk::RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, s
     report.rule = rule;
     report.folderVisit = CurrentVisit();
     if (!m_context.lines.WriteLine(CleaningAction::RemoveFolder, path)) return;
-    if (m_context.disposal.Kind() == DisposalKind::Trash) {
+    if (TrashDisposal* trash = m_context.disposal.AsTrash()) {
         std::vector<ActionReport> none;
-        m_context.disposal.MoveFolderWhole(parent, CString(), none, report);
+        trash->MoveFolderWhole(parent, CString(), none, report);
     } else {
         m_context.disposal.RemoveFolder(parent, report, contents);
     }

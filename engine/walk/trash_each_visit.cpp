@@ -40,13 +40,13 @@ void TrashEachVisit::TrashSubfolder(FolderListing& folder)
     if (!listing) m_context.NoteUnlisted(folder);
     if (listing && m_context.rules.GuardKeepsFolder(folder.GetFilePath())) {
         // It stays, as its parent does; what may go inside it goes entry by entry.
-        TrashEachVisit visit(m_context);
+        TrashEachVisit visit(m_context, m_trash);
         WalkFolder(*listing, &folder, visit);
         return;
     }
     CString unmovable = listing ? LogSubtree(m_context, *listing, folder, files) : CString(kNotAllListed);
     listing.reset();
     if (m_context.Stopping()) return;
-    m_context.disposal.MoveFolderWhole(folder, unmovable, files,
-                                       m_context.ReportOf(CleaningAction::RemoveFolder, folder.GetFilePath()));
+    m_trash.MoveFolderWhole(folder, unmovable, files,
+                            m_context.ReportOf(CleaningAction::RemoveFolder, folder.GetFilePath()));
 }

@@ -7,7 +7,7 @@
 
 class TrashEachVisit : public FolderVisitor {
 public:
-    explicit TrashEachVisit(const VisitContext& context) : m_context(context) {}
+    TrashEachVisit(const VisitContext& context, TrashDisposal& trash) : m_context(context), m_trash(trash) {}
     bool Done() override { return m_context.Stopping(); }
     Step Opened(FolderListing& folder) override;
     Step Visit(FolderListing& folder) override;
@@ -18,4 +18,5 @@ private:
     void TrashSubfolder(FolderListing& folder);
 
     const VisitContext& m_context;
+    TrashDisposal& m_trash;
 };

@@ -7,7 +7,8 @@
 #include "trash_each_visit.h"
 #include "trash_log_visit.h"
 
-void TrashBuildOutputFolder(const VisitContext& context, FolderListing& parent, std::uint64_t folderVisit)
+void TrashBuildOutputFolder(const VisitContext& context, TrashDisposal& trash, FolderListing& parent,
+                            std::uint64_t folderVisit)
 {
     // A folder holding what is kept stays, and the rest goes entry by entry.
     const bool holdsKept = HoldsKept(context, parent);
@@ -16,7 +17,7 @@ void TrashBuildOutputFolder(const VisitContext& context, FolderListing& parent, 
     // A folder that holds something that stays cannot go whole: it stays,
     // and what may go inside it goes entry by entry.
     if (context.rules.KeepsEmptyFolders() || holdsKept || context.rules.GuardKeepsFolder(parent.GetFilePath())) {
-        TrashEachVisit visit(context);
+        TrashEachVisit visit(context, trash);
         if (listing) WalkFolder(*listing, &parent, visit);
         return;
     }
@@ -26,5 +27,5 @@ void TrashBuildOutputFolder(const VisitContext& context, FolderListing& parent, 
     const ActionReport folder = context.OutputFolderReport(parent.GetFilePath(), folderVisit);
     context.lines.WriteLine(CleaningAction::RemoveFolder, folder.path);
     if (context.Stopping()) return;
-    context.disposal.MoveFolderWhole(parent, unmovable, files, folder);
+    trash.MoveFolderWhole(parent, unmovable, files, folder);
 }

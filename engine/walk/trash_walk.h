@@ -10,6 +10,7 @@
 
 #include "visit_context.h"
 
-// The current entry of `parent`, a build output folder; `folderVisit` as
-// for CleanBuildOutputFolder.
-void TrashBuildOutputFolder(const VisitContext& context, FolderListing& parent, std::uint64_t folderVisit);
+// The current entry of `parent`, a build output folder, moved by `trash`;
+// `folderVisit` as for CleanBuildOutputFolder.
+void TrashBuildOutputFolder(const VisitContext& context, TrashDisposal& trash, FolderListing& parent,
+                            std::uint64_t folderVisit);

@@ -117,7 +117,7 @@ bool VisitContext::OldEnough(FolderListing& folder, EntryInfo& entry) const
 void VisitContext::ReportUnlistable(const CString& path, const CString& reason) const
 {
     disposal.Settle();
-    events.UnlistableFolder(path, UnlistableFolderMessage(lines.Shown(path)), reason);
+    events.UnlistableFolder(UnlistedFolder{path, UnlistableFolderMessage(lines.Shown(path)), reason});
 }
 
 // The current entry of `parent`, a subfolder that could not be opened for
