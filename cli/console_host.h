@@ -47,13 +47,7 @@ public:
     void ShowMessage(const CString& text, UINT kind) override;
     // Not the dialog's message: the run's reporter names the folder, with
     // the system's reason, and counts it among the failures.
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, as every listener has them
-    void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason) override
-    {
-        (void)path;
-        (void)message;
-        (void)reason;
-    }
+    void OnUnlistableFolder(const UnlistedFolder& folder) override { (void)folder; }
 
 private:
     OutputStream& m_out;

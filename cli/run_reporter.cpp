@@ -28,12 +28,7 @@ void RunReporter::OnFolderListed()
 // Named as any folder that could not be listed, with the system's reason:
 // the dialog's words ("Probably the directory ... does not exist") would
 // guess, where the command line knows.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
-void RunReporter::OnUnlistableFolder(const CString& path, const CString& message, const CString& reason)
-{
-    (void)message;
-    OnListingFailed(path, reason);
-}
+void RunReporter::OnUnlistableFolder(const UnlistedFolder& folder) { OnListingFailed(folder.path, folder.reason); }
 
 // Counted and named like a failed deletion: what the folder holds stays,
 // unseen, and the run must not look complete.

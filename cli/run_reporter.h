@@ -8,7 +8,7 @@
 #include <functional>
 #include <utility>
 
-#include "../engine/run/run_listener.h"
+#include "../engine/request/run_listener.h"
 #include "json_lines.h"
 #include "output_stream.h"
 #include "progress_line.h"
@@ -25,7 +25,7 @@ public:
 
     void OnAction(const ActionReport& report) override;
     void OnFolderListed() override;
-    void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason) override;
+    void OnUnlistableFolder(const UnlistedFolder& folder) override;
     void OnListingFailed(const CString& path, const CString& reason) override;
     void OnKeptAsRecent(const CString& path, bool folder) override;
     void OnSolutionInUse(const CString& name) override;

@@ -1,39 +1,25 @@
 #include "walk_watch.h"
 
+#include "../engine/fs/forwarding_listing.h"
+
 // Passes every call on to the listing it wraps, and shows each entry to the watch.
-class WatchedListing : public FolderListing {
+class WatchedListing : public ForwardingListing {
 public:
     WatchedListing(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
-        : m_listing(std::move(listing)), m_watch(watch), m_top(top)
+        : ForwardingListing(std::move(listing)), m_watch(watch), m_top(top)
     {
     }
 
     bool FindNextEntry() override
     {
-        if (!m_listing->FindNextEntry()) return false;
-        m_watch.Saw(*m_listing, m_top);
+        if (!ForwardingListing::FindNextEntry()) return false;
+        m_watch.Saw(Wrapped(), m_top);
         return true;
     }
-    EntryKind Kind() const override { return m_listing->Kind(); }
-    CString GetFilePath() const override { return m_listing->GetFilePath(); }
-    std::unique_ptr<FolderListing> OpenSubfolder() override { return Wrap(m_listing->OpenSubfolder(), m_watch, false); }
-    bool IsEntryInPlace() override { return m_listing->IsEntryInPlace(); }
-    bool DeleteEntryFile() override { return m_listing->DeleteEntryFile(); }
-    std::unique_ptr<HeldEntry> HoldEntry() override { return m_listing->HoldEntry(); }
-    bool RemoveEntryFolder() override { return m_listing->RemoveEntryFolder(); }
-    bool ReadEntryInfo(EntryInfo& info) override { return m_listing->ReadEntryInfo(info); }
-    bool TrashEntry() override { return m_listing->TrashEntry(); }
-    CString LastError() const override { return m_listing->LastError(); }
-    bool ListingBroken() const override { return m_listing->ListingBroken(); }
-    bool IsFileSystemRoot() const override { return m_listing->IsFileSystemRoot(); }
-    bool IsTrashFolder() override { return m_listing->IsTrashFolder(); }
-    std::unique_ptr<FolderListing> ListAgain() override { return m_listing->ListAgain(); }
-    bool IsEntryHeldOpen() override { return m_listing->IsEntryHeldOpen(); }
-    bool HoldsFile(const CString& name) override { return m_listing->HoldsFile(name); }
-    bool ReadEntryText(std::string& text, std::size_t most) override { return m_listing->ReadEntryText(text, most); }
-    bool OnOtherFileSystem() override { return m_listing->OnOtherFileSystem(); }
-    CString FolderPath() const override { return m_listing->FolderPath(); }
-    bool IsEntryAnyOf(const std::vector<FileIdentity>& files) override { return m_listing->IsEntryAnyOf(files); }
+    std::unique_ptr<FolderListing> OpenSubfolder() override
+    {
+        return Wrap(ForwardingListing::OpenSubfolder(), m_watch, false);
+    }
 
     static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
     {
@@ -42,7 +28,6 @@ public:
     }
 
 private:
-    std::unique_ptr<FolderListing> m_listing;
     WalkWatch& m_watch;
     bool m_top;
 };

@@ -284,7 +284,7 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
         lock.unlock();
         for (Taken& taken : batch) {
             if (m_halted) break;
-            const bool done = Act(*taken.entry, DeletionJob::Action::DeleteFile, taken.reason);
+            const bool done = Act(*taken.entry, DeletionJob::Action::RemoveFile, taken.reason);
             taken.result = done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed;
         }
         for (Taken& taken : batch) taken.entry->LetGo();  // outside the lock: the folder may close

@@ -34,9 +34,9 @@
 #include "fs/platform_services.h"
 
 struct DeletionJob {
-    enum class Action { DeleteFile, RemoveFolder };
+    enum class Action { RemoveFile, RemoveFolder };
     std::unique_ptr<HeldEntry> entry;
-    Action action = Action::DeleteFile;
+    Action action = Action::RemoveFile;
     // Null, or the lane of the job (its folder, HeldEntry::Folder): a
     // deletion in a lane waits for the lane's deletions before it; a
     // removal only counts in its lane.

@@ -45,9 +45,9 @@ public:
 
 // Moves each file to the trash, and each build output folder whole; a
 // kept one's subfolders go whole too, so nothing is ever removed.
-class Trash : public Disposal {
+class Trash : public TrashDisposal {
 public:
-    using Disposal::Disposal;
+    using TrashDisposal::TrashDisposal;
     DisposalKind Kind() const override { return DisposalKind::Trash; }
 
     void DisposeOfFile(FolderListing& folder, ActionReport report) override
@@ -91,8 +91,6 @@ public:
 };
 
 }  // namespace
-
-void Disposal::MoveFolderWhole(FolderListing&, const CString&, std::vector<ActionReport>&, const ActionReport&) {}
 
 // A stop that came as the action's line was logged (a signal, or the very
 // write of that line failing) keeps it from being attempted; it is

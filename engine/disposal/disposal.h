@@ -16,6 +16,8 @@
 #include "fs/platform_services.h"
 #include "request/run_modes.h"
 
+class TrashDisposal;
+
 // Who hears each outcome. The report is the disposal's own to give: the
 // sink may complete it (a build output folder's figures) before passing it on.
 class ActionSink {
@@ -48,11 +50,8 @@ public:
     // The current entry of `parent`, a subfolder emptied inside a build
     // output folder: removed without a line or a report of its own.
     virtual void RemoveEmptiedFolder(FolderListing& parent, std::uint64_t contents) = 0;
-    // The trash only: the current entry of `parent`, a folder whose files
-    // were logged as `files`, leaves whole, or stays when `unmovable` says
-    // why it cannot; its files are reported with its outcome, then itself.
-    virtual void MoveFolderWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
-                                 const ActionReport& folder);
+    // What only the trash does (TrashDisposal); null for every other disposal.
+    virtual TrashDisposal* AsTrash() { return nullptr; }
     // Waits until every action begun so far has been reported; true when
     // some were still going. Actions still going may hold folders open: a
     // folder that could not be opened for lack of descriptors may open now.
@@ -69,6 +68,18 @@ protected:
 
 private:
     ActionSink& m_sink;
+};
+
+// A disposal that moves to the trash, which can also move a folder whole.
+class TrashDisposal : public Disposal {
+public:
+    using Disposal::Disposal;
+    TrashDisposal* AsTrash() final { return this; }
+    // The current entry of `parent`, a folder whose files were logged as
+    // `files`, leaves whole, or stays when `unmovable` says why it cannot;
+    // its files are reported with its outcome, then itself.
+    virtual void MoveFolderWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
+                                 const ActionReport& folder) = 0;
 };
 
 // The disposal the run's modes ask for.

@@ -15,7 +15,7 @@ ParallelDeletion::ParallelDeletion(ActionSink& sink, int workers, std::size_t bo
 
 void ParallelDeletion::DisposeOfFile(FolderListing& folder, ActionReport report)
 {
-    HandOut(folder, DeletionJob::Action::DeleteFile, std::move(report), false);
+    HandOut(folder, DeletionJob::Action::RemoveFile, std::move(report), false);
 }
 
 void ParallelDeletion::RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t contents)

@@ -64,6 +64,10 @@ public:
     virtual void LetGo() = 0;
 };
 
+// A folder's listing. Every member a platform must answer is pure; the
+// few with a default say what a caller may rely on where the platform has
+// no such thing. A decorator derives from ForwardingListing
+// (forwarding_listing.h), which passes every call on.
 class FolderListing {
 public:
     virtual ~FolderListing() = default;
@@ -79,7 +83,7 @@ public:
     // Whether deleting the current file entry would delete that entry
     // itself. False for a link that the platform cannot delete without
     // deleting its target elsewhere; such an entry is left alone, unlogged.
-    virtual bool IsEntryInPlace() { return true; }
+    virtual bool IsEntryInPlace() = 0;
     // Deletes the current entry, a file (a link itself, never its target).
     virtual bool DeleteEntryFile() = 0;
     // Removes the current entry, a subfolder, if it is empty.
@@ -100,11 +104,11 @@ public:
     virtual CString LastError() const = 0;
     // True once FindNextEntry has returned false because the listing
     // failed part way (a read error), not because every entry was seen.
-    virtual bool ListingBroken() const { return false; }
+    virtual bool ListingBroken() const = 0;
     // Whether the folder this listing lists, as it was opened, is the root
     // of a whole file system (on Windows of a drive or share). Decided on
     // what was opened, so a link swapped after a check cannot lead there.
-    virtual bool IsFileSystemRoot() const { return false; }
+    virtual bool IsFileSystemRoot() const = 0;
     // Whether the folder this listing lists, as it was opened, lies on
     // another file system than the folder the walk began with (that
     // folder's listing, and every listing opened from it, compare with
@@ -116,21 +120,18 @@ public:
     virtual CString FolderPath() const { return CString(); }
     // Whether the current entry, a file, is one of `files` (the entry
     // itself, never a link's target).
-    virtual bool IsEntryAnyOf(const std::vector<FileIdentity>& files)
-    {
-        (void)files;
-        return false;
-    }
+    virtual bool IsEntryAnyOf(const std::vector<FileIdentity>& files) = 0;
     // Whether the current entry, a subfolder, is a trash directory that a
     // run in trash mode must leave alone (walking it would move what is in
-    // the trash around in it).
+    // the trash around in it). False where the platform's trash is not a
+    // folder the listing can tell (the Recycle Bin on Windows).
     virtual bool IsTrashFolder() { return false; }
     // A second listing of the folder this one lists, from its first entry,
     // opened from the folder as it is held (never again by its path); null
     // when it cannot be listed (LastError says why). For a look at a
     // folder's names before its entries are acted on; its paths are this
     // listing's.
-    virtual std::unique_ptr<FolderListing> ListAgain() { return nullptr; }
+    virtual std::unique_ptr<FolderListing> ListAgain() = 0;
     // Whether the current entry, a file, cannot be opened for deletion
     // because a program holds it open without sharing that (Windows);
     // false where no such hold exists.
@@ -138,20 +139,11 @@ public:
     // Whether the folder this listing lists holds an entry called `name`
     // that is no folder (a link itself, never followed), looked up
     // relative to the folder; false when it cannot be told.
-    virtual bool HoldsFile(const CString& name)
-    {
-        (void)name;
-        return false;
-    }
+    virtual bool HoldsFile(const CString& name) = 0;
     // Up to `most` bytes from the start of the current entry, a plain file
     // opened relative to the folder (never a link's target, never a pipe or
     // a device); false when it cannot be read.
-    virtual bool ReadEntryText(std::string& text, std::size_t most)
-    {
-        (void)text;
-        (void)most;
-        return false;
-    }
+    virtual bool ReadEntryText(std::string& text, std::size_t most) = 0;
 };
 
 class FileSystem {

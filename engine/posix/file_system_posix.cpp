@@ -166,6 +166,8 @@ public:
     }
 
     EntryKind Kind() const override { return m_kind; }
+    // unlinkat removes a link itself, never what it leads to.
+    bool IsEntryInPlace() override { return true; }
 
     bool IsTrashFolder() override
     {

@@ -6,7 +6,7 @@
 
 #include "../../framework/afx_types.h"
 #include "../../framework/cstring.h"
-#include "run_listener.h"
+#include "request/run_listener.h"
 
 // Message box kinds the engine uses, with the platform's values.
 enum : UINT {
@@ -24,12 +24,6 @@ public:
     // Modal: returns once the user has seen the message.
     virtual void ShowMessage(const CString& text, UINT kind) = 0;
 
-    // The message box shows the dialog's own words, whatever the reason.
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
-    void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason) override
-    {
-        (void)path;
-        (void)reason;
-        ShowMessage(message, kMessageError);
-    }
+    // The message box says what the dialog always said, whatever the reason.
+    void OnUnlistableFolder(const UnlistedFolder& folder) override { ShowMessage(folder.message, kMessageError); }
 };

@@ -5,6 +5,9 @@
 #include "../../framework/archive.h"
 #include "../../framework/file.h"
 #include "quoted_path.h"
+#include "walk/cleaning_visit.h"
+#include "walk/profile_walk.h"
+#include "walk/visit_context.h"
 
 const char kLogFileName[] = "Cleaning Log.txt";
 
@@ -37,7 +40,7 @@ CleaningEngine::CleaningEngine(CleaningOptions& options, CleaningLog& log, Clean
 void CleaningEngine::SetRunModes(const RunModes& modes, RunListener* listener)
 {
     m_modes = modes;
-    m_excludesMatched.assign(modes.excludes.size(), false);
+    m_notes = WalkNotes(modes.excludes.size());
     // The listener hears each event before the host shows its message.
     m_events = RunEvents();
     m_events.Add(listener);
@@ -69,7 +72,7 @@ bool CleaningEngine::OnStartCleaning()
 bool CleaningEngine::AddLogLine(CString line)  // NOLINT(performance-unnecessary-value-param)
 {
     // A stopped run logs nothing more: its next deletion will not be made.
-    if (Stopping()) return false;
+    if (m_events.StopRequested()) return false;
     m_log.Append(line);
     return true;
 }
@@ -92,32 +95,45 @@ void WriteCleaningLog(const CleaningLog& log, const RunModes& modes)
     file.Close();
 }
 
+// Paths go by value through the walk: each call holds its own copy.
+void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
+{
+    m_disposal = MakeDisposal(m_modes, *this);
+    m_tally.Forget();
+    const VisitContext context{m_modes,  m_rules, m_profile, *m_disposal,         *this,
+                               m_events, m_notes, m_tally,   m_files.Separator(), m_files.NamesIgnoreCase()};
+    std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
+    if (!listing) {
+        context.ReportUnlistable(path, m_files.LastError());
+        return;
+    }
+    // One visit for the whole run: the profile's, or the dialog's.
+    if (context.WalksByProfile()) {
+        ProfileWalk walk(context, path);
+        Walk(*listing, walk, &walk);
+    } else {
+        CleaningVisit visit(context, path);
+        Walk(*listing, visit, nullptr);
+    }
+}
+
+// Every report of the walk has come in when it returns.
+void CleaningEngine::Walk(FolderListing& listing, FolderVisitor& visit, ProfileWalk* profileWalk)
+{
+    m_profileWalk = profileWalk;
+    WalkFolder(listing, nullptr, visit);
+    m_disposal->Finish();
+    m_profileWalk = nullptr;
+}
+
 // A path as the lines and messages show it.
 CString CleaningEngine::Shown(const CString& path) const { return m_modes.quotePaths ? QuotedPath(path) : path; }
 
-CString CleaningEngine::LineFor(CleaningAction action, const CString& path) const
+bool CleaningEngine::WriteLine(CleaningAction action, const CString& path)
 {
     // Most paths need no quotes: they go in as they are, with no copy.
-    if (!NeedsQuoting(path)) return ActionLine(m_disposal->Kind(), action, path);
-    return ActionLine(m_disposal->Kind(), action, Shown(path));
-}
-
-ActionReport CleaningEngine::ReportOf(CleaningAction action, CString path) const
-{
-    ActionReport report;
-    report.action = action;
-    report.disposal = m_disposal->Kind();
-    report.path = std::move(path);
-    return report;
-}
-
-// The build output folder, emptied by its purge, whose line has just been logged.
-void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CString& path, std::uint64_t contents)
-{
-    ActionReport report = ReportOf(CleaningAction::RemoveFolder, path);
-    report.buildOutputFolder = true;
-    report.folderVisit = CurrentVisit();
-    m_disposal->RemoveFolder(parent, std::move(report), contents);
+    if (!NeedsQuoting(path)) return AddLogLine(ActionLine(m_disposal->Kind(), action, path));
+    return AddLogLine(ActionLine(m_disposal->Kind(), action, Shown(path)));
 }
 
 // The reports come in the order of the lines, also when the actions were
@@ -125,19 +141,8 @@ void CleaningEngine::RemoveBuildOutputFolder(FolderListing& parent, const CStrin
 // after those of its files, and carries what they held.
 void CleaningEngine::Report(ActionReport& report)
 {
-    if (report.action == CleaningAction::RemoveFile && report.category == nullptr && report.rule == ProfileRule::None &&
-        report.ok) {
-        ++m_purgedFiles;
-        m_purgedBytes += report.bytes;
-    }
-    CountGone(report);
-    // The trash counts what went with a folder itself.
-    if (report.action == CleaningAction::RemoveFolder && report.buildOutputFolder &&
-        report.disposal != DisposalKind::Trash) {
-        report.files = m_purgedFiles;
-        report.bytes = m_purgedBytes;
-        m_purgedFiles = m_purgedBytes = 0;
-    }
+    m_tally.Count(report);
+    if (m_profileWalk) m_profileWalk->Heard(report);
     // Its answer comes after the line it answers and after those of the
     // actions before it, and is logged although the run has stopped.
     if (!report.attempted) m_log.Append(NotAttemptedLine(report.disposal, report.action, Shown(report.path)));

@@ -2,14 +2,15 @@
 // looked at before its entries are acted on (folder_survey.h), what it
 // learns is handed down to the folders below, and a folder that the
 // profile takes whole goes only once everything in it went.
-#include "run/cleaning_engine.h"
-#include "rules/path_pattern.h"
+#include "profile_walk.h"
+
+#include <utility>
+
+#include "build_output_folder.h"
 
 using Step = FolderVisitor::Step;
 
 namespace {
-const char kKeepMarker[] = ".tarnwick-keep";
-
 // A CMake build tree starts at a CMakeCache.txt that names another folder
 // as its source. Sources fetched into it, and its own source tree when
 // that lies inside it, hold a CMakeLists.txt: no output there, nor below.
@@ -31,42 +32,55 @@ void InheritCMake(FolderContext& child, const FolderContext& parent)
 
 // `listing`, the folder just opened: the folder cleaned, or the subfolder
 // its parent's visit asked to enter.
-Step CleaningEngine::EnterFolder(FolderListing& listing)
+Step ProfileWalk::Opened(FolderListing& listing)
 {
-    FolderContext child;
-    child.visit = ++m_visits;
-    child.kept = LeavesUnentered(listing);
-    if (m_profile.Active() && !child.kept) {
-        child.facts = SurveyFolder(listing, m_files.NamesIgnoreCase(), m_files.Separator());
-        // A folder that cannot be looked at first is not entered, as one
-        // that cannot be opened: it could hold the IDE's open database.
-        if (!child.facts.listed) {
-            child.kept = true;
-            ReportUnlistable(m_enteringPath, child.facts.failure);
-        }
-    }
-    if (m_contexts.empty()) {
+    m_context.events.FolderListed();
+    FolderContext child = LookAt(listing);
+    if (m_contexts.empty())
         EnterTopFolder(child, listing);
-    } else {
-        child.name = m_pendingName;
-        InheritContext(child, m_contexts.back());
-        // Only the markers IntelliSense leaves make an ipch folder its cache.
-        if (child.sweep == ProfileRule::PrecompiledCache && child.sweepDepth == 0) {
-            std::unique_ptr<FolderListing> again = listing.ListAgain();
-            if (!again || !HoldsIntelliSenseCache(*again, m_files.Separator())) child.sweep = ProfileRule::None;
-        }
-        // What CMake made never holds a CMakeLists.txt: sources stay.
-        if (child.sweep == ProfileRule::CMake && child.facts.cmakeLists) child.kept = true;
-    }
-    m_pendingName.clear();
-    m_pendingSweep = ProfileRule::None;
-    child.contents = m_disposal->ActionsSoFar();
+    else
+        EnterSubfolder(child, listing);
+    m_entering.name.clear();
+    m_entering.sweep = ProfileRule::None;
+    child.contents = m_context.disposal.ActionsSoFar();
     const bool kept = child.kept;
     m_contexts.push_back(std::move(child));
     return kept ? Step::Skip : Step::Enter;
 }
 
-void CleaningEngine::EnterTopFolder(FolderContext& top, FolderListing& listing)
+// What `listing`, a folder just opened, shows of itself before any of it is acted on.
+FolderContext ProfileWalk::LookAt(FolderListing& listing)
+{
+    FolderContext here;
+    here.visit = ++m_visits;
+    here.kept = m_context.LeavesUnentered(listing);
+    if (!m_context.profile.Active() || here.kept) return here;
+    here.facts = SurveyFolder(listing, m_context.namesIgnoreCase, m_context.separator);
+    // A folder that cannot be looked at first is not entered, as one that
+    // cannot be opened: it could hold the IDE's open database.
+    if (!here.facts.listed) {
+        here.kept = true;
+        m_context.ReportUnlistable(m_entering.path, here.facts.failure);
+    }
+    return here;
+}
+
+// `listing`, the subfolder being entered, which `child` stands for: it
+// inherits what its parent knows, and the rule its parent's visit chose.
+void ProfileWalk::EnterSubfolder(FolderContext& child, FolderListing& listing) const
+{
+    child.name = m_entering.name;
+    InheritContext(child, m_contexts.back(), m_entering.sweep);
+    // Only the markers IntelliSense leaves make an ipch folder its cache.
+    if (child.sweep == ProfileRule::PrecompiledCache && child.sweepDepth == 0) {
+        std::unique_ptr<FolderListing> again = listing.ListAgain();
+        if (!again || !HoldsIntelliSenseCache(*again, m_context.separator)) child.sweep = ProfileRule::None;
+    }
+    // What CMake made never holds a CMakeLists.txt: sources stay.
+    if (child.sweep == ProfileRule::CMake && child.facts.cmakeLists) child.kept = true;
+}
+
+void ProfileWalk::EnterTopFolder(FolderContext& top, FolderListing& listing)
 {
     top.solution = top.facts.solutions.empty() ? std::string() : top.facts.solutions.front();
     top.projectAbove = top.facts.projectFile;
@@ -84,27 +98,27 @@ void CleaningEngine::EnterTopFolder(FolderContext& top, FolderListing& listing)
     if (kind == PackageFolder::None &&
         (SameName(TopName(1), "packages", true) || SameName(TopName(2), "packages", true))) {
         std::unique_ptr<FolderListing> list = listing.ListAgain();
-        if (list && HoldsFileEndingIn(*list, ".nupkg", m_files.Separator())) kind = PackageFolder::NuGet;
+        if (list && HoldsFileEndingIn(*list, ".nupkg", m_context.separator)) kind = PackageFolder::NuGet;
     }
     if (kind == PackageFolder::None) return;
-    top.sweep = m_profile.PackageRule(kind);
-    if (top.sweep == ProfileRule::None) top.kept = KeepsPackageFolder(m_enteringPath, kind);
+    top.sweep = m_context.profile.PackageRule(kind);
+    if (top.sweep == ProfileRule::None) top.kept = KeepsPackageFolder(m_entering.path, kind);
 }
 
 // The last names of the folder cleaned, as its entries spell its path
 // (DIRECTORY may be "." or hold ".."): "." and ".." are resolved on the
 // names alone.
-void CleaningEngine::NameTopFolder(FolderListing* listing)
+void ProfileWalk::NameTopFolder(FolderListing* listing)
 {
-    std::string path = m_enteringPath.str();
+    std::string path = m_entering.path.str();
     if (listing && listing->FindNextEntry()) {
         path = listing->GetFilePath().str();
-        path.erase(std::min(path.size(), path.rfind(m_files.Separator())));
+        path.erase(std::min(path.size(), path.rfind(m_context.separator)));
     }
     std::vector<std::string> names;
     std::string name;
     for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != m_files.Separator() && path[i] != '/') {
+        if (i < path.size() && path[i] != m_context.separator && path[i] != '/') {
             name += path[i];
             continue;
         }
@@ -119,12 +133,12 @@ void CleaningEngine::NameTopFolder(FolderListing* listing)
     for (std::size_t i = 0; i < 3 && i < names.size(); ++i) m_topNames.push_back(names[names.size() - 1 - i]);
 }
 
-std::string CleaningEngine::TopName(std::size_t up) const
+std::string ProfileWalk::TopName(std::size_t up) const
 {
     return up < m_topNames.size() ? m_topNames[up] : std::string();
 }
 
-void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& parent) const
+void ProfileWalk::InheritContext(FolderContext& child, const FolderContext& parent, ProfileRule sweep) const
 {
     const FolderFacts& facts = child.facts;
     child.projectAbove = parent.projectAbove || facts.projectFile;
@@ -147,10 +161,10 @@ void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& p
                                                 : parent.solution;
     InheritCMake(child, parent);
     child.outputContext = child.cmakeTree || facts.tlogMarker;
-    child.trackingFolder = m_pendingSweep == ProfileRule::Tracking;
-    child.sweep = m_pendingSweep;
+    child.trackingFolder = sweep == ProfileRule::Tracking;
+    child.sweep = sweep;
     child.sweepDepth = parent.sweep != ProfileRule::None ? parent.sweepDepth + 1 : 0;
-    child.platformFolder = m_profile.Modern() && child.sweep == ProfileRule::None &&
+    child.platformFolder = m_context.profile.Modern() && child.sweep == ProfileRule::None &&
                            ModernProfile::IsPlatformFolderName(child.name) && parent.projectAbove;
 }
 
@@ -158,37 +172,37 @@ void CleaningEngine::InheritContext(FolderContext& child, const FolderContext& p
 // context, and a *.tlog folder taken in one, hold only what a build made.
 // Without the profile the walk meets build output only in build output
 // folders, whose files are asked about as such (PurgeFile).
-EntryPlace CleaningEngine::PlaceOfFiles() const
+EntryPlace ProfileWalk::PlaceOfFiles() const
 {
     if (m_contexts.empty()) return EntryPlace::Sources;
     const FolderContext& here = m_contexts.back();
     return here.outputContext || here.trackingFolder ? EntryPlace::BuildOutput : EntryPlace::Sources;
 }
 
-// Its listing is over; its parent hears of it next (AfterSubfolder).
-void CleaningEngine::LeaveFolder()
+// Its listing is over; its parent hears of it next (Left).
+void ProfileWalk::Ended()
 {
     // Whether it goes is decided on what went from it, counted from the
     // reports: a disposal still at work reports the rest first.
     const FolderContext& here = m_contexts.back();
     if ((here.sweep != ProfileRule::None || here.platformFolder || here.cmakeBinary) && here.entries != here.gone)
-        m_disposal->Settle();
-    m_leftContext = std::move(m_contexts.back());
+        m_context.disposal.Settle();
+    m_left = std::move(m_contexts.back());
     m_contexts.pop_back();
 }
 
-Step CleaningEngine::VisitByProfile(FolderListing& folder)
+Step ProfileWalk::Visit(FolderListing& folder)
 {
     ++m_contexts.back().entries;
     const CString path = folder.GetFilePath();
-    if (m_contexts.size() == 1 && m_topPrefix == 0) {
+    if (m_contexts.size() == 1 && m_context.notes.TopPrefix() == 0) {
         const std::string& text = path.str();
-        m_topPrefix = text.rfind(m_files.Separator()) + 1;
+        m_context.notes.SetTopPrefix(text.rfind(m_context.separator) + 1);
     }
-    const std::string name = LastName(path, m_files.Separator());
+    const std::string name = LastName(path, m_context.separator);
     switch (folder.Kind()) {
-    case EntryKind::File: VisitFileByProfile(folder, path, name); break;
-    case EntryKind::Folder: return VisitFolderByProfile(folder, path, name);
+    case EntryKind::File: VisitFile(folder, path, name); break;
+    case EntryKind::Folder: return VisitFolder(folder, path, name);
     case EntryKind::Dots:
     case EntryKind::Link:
     case EntryKind::Ignored: break;
@@ -196,16 +210,17 @@ Step CleaningEngine::VisitByProfile(FolderListing& folder)
     return Step::Skip;
 }
 
-void CleaningEngine::VisitFileByProfile(FolderListing& folder, const CString& path, const std::string& name)
+void ProfileWalk::VisitFile(FolderListing& folder, const CString& path, const std::string& name)
 {
     const FolderContext& here = m_contexts.back();
-    if (IsExcluded(path)) return;
+    if (m_context.IsExcluded(path)) return;
     // In a folder asked for whole, the names no flag takes go too (a folder
     // holding the keep marker was never entered); so do the projects and
     // solutions CMake generated into its build tree.
-    const ProfileRule rule = here.sweep == ProfileRule::None ? m_profile.FileRule(name, here.Spot()) : here.sweep;
+    const ProfileRule rule = here.sweep == ProfileRule::None ? m_context.profile.FileRule(name, here.Spot())
+                                                             : here.sweep;
     const bool asked = ModernProfile::TakesWhole(here.sweep) || (rule == ProfileRule::CMake && here.cmakeBinary);
-    if (!asked && m_profile.KeepsFile(name, here.outputContext)) return;
+    if (!asked && m_context.profile.KeepsFile(name, here.outputContext)) return;
     if (here.sweep != ProfileRule::None) {
         if (!ModernProfile::SweepsEveryFile(here.sweep) && !ModernProfile::IsTrackingFile(name)) return;
         if (!ModernProfile::IsSolutionCache(here.sweep) || !CacheHeldOpen(folder, name))
@@ -213,7 +228,7 @@ void CleaningEngine::VisitFileByProfile(FolderListing& folder, const CString& pa
         return;
     }
     if (rule == ProfileRule::None) {
-        CleanFile(folder, path);
+        CleanCategoryFile(m_context, folder, path, PlaceOfFiles(), CurrentVisit());
         return;
     }
     if (ModernProfile::IsSolutionCache(rule) && (KeptInUse(here.inUse) || CacheHeldOpen(folder, name))) return;
@@ -222,16 +237,17 @@ void CleaningEngine::VisitFileByProfile(FolderListing& folder, const CString& pa
 
 // The current entry of `folder`, an IDE's cache file that a program holds
 // open (on Windows): its solution counts as open, as with its marker.
-bool CleaningEngine::CacheHeldOpen(FolderListing& folder, const std::string& name)
+bool ProfileWalk::CacheHeldOpen(FolderListing& folder, const std::string& name)
 {
     if (!folder.IsEntryHeldOpen()) return false;
     const std::string& solution = m_contexts.back().solution;
     return KeptInUse(solution.empty() ? name : solution);
 }
 
-Step CleaningEngine::VisitFolderByProfile(FolderListing& folder, const CString& path, const std::string& name)
+Step ProfileWalk::VisitFolder(FolderListing& folder, const CString& path, const std::string& name)
 {
-    if (IsGuardedFolder(folder) || IsExcluded(path) || m_profile.KeepsFolder(name)) return Step::Skip;
+    if (m_context.IsGuardedFolder(folder) || m_context.IsExcluded(path) || m_context.profile.KeepsFolder(name))
+        return Step::Skip;
     const FolderContext& here = m_contexts.back();
     if (here.sweep != ProfileRule::None) {
         // The folder of .vs that an IDE has open is kept with its folder.
@@ -245,31 +261,32 @@ Step CleaningEngine::VisitFolderByProfile(FolderListing& folder, const CString& 
         const PackageFolder kind = PackageFolderAt(folder, path, name, unlisted);
         if (unlisted) return Step::Skip;
         if (kind != PackageFolder::None) {
-            const ProfileRule rule = m_profile.PackageRule(kind);
+            const ProfileRule rule = m_context.profile.PackageRule(kind);
             if (rule != ProfileRule::None) return EnterAs(path, name, rule);
             if (KeepsPackageFolder(path, kind)) return Step::Skip;
         }
     }
-    if (m_rules.IsBuildOutputFolder(path)) {
-        CleanBuildOutputFolder(folder);
+    if (m_context.rules.IsBuildOutputFolder(path)) {
+        CleanBuildOutputFolder(m_context, folder, CurrentVisit());
         return Step::Skip;
     }
-    const ProfileRule rule = m_profile.FolderRule(name, here.Spot());
+    const ProfileRule rule = m_context.profile.FolderRule(name, here.Spot());
     if (ModernProfile::IsSolutionCache(rule) && KeptInUse(here.inUse)) return Step::Skip;
     return EnterAs(path, name, rule);
 }
 
-bool CleaningEngine::LooksForPackages() const
+bool ProfileWalk::LooksForPackages() const
 {
-    return m_modes.keepPackageFolders || m_profile.Also(ProfileRule::NuGet) || m_profile.Also(ProfileRule::Vcpkg);
+    return m_context.modes.keepPackageFolders || m_context.profile.Also(ProfileRule::NuGet) ||
+           m_context.profile.Also(ProfileRule::Vcpkg);
 }
 
 // The current entry of `folder`, a subfolder: a package folder of which
 // kind. A subfolder of a folder named packages, or of one in it, is
 // listed first, before anything of it is acted on, for a *.nupkg; one
 // that cannot be listed is not entered.
-PackageFolder CleaningEngine::PackageFolderAt(FolderListing& folder, const CString& path, const std::string& name,
-                                              bool& unlisted)
+PackageFolder ProfileWalk::PackageFolderAt(FolderListing& folder, const CString& path, const std::string& name,
+                                           bool& unlisted)
 {
     const PackageFolder kind = ModernProfile::PackageFolderNamed(name);
     if (kind != PackageFolder::None) return kind;
@@ -279,29 +296,29 @@ PackageFolder CleaningEngine::PackageFolderAt(FolderListing& folder, const CStri
     const std::string here = depth == 1 ? TopName(0) : m_contexts.back().name;
     const std::string above = depth <= 2 ? TopName(2 - depth) : m_contexts[depth - 2].name;
     if (!SameName(here, "packages", true) && !SameName(above, "packages", true)) return PackageFolder::None;
-    std::unique_ptr<FolderListing> listing = OpenSubfolder(folder);
+    std::unique_ptr<FolderListing> listing = m_context.OpenSubfolder(folder);
     if (!listing) {
-        ReportUnlistable(path, folder.LastError());
+        m_context.ReportUnlistable(path, folder.LastError());
         unlisted = true;
         return PackageFolder::None;
     }
-    return HoldsFileEndingIn(*listing, ".nupkg", m_files.Separator()) ? PackageFolder::NuGet : PackageFolder::None;
+    return HoldsFileEndingIn(*listing, ".nupkg", m_context.separator) ? PackageFolder::NuGet : PackageFolder::None;
 }
 
 // Whether the run leaves the package folder `path` alone: then it is named once.
-bool CleaningEngine::KeepsPackageFolder(const CString& path, PackageFolder kind)
+bool ProfileWalk::KeepsPackageFolder(const CString& path, PackageFolder kind)
 {
-    if (!m_modes.keepPackageFolders) return false;
-    m_disposal->Settle();
-    m_events.PackageFolderKept(path, kind);
+    if (!m_context.modes.keepPackageFolders) return false;
+    m_context.disposal.Settle();
+    m_context.events.PackageFolderKept(path, kind);
     return true;
 }
 
-Step CleaningEngine::EnterAs(const CString& path, const std::string& name, ProfileRule sweep)
+Step ProfileWalk::EnterAs(const CString& path, const std::string& name, ProfileRule sweep)
 {
-    m_enteringPath = path;
-    m_pendingName = name;
-    m_pendingSweep = sweep;
+    m_entering.path = path;
+    m_entering.name = name;
+    m_entering.sweep = sweep;
     m_contexts.back().enteredChild = m_visits + 1;
     return Step::Enter;
 }
@@ -309,127 +326,63 @@ Step CleaningEngine::EnterAs(const CString& path, const std::string& name, Profi
 // The current entry of `parent`, a subfolder whose walk is over: it goes
 // when the profile takes it whole, or it is a platform folder whose build
 // output folders went, and nothing of it is left.
-void CleaningEngine::AfterSubfolder(FolderListing& parent)
+void ProfileWalk::Left(FolderListing& parent)
 {
     FolderContext& here = m_contexts.back();
-    const FolderContext& child = m_leftContext;
+    const FolderContext& child = m_left;
     if (child.visit == 0 || child.visit != here.enteredChild) return;  // it could not be opened
     here.enteredChild = 0;
-    if (Stopping() || child.kept || child.broken || child.entries != child.gone) return;
+    if (m_context.Stopping() || child.kept || child.broken || child.entries != child.gone) return;
     if (child.sweep != ProfileRule::None)
         RemoveEmptiedByRule(parent, child.sweep, child.contents);
     else if (child.platformFolder && child.buildOutputWent)
         RemoveEmptiedByRule(parent, ProfileRule::PlatformFolder, child.contents);
-    else if (child.cmakeBinary && m_profile.Also(ProfileRule::CMake))
+    else if (child.cmakeBinary && m_context.profile.Also(ProfileRule::CMake))
         RemoveEmptiedByRule(parent, ProfileRule::CMake, child.contents);
 }
 
 // The current entry of `folder`, a file the profile takes by `rule`.
-void CleaningEngine::CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule)
+void ProfileWalk::CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule)
 {
-    if (!folder.IsEntryInPlace() || IsOwnOutput(folder) || m_rules.GuardKeepsFile(path, PlaceOfFiles())) return;
+    if (!folder.IsEntryInPlace() || m_context.IsOwnOutput(folder) ||
+        m_context.rules.GuardKeepsFile(path, PlaceOfFiles()))
+        return;
     EntryInfo entry;
-    if (!OldEnough(folder, entry)) return;
-    ActionReport report = ReportOf(CleaningAction::RemoveFile, path);
+    if (!m_context.OldEnough(folder, entry)) return;
+    ActionReport report = m_context.ReportOf(CleaningAction::RemoveFile, path);
     report.rule = rule;
     report.bytes = entry.bytes;
     report.folderVisit = CurrentVisit();
-    if (AddLogLine(LineFor(CleaningAction::RemoveFile, path))) m_disposal->DisposeOfFile(folder, report);
+    if (m_context.lines.WriteLine(CleaningAction::RemoveFile, path)) m_context.disposal.DisposeOfFile(folder, report);
 }
 
 // The current entry of `parent`, a folder all of whose entries went. In
 // trash mode it follows them there, as one (empty) entry.
-void CleaningEngine::RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, std::uint64_t contents)
+void ProfileWalk::RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, std::uint64_t contents)
 {
     const CString path = parent.GetFilePath();
-    ActionReport report = ReportOf(CleaningAction::RemoveFolder, path);
+    ActionReport report = m_context.ReportOf(CleaningAction::RemoveFolder, path);
     report.rule = rule;
     report.folderVisit = CurrentVisit();
-    if (!AddLogLine(LineFor(CleaningAction::RemoveFolder, path))) return;
-    if (m_disposal->Kind() == DisposalKind::Trash) {
+    if (!m_context.lines.WriteLine(CleaningAction::RemoveFolder, path)) return;
+    if (TrashDisposal* trash = m_context.disposal.AsTrash()) {
         std::vector<ActionReport> none;
-        m_disposal->MoveFolderWhole(parent, CString(), none, report);
+        trash->MoveFolderWhole(parent, CString(), none, report);
     } else {
-        m_disposal->RemoveFolder(parent, report, contents);
+        m_context.disposal.RemoveFolder(parent, report, contents);
     }
 }
 
 // Whether an IDE has `solution` open (empty: none is), said once per name.
-bool CleaningEngine::KeptInUse(const std::string& solution)
+bool ProfileWalk::KeptInUse(const std::string& solution)
 {
     if (solution.empty()) return false;
-    if (!HasName(m_inUseNoted, solution, true)) {
-        m_inUseNoted.push_back(solution);
-        m_events.SolutionInUse(CString(solution));
-    }
+    if (m_context.notes.FirstInUse(solution)) m_context.events.SolutionInUse(CString(solution));
     return true;
-}
-
-bool CleaningEngine::IsExcluded(const CString& path) const
-{
-    if (m_modes.excludes.empty()) return false;
-    std::string relative = path.str().substr(std::min(m_topPrefix, static_cast<std::size_t>(path.GetLength())));
-    if (m_files.Separator() != '/')
-        for (char& c : relative)
-            if (c == m_files.Separator()) c = '/';
-    // Every pattern is tried, not only up to the first that matches: one
-    // that never matched anything is named after the run.
-    bool excluded = false;
-    for (std::size_t i = 0; i < m_modes.excludes.size(); ++i) {
-        if (!MatchesPathPattern(m_modes.excludes[i].str(), relative, m_files.NamesIgnoreCase())) continue;
-        m_excludesMatched[i] = true;
-        excluded = true;
-    }
-    return excluded;
-}
-
-// The current entry of `folder`, inside a build output folder.
-bool CleaningEngine::KeptInPurge(FolderListing& folder, bool isFolder) const
-{
-    if (!m_profile.Active()) return false;
-    const CString path = folder.GetFilePath();
-    const std::string name = LastName(path, m_files.Separator());
-    if (IsExcluded(path)) return true;
-    return isFolder ? m_profile.KeepsFolder(name) : m_profile.KeepsFile(name, true);
-}
-
-bool CleaningEngine::HoldsKeepMarker(FolderListing& listing) const
-{
-    return m_modes.keepMarkers && listing.HoldsFile(kKeepMarker);
-}
-
-// `listing`, a folder just opened, is one the run never enters: on another
-// file system than the folder cleaned, or marked by its owner. Asked before
-// any entry of it is read; the device first, so nothing of another file
-// system is looked at.
-bool CleaningEngine::KeepsUnentered(FolderListing& listing) const
-{
-    return (m_modes.oneFileSystem && listing.OnOtherFileSystem()) || HoldsKeepMarker(listing);
-}
-
-// As KeepsUnentered, for the walk that acts on the folder: a folder on
-// another file system is named the first time it is met.
-bool CleaningEngine::LeavesUnentered(FolderListing& listing)
-{
-    if (!m_modes.oneFileSystem || !listing.OnOtherFileSystem()) return HoldsKeepMarker(listing);
-    std::string path = listing.FolderPath().str();
-    if (!HasName(m_otherFileSystemsNoted, path, false)) {
-        m_otherFileSystemsNoted.push_back(path);
-        m_events.OtherFileSystem(CString(path));
-    }
-    return true;
-}
-
-// The current entry of `folder`, a file the rules would take, is what the
-// run itself writes to (its standard output or log file): it stays, with
-// no line. The listing compares only when the run has such a file.
-bool CleaningEngine::IsOwnOutput(FolderListing& folder) const
-{
-    return !m_modes.ownFiles.empty() && folder.IsEntryAnyOf(m_modes.ownFiles);
 }
 
 // What went from the folder it lay in, for the removal of that folder.
-void CleaningEngine::CountGone(const ActionReport& report)
+void ProfileWalk::Heard(const ActionReport& report)
 {
     if (!report.ok || report.folderVisit == 0 || report.withFolder) return;
     for (auto it = m_contexts.rbegin(); it != m_contexts.rend(); ++it) {
@@ -438,4 +391,10 @@ void CleaningEngine::CountGone(const ActionReport& report)
         if (report.buildOutputFolder) it->buildOutputWent = true;
         return;
     }
+}
+
+void ProfileWalk::Broken(FolderListing& listing, FolderListing* parent)
+{
+    if (!m_contexts.empty()) m_contexts.back().broken = true;
+    CleaningVisit::Broken(listing, parent);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_listener.h"
+#include "request/run_listener.h"
 
 class HeardOutcomes : public RunListener {
 public:

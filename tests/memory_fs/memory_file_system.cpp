@@ -84,6 +84,11 @@ public:
     EntryKind Kind() const override { return m_names[m_current].second; }
     CString GetFilePath() const override { return CString(m_prefix + Name()); }
     bool ListingBroken() const override { return m_broken; }
+    // A tree in memory has no links, no file system's root, and none of
+    // the run's own files.
+    bool IsEntryInPlace() override { return true; }
+    bool IsFileSystemRoot() const override { return false; }
+    bool IsEntryAnyOf(const std::vector<FileIdentity>&) override { return false; }
 
     std::unique_ptr<FolderListing> OpenSubfolder() override
     {

@@ -81,7 +81,7 @@ std::map<std::string, std::unique_ptr<HeldEntry>> HoldAll(FileSystem& files, con
     return held;
 }
 
-DeletionJob Delete(std::unique_ptr<HeldEntry> entry) { return {std::move(entry), DeletionJob::Action::DeleteFile}; }
+DeletionJob Delete(std::unique_ptr<HeldEntry> entry) { return {std::move(entry), DeletionJob::Action::RemoveFile}; }
 DeletionJob Remove(std::unique_ptr<HeldEntry> entry) { return {std::move(entry), DeletionJob::Action::RemoveFolder}; }
 // The removal of a folder whose contents were submitted from job `after` on.
 DeletionJob RemoveAfter(std::unique_ptr<HeldEntry> entry, std::uint64_t after)
@@ -354,7 +354,7 @@ namespace {
 DeletionJob InLane(std::unique_ptr<HeldEntry> entry)
 {
     const void* lane = entry->Folder();
-    return {std::move(entry), DeletionJob::Action::DeleteFile, lane};
+    return {std::move(entry), DeletionJob::Action::RemoveFile, lane};
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "run_listener.h"
+#include "request/run_listener.h"
 
 class RunEvents {
 public:
@@ -21,7 +21,7 @@ public:
         for (RunListener* listener : m_listeners) listener->OnAction(report);
     }
     void FolderListed() const;
-    void UnlistableFolder(const CString& path, const CString& message, const CString& reason) const;
+    void UnlistableFolder(const UnlistedFolder& folder) const;
     void ListingFailed(const CString& path, const CString& reason) const;
     void SolutionInUse(const CString& name) const;
     void KeptAsRecent(const CString& path, bool folder) const;

@@ -5,10 +5,9 @@ void RunEvents::FolderListed() const
     for (RunListener* listener : m_listeners) listener->OnFolderListed();
 }
 
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
-void RunEvents::UnlistableFolder(const CString& path, const CString& message, const CString& reason) const
+void RunEvents::UnlistableFolder(const UnlistedFolder& folder) const
 {
-    for (RunListener* listener : m_listeners) listener->OnUnlistableFolder(path, message, reason);
+    for (RunListener* listener : m_listeners) listener->OnUnlistableFolder(folder);
 }
 
 void RunEvents::ListingFailed(const CString& path, const CString& reason) const

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "../../framework/cstring.h"
-#include "request/action_report.h"
-#include "request/profile_rule.h"
+#include "action_report.h"
+#include "profile_rule.h"
+#include "unlisted_folder.h"
 
 class RunListener {
 public:
@@ -14,16 +15,9 @@ public:
     virtual void OnAction(const ActionReport& report) { (void)report; }
     // A folder was opened for listing (for a progress display).
     virtual void OnFolderListed() {}
-    // A folder the walk could not list, the message that tells the user
-    // so (the dialog's), and the system's reason; the walk goes on once
-    // every listener has returned.
-    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and two texts, named at every call
-    virtual void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason)
-    {
-        (void)path;
-        (void)message;
-        (void)reason;
-    }
+    // A folder the walk could not list; the walk goes on once every
+    // listener has returned.
+    virtual void OnUnlistableFolder(const UnlistedFolder& folder) { (void)folder; }
     // A folder that could not be listed, or whose listing failed part way,
     // where the run shows no message (inside a build output folder, or a
     // read error); `reason` is the system's.
