@@ -284,7 +284,7 @@ int Clean(CommandLine& line)
     ChooseGit(line);
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
-    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash);
+    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash, PathBytes::Utf8);
     const bool asks = AsksFirst(line);
     int status = asks ? Confirm(line, *files) : kExitDone;
     // Answered: the real run asks and warns no more.
@@ -301,7 +301,11 @@ int Clean(CommandLine& line)
 int main(int argc, char* argv[])
 {
     PrepareProcess();
-    CommandLine line = ParseCommandLine(argc, argv);
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    pointers.push_back(nullptr);
+    CommandLine line = ParseCommandLine(static_cast<int>(arguments.size()), pointers.data());
     switch (line.action) {
     case CommandLine::Action::Help: std::fputs(kHelp.c_str(), stdout); return kExitDone;
     case CommandLine::Action::Version: std::printf(TARNWICK_COMMAND " %s\n", TARNWICK_VERSION_STRING); return kExitDone;

@@ -5,6 +5,12 @@
 void OutputStream::WriteLine(const char* text, std::size_t length)
 {
     if (m_error != 0) return;
+    bool failed = false;
+    if (WriteToConsole(m_file, text, length, failed) && WriteToConsole(m_file, "\n", 1, failed)) return;
+    if (failed) {
+        m_error = LastWriteError();
+        return;
+    }
     std::fwrite(text, 1, length, m_file);
     std::fputc('\n', m_file);
     Check();

@@ -6,8 +6,10 @@
 // are the engine's (platform_file_system.h), shared with the dialog.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Where --trash puts things, and a folder for the help's example. The program's own name, TARNWICK_COMMAND, comes from
 // cli/CMakeLists.txt, which names the program file with it.
@@ -28,6 +30,18 @@
 // the code page of the names).
 void PrepareProcess();
 
+// The program's arguments, argv[0] first, as the run works with them: on
+// POSIX the bytes given; on Windows in UTF-8, from the UTF-16 command line
+// the system keeps (GetCommandLineW), so that any name can be given.
+std::vector<std::string> ProgramArguments(int argc, char* argv[]);
+
+// Writes `length` bytes of UTF-8 to `stream` when it is a console (on
+// Windows through WriteConsoleW, so that any name shows as it is or as
+// the console's font can), after what its buffer holds; false, writing
+// nothing, when it is no console and takes the bytes as they are.
+// `failed` tells a console that refused them.
+bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length, bool& failed);
+
 // The processors this process may run on (at least one): how many threads
 // delete when --jobs does not say.
 int ProcessorCount();
@@ -43,8 +57,8 @@ int LastWriteError();
 
 // Names and messages as the system gives them, in UTF-8 where the system
 // says how: on POSIX the bytes themselves (a name is bytes, in no known
-// encoding); on Windows converted from the ANSI code page, in which the
-// ANSI calls give every name ("café" is the byte E9 in code page 1252).
+// encoding); on Windows names are UTF-8 already, and a text that is not
+// (a message of the ANSI calls) is converted from the ANSI code page.
 std::string SystemTextAsUtf8(const std::string& text);
 
 // How to get back what --trash moved, for the summary's "To restore:"

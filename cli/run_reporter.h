@@ -27,6 +27,7 @@ public:
     void OnFolderListed() override;
     void OnUnlistableFolder(const CString& path, const CString& message, const CString& reason) override;
     void OnListingFailed(const CString& path, const CString& reason) override;
+    void OnUnusableName(const CString& path) override;
     void OnKeptAsRecent(const CString& path, bool folder) override;
     void OnSolutionInUse(const CString& name) override;
     // Standard output failed, or a signal asked the run to stop.

@@ -104,7 +104,7 @@ void CTarnwickDlg::OnStartCleaning()
     // framework reports it and the dialog stays open.
     ListBoxLog log(m_listLog);
     DialogCleaningHost host(*this, log);
-    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(false);
+    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(false, PathBytes::SystemCodePage);
     CleaningEngine engine(*this, log, host, *files);
     engine.OnStartCleaning();
 }

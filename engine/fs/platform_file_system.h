@@ -8,10 +8,18 @@
 
 #include "platform_services.h"
 
+// How a program spells paths in its 8-bit strings. On Windows the command
+// line holds them in UTF-8, which spells every name; the dialog in the
+// ANSI code page, passing over a name that it cannot spell. On POSIX a
+// name is its bytes either way.
+enum class PathBytes { Utf8, SystemCodePage };
+
 // The platform's file system. With `trash`, TrashEntry moves entries to the
 // desktop trash (POSIX) or the Recycle Bin (Windows).
-std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash);
+std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash, PathBytes bytes);
 
+// The checks below take `path` in the program's own spelling (on Windows
+// the command line's UTF-8).
 // Whether cleaning `path` would clean the root of a whole file system: on
 // POSIX "/", on Windows a drive root (under Wine "Z:\" is the Linux root)
 // or a share's root. Any spelling that resolves to one counts. Cleaning it

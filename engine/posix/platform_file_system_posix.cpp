@@ -25,8 +25,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash)
+std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash, PathBytes bytes)
 {
+    (void)bytes;
     if (trash) return std::make_unique<TrashingFileSystem>();
     return std::make_unique<PosixFileSystem>();
 }

@@ -66,6 +66,7 @@ private:
     void CleanFile(FolderListing& folder, CString path);
     void PurgeFile(FolderListing& folder);
     void ReportUnlistable(const CString& path, const CString& reason);
+    void ReportUnusableName(FolderListing& folder);
     void NoteUnlisted(FolderListing& parent);
     void NoteBroken(FolderListing& listing, const CString& path);
     void WriteLogFile();

@@ -11,6 +11,11 @@ void RunEvents::UnlistableFolder(const CString& path, const CString& message, co
     for (RunListener* listener : m_listeners) listener->OnUnlistableFolder(path, message, reason);
 }
 
+void RunEvents::UnusableName(const CString& path) const
+{
+    for (RunListener* listener : m_listeners) listener->OnUnusableName(path);
+}
+
 void RunEvents::ListingFailed(const CString& path, const CString& reason) const
 {
     for (RunListener* listener : m_listeners) listener->OnListingFailed(path, reason);

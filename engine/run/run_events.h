@@ -24,6 +24,7 @@ public:
     void UnlistableFolder(const CString& path, const CString& message, const CString& reason) const;
     void ListingFailed(const CString& path, const CString& reason) const;
     void SolutionInUse(const CString& name) const;
+    void UnusableName(const CString& path) const;
     void KeptAsRecent(const CString& path, bool folder) const;
     // Asked before every entry and every deletion.
     bool StopRequested() const

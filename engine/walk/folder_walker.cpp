@@ -35,6 +35,7 @@ public:
             if (!m_engine.m_rules.IsBuildOutputFolder(folder.GetFilePath())) return Step::Enter;
             m_engine.CleanBuildOutputFolder(folder);
             break;
+        case EntryKind::Unusable: m_engine.ReportUnusableName(folder); break;
         case EntryKind::Dots:
         case EntryKind::Link:
         case EntryKind::Ignored: break;
@@ -84,6 +85,7 @@ public:
         case EntryKind::Folder:
             if (m_engine.IsGuardedFolder(folder)) return Step::Skip;
             return Kept(m_engine.KeptInPurge(folder, true)) ? Step::Skip : Step::Enter;
+        case EntryKind::Unusable: m_engine.ReportUnusableName(folder); break;
         case EntryKind::Dots:
         case EntryKind::Link:
         case EntryKind::Ignored: break;
@@ -223,6 +225,14 @@ void CleaningEngine::ReportUnlistable(const CString& path, const CString& reason
 {
     m_disposal->Settle();
     m_events.UnlistableFolder(path, UnlistableFolderMessage(Shown(path)), reason);
+}
+
+// Named, after the reports of every action logged before it, like a
+// folder left unlisted: nothing is done with it.
+void CleaningEngine::ReportUnusableName(FolderListing& folder)
+{
+    m_disposal->Settle();
+    m_events.UnusableName(folder.GetFilePath());
 }
 
 // The current entry of `parent`, a subfolder that could not be opened for

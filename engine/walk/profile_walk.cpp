@@ -104,6 +104,7 @@ Step CleaningEngine::VisitByProfile(FolderListing& folder)
     switch (folder.Kind()) {
     case EntryKind::File: VisitFileByProfile(folder, path, name); break;
     case EntryKind::Folder: return VisitFolderByProfile(folder, path, name);
+    case EntryKind::Unusable: ReportUnusableName(folder); break;
     case EntryKind::Dots:
     case EntryKind::Link:
     case EntryKind::Ignored: break;

@@ -92,6 +92,10 @@ public:
         case EntryKind::Ignored:
             m_unmovable = "it holds a name that cannot be logged safely, so it stays where it is";
             break;
+        case EntryKind::Unusable:
+            m_engine.ReportUnusableName(folder);
+            m_unmovable = "it holds a name that cannot be used on Windows, so it stays where it is";
+            break;
         case EntryKind::Dots: break;
         }
         return Step::Skip;
