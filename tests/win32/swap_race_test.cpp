@@ -171,3 +171,31 @@ INSTANTIATE_TEST_SUITE_P(Cleaners, SwapRaceTest,
                                            RaceCase{"CommandLine", Cleaner::CommandLine, 4, 250},
                                            RaceCase{"CommandLineTrash", Cleaner::CommandLineTrash, 2, 25}),
                          [](const ::testing::TestParamInfo<RaceCase>& info) { return info.param.name; });
+
+// The age limit judges an entry by what is opened, never by a listing
+// made by a path: every file of the tree is recent, every file outside is
+// of the year 2000, and the swapped folders lead out there thousands of
+// times a second. Nothing may go, with one thread or several.
+TEST(AgeSwapRaceTest, RecentFilesStayWhileTheirFolderIsSwappedForAnOldOne)
+{
+    const int kRuns = 6;
+    for (int run = 1; run <= kRuns && !::testing::Test::HasFailure(); ++run) {
+        RaceTrees trees(250);
+        trees.outside.shell("find . -exec touch -h -d 2000-01-01 {} +");
+        const int before = trees.FilesInTree();
+        unsigned long swaps = 0;
+        CliResult result;
+        {
+            FolderSwapper swapper(trees.tree, trees.Swapped());
+            result = RunCli({"--older-than", "30d", "--jobs", run % 2 == 1 ? "1" : "4", trees.tree.root()});
+            swaps = swapper.Stop();
+            EXPECT_GT(swaps, 0u);
+        }
+        const std::string name = "run " + std::to_string(run);
+        EXPECT_EQ(trees.FilesInTree(), before) << name << ": a recent file was deleted\n" << result.out;
+        EXPECT_EQ(result.out.find("Deleting file"), std::string::npos) << name << "\n" << result.out;
+        EXPECT_EQ(trees.outside.listing(), trees.outsideBefore) << name << ": something outside the tree changed";
+        EXPECT_EQ(PreciousFiles(trees.outside), trees.OutsideFiles()) << name << ": an outside file changed";
+        std::cout << name << ": " << swaps << " exchanges, exit status " << result.status << std::endl;
+    }
+}
