@@ -19,7 +19,11 @@
 // Under Wine, whose server takes the calls of every thread in turn, four
 // delete fastest; eight are no faster.
 #define TARNWICK_MOST_DEFAULT_JOBS 4
+// The help's second line: to a file or a pipe the lines, like the log
+// file, are UTF-8; a console shows them through its own wide calls.
+#define TARNWICK_HELP_SUMMARY "Deletes a Visual Studio tree's build by-products, listing each (UTF-8 if piped).\n"
 #else
+#define TARNWICK_HELP_SUMMARY "Deletes the build by-products of a Visual Studio tree, listing each deletion.\n"
 #define TARNWICK_TRASH_NAME "the desktop trash"
 #define TARNWICK_EXAMPLE_DIRECTORY "~/src/game"
 #define TARNWICK_MOST_DEFAULT_JOBS 8
