@@ -85,6 +85,16 @@ std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash, PathBytes bytes)
     return std::make_unique<Win32FileSystem>(Win32FileSystem::Removal::AsThePlatformAllows, bytes);
 }
 
+bool SameNameInAnyCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength)
+{
+    std::wstring x, y;
+    const UINT codePage = PathCodePage();
+    if (!WideFromBytes(a, aLength, codePage, x) || !WideFromBytes(b, bLength, codePage, y))
+        return aLength == bLength && std::memcmp(a, b, aLength) == 0;
+    return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
 bool IsFileSystemRoot(const char* path)
 {
     // The folder the walk will list: like the engine's search pattern, the

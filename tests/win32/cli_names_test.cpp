@@ -211,3 +211,17 @@ TEST(CliNamesTest, FoldersOfAnyLengthAreCleaned)
         }
     }
 }
+
+// --output-folder in any letter case as Windows compares names: in the
+// Unicode sense, not only ASCII letters.
+TEST(CliNamesTest, OutputFoldersMatchInAnyCaseOfAnyScript)
+{
+    ShellTree tree;
+    tree.shell("mkdir -p СБОРКА Összeállítás && printf x > СБОРКА/a.bin && printf x > Összeállítás/b.bin");
+    CliResult result = RunCli({"--dry-run", "--output-folder", "сборка", "--output-folder", "ÖSSZEÁLLÍTÁS", tree.root()});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(Sorted(CrLfLines(result.out)),
+              Sorted({"Would delete file " + tree.path("СБОРКА\\a.bin"), "Would remove directory " + tree.path("СБОРКА"),
+                      "Would delete file " + tree.path("Összeállítás\\b.bin"),
+                      "Would remove directory " + tree.path("Összeállítás")}));
+}
