@@ -225,3 +225,15 @@ TEST(CliNamesTest, OutputFoldersMatchInAnyCaseOfAnyScript)
                       "Would delete file " + tree.path("Összeállítás\\b.bin"),
                       "Would remove directory " + tree.path("Összeállítás")}));
 }
+
+// --log-file: a log file of any name, written in UTF-8.
+TEST(CliNamesTest, TheLogFileIsUtf8)
+{
+    ShellTree tree;
+    tree.shell("mkdir -p logs Проект && printf x > Проект/€.obj");
+    CliOptions options;
+    options.directory = tree.path("logs");
+    CliResult result = RunCli({"--log-file=Журнал.txt", tree.path("Проект")}, options);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(tree.shell("cat logs/Журнал.txt"), "Deleting file " + tree.path("Проект\\€.obj") + "\r\n");
+}
