@@ -303,6 +303,7 @@ int main(int argc, char* argv[])
     PrepareProcess();
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);
     std::vector<const char*> pointers;
+    pointers.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
     pointers.push_back(nullptr);
     CommandLine line = ParseCommandLine(static_cast<int>(arguments.size()), pointers.data());

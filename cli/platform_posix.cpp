@@ -85,7 +85,10 @@ int LastWriteError() { return errno != 0 ? errno : EIO; }
 
 std::string SystemTextAsUtf8(const std::string& text) { return text; }
 
-std::vector<std::string> ProgramArguments(int argc, char* argv[]) { return std::vector<std::string>(argv, argv + argc); }
+std::vector<std::string> ProgramArguments(int argc, char* argv[])
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
 
 bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length, bool& failed)
 {

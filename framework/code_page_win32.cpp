@@ -52,8 +52,8 @@ bool BytesFromWide(const wchar_t* wide, std::size_t length, UINT codePage, std::
     // A code page of several bytes a character may still map two
     // characters to one spelling: only an exact way back counts.
     std::wstring back;
-    return WideFromBytes(text.data(), text.size(), codePage, back) &&
-           back.size() == length && std::wmemcmp(back.data(), wide, length) == 0;
+    return WideFromBytes(text.data(), text.size(), codePage, back) && back.size() == length &&
+           std::wmemcmp(back.data(), wide, length) == 0;
 }
 
 std::wstring WidePath(const char* path)

@@ -114,8 +114,8 @@ CFile::CFile(const char* fileName, UINT openFlags) : m_strFileName(fileName)
     }
     DWORD disposition = (openFlags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
     // No sharing: the log is written for exclusive use.
-    HANDLE file = CreateFileW(WidePath(fileName).c_str(), GENERIC_WRITE, 0, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(WidePath(fileName).c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) CFileException::ThrowOsError(m_strFileName);
     m_hFile = file;
 }

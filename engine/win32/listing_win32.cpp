@@ -79,8 +79,9 @@ std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const W
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD reason = GetLastError();
-        if (error) *error = SystemMessage(IsPlainFile(LongPathForm(full.substr(0, full.size() - 1))) ? ERROR_DIRECTORY
-                                                                                                       : reason);
+        if (error)
+            *error = SystemMessage(IsPlainFile(LongPathForm(full.substr(0, full.size() - 1))) ? ERROR_DIRECTORY
+                                                                                              : reason);
         return nullptr;
     }
     auto listing = std::make_unique<Win32Listing>(handle, host, walk);

@@ -104,7 +104,7 @@ private:
     bool FailWith(DWORD error);
 
     std::shared_ptr<Win32OpenFolder> m_open;  // closed once the held entries are done too
-    HANDLE m_folder;                                // m_open's
+    HANDLE m_folder;                          // m_open's
     const WineHost* m_host;
     std::shared_ptr<Win32WalkState> m_walk;
     int m_descriptor;  // m_open's Linux descriptor, under Wine on Linux
@@ -113,8 +113,8 @@ private:
     bool m_broken = false;
     DWORD m_endError = ERROR_SUCCESS;  // why the folder could not be read to its end
     EntryKind m_kind = EntryKind::Dots;
-    CString m_prefix;  // the folder's path as its listing was opened, with a trailing '\'
-    CString m_name;    // the current entry's name in the walk's code page
+    CString m_prefix;        // the folder's path as its listing was opened, with a trailing '\'
+    CString m_name;          // the current entry's name in the walk's code page
     Win32HeldEntry m_entry;  // the current entry, acted on through it
     CString m_lastError;
 };

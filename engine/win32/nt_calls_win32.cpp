@@ -25,8 +25,7 @@ RelativeName::RelativeName(HANDLE folder, const std::wstring& name) : m_wide(nam
     InitializeObjectAttributes(&m_attributes, &m_string, OBJ_CASE_INSENSITIVE, folder, nullptr);
 }
 
-HANDLE NtCalls::OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG options,
-                             DWORD& error)
+HANDLE NtCalls::OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG options, DWORD& error)
 {
     static const NtOpenFileCall open = NtdllExport<NtOpenFileCall>("NtOpenFile");
     static const StatusToErrorCall toError = NtdllExport<StatusToErrorCall>("RtlNtStatusToDosError");
@@ -53,8 +52,7 @@ HANDLE NtCalls::OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MAS
     return handle;
 }
 
-NtCalls::Read NtCalls::ReadDirectory(HANDLE folder, void* buffer, ULONG size, bool restart, ULONG& bytes,
-                                     DWORD& error)
+NtCalls::Read NtCalls::ReadDirectory(HANDLE folder, void* buffer, ULONG size, bool restart, ULONG& bytes, DWORD& error)
 {
     static const NtQueryDirectoryFileCall query = NtdllExport<NtQueryDirectoryFileCall>("NtQueryDirectoryFile");
     static const StatusToErrorCall toError = NtdllExport<StatusToErrorCall>("RtlNtStatusToDosError");
@@ -64,8 +62,8 @@ NtCalls::Read NtCalls::ReadDirectory(HANDLE folder, void* buffer, ULONG size, bo
         return Read::Failed;
     }
     IO_STATUS_BLOCK io{};
-    NTSTATUS status = query(folder, nullptr, nullptr, nullptr, &io, buffer, size, kFileFullDirectoryInformation,
-                            FALSE, nullptr, restart ? TRUE : FALSE);
+    NTSTATUS status = query(folder, nullptr, nullptr, nullptr, &io, buffer, size, kFileFullDirectoryInformation, FALSE,
+                            nullptr, restart ? TRUE : FALSE);
     // The end of the listing is told right at the call, apart from a failure.
     if (status == kStatusNoMoreFiles) return Read::End;
     if (status < 0) {

@@ -87,21 +87,9 @@ void MakeProject(const ShellTree& tree)
 
 // What must stay, as Linux lists it.
 const std::set<std::string> kLeft = {
-    "proj/",
-    "proj/Dębug/",
-    "proj/Dębug/keep.txt",
-    "proj/Release/",
-    "proj/Release/bad|name",
-    "proj/blank.cpp ",
-    "proj/c:d.obj",
-    "proj/e:f/",
-    "proj/e:f/inside.obj",
-    "proj/q*r.obj",
-    "proj/trail.txt.",
-    "proj/x\\y.obj",
-    "proj/Проект/",
-    "proj/Проект/main.cpp",
-    "proj/文件夹/",
+    "proj/",           "proj/Dębug/",   "proj/Dębug/keep.txt", "proj/Release/",        "proj/Release/bad|name",
+    "proj/blank.cpp ", "proj/c:d.obj",  "proj/e:f/",           "proj/e:f/inside.obj",  "proj/q*r.obj",
+    "proj/trail.txt.", "proj/x\\y.obj", "proj/Проект/",        "proj/Проект/main.cpp", "proj/文件夹/",
 };
 
 }  // namespace
@@ -205,9 +193,8 @@ TEST(CliNamesTest, FoldersOfAnyLengthAreCleaned)
             CliResult again = RunCli({"--dry-run", directory});
             EXPECT_EQ(again.status, 0u) << again.err;
             const std::string shown = directory.back() == '\\' ? directory : directory + "\\";
-            EXPECT_EQ(CrLfLines(again.out),
-                      (Lines{"Would delete file " + shown + "Release\\r.obj",
-                             "Would remove directory " + shown + "Release"}));
+            EXPECT_EQ(CrLfLines(again.out), (Lines{"Would delete file " + shown + "Release\\r.obj",
+                                                   "Would remove directory " + shown + "Release"}));
         }
     }
 }
@@ -218,12 +205,13 @@ TEST(CliNamesTest, OutputFoldersMatchInAnyCaseOfAnyScript)
 {
     ShellTree tree;
     tree.shell("mkdir -p СБОРКА Összeállítás && printf x > СБОРКА/a.bin && printf x > Összeállítás/b.bin");
-    CliResult result = RunCli({"--dry-run", "--output-folder", "сборка", "--output-folder", "ÖSSZEÁLLÍTÁS", tree.root()});
+    CliResult result = RunCli(
+        {"--dry-run", "--output-folder", "сборка", "--output-folder", "ÖSSZEÁLLÍTÁS", tree.root()});
     EXPECT_EQ(result.status, 0u) << result.err;
-    EXPECT_EQ(Sorted(CrLfLines(result.out)),
-              Sorted({"Would delete file " + tree.path("СБОРКА\\a.bin"), "Would remove directory " + tree.path("СБОРКА"),
-                      "Would delete file " + tree.path("Összeállítás\\b.bin"),
-                      "Would remove directory " + tree.path("Összeállítás")}));
+    EXPECT_EQ(Sorted(CrLfLines(result.out)), Sorted({"Would delete file " + tree.path("СБОРКА\\a.bin"),
+                                                     "Would remove directory " + tree.path("СБОРКА"),
+                                                     "Would delete file " + tree.path("Összeállítás\\b.bin"),
+                                                     "Would remove directory " + tree.path("Összeállítás")}));
 }
 
 // --log-file: a log file of any name, written in UTF-8.

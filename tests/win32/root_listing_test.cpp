@@ -62,7 +62,8 @@ TEST(RootListingTest, DriveRootsAndTheLinuxRootAreRootsByAnySpellingOrLink)
     // handle's final path and its identity against the drives' roots.
     for (const WineHost* host : {WineHost::Linux(), static_cast<const WineHost*>(nullptr)}) {
         for (const Case& c : cases) {
-            std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(c.folder.c_str(), host, PathBytes::SystemCodePage);
+            std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(c.folder.c_str(), host,
+                                                                          PathBytes::SystemCodePage);
             ASSERT_NE(listing, nullptr) << c.folder;
             EXPECT_EQ(listing->IsFileSystemRoot(), c.root) << c.folder << (host ? "" : " (by handle)");
         }
