@@ -2,13 +2,13 @@
 
 #include "platform.h"
 
+OutputStream::OutputStream(std::FILE* file) : m_file(file), m_console(IsTextConsole(file)) {}
+
 void OutputStream::WriteLine(const char* text, std::size_t length)
 {
     if (m_error != 0) return;
-    bool failed = false;
-    if (WriteToConsole(m_file, text, length, failed) && WriteToConsole(m_file, "\n", 1, failed)) return;
-    if (failed) {
-        m_error = LastWriteError();
+    if (m_console) {
+        if (!WriteToConsole(m_file, text, length) || !WriteToConsole(m_file, "\n", 1)) m_error = LastWriteError();
         return;
     }
     std::fwrite(text, 1, length, m_file);

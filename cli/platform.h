@@ -39,12 +39,14 @@ void PrepareProcess();
 // the system keeps (GetCommandLineW), so that any name can be given.
 std::vector<std::string> ProgramArguments(int argc, char* argv[]);
 
-// Writes `length` bytes of UTF-8 to `stream` when it is a console (on
-// Windows through WriteConsoleW, so that any name shows as it is or as
-// the console's font can), after what its buffer holds; false, writing
-// nothing, when it is no console and takes the bytes as they are.
-// `failed` tells a console that refused them.
-bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length, bool& failed);
+// Whether `stream` is a console that takes text rather than bytes (on
+// Windows, through WriteConsoleW); never on POSIX, where a terminal takes
+// the bytes.
+bool IsTextConsole(std::FILE* stream);
+// Writes `length` bytes of UTF-8 to `stream`, a text console, after what
+// its buffer holds, so that any name shows as it is or as the console's
+// font can; false when the console refused them.
+bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length);
 
 // The processors this process may run on (at least one): how many threads
 // delete when --jobs does not say.

@@ -90,10 +90,15 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[])
     return std::vector<std::string>(argv, argv + argc);
 }
 
-bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length, bool& failed)
+bool IsTextConsole(std::FILE* stream)
+{
+    (void)stream;
+    return false;
+}
+
+bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length)
 {
     (void)stream, (void)text, (void)length;
-    failed = false;
     return false;
 }
 

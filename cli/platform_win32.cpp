@@ -92,11 +92,11 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[])
     return arguments;
 }
 
-bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length, bool& failed)
+bool IsTextConsole(std::FILE* stream) { return IsConsole(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))); }
+
+bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length)
 {
-    failed = false;
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    if (!IsConsole(handle)) return false;
     std::fflush(stream);
     std::wstring wide;
     if (!WideFromBytes(text, length, CP_UTF8, wide)) {
@@ -108,10 +108,7 @@ bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length, boo
     for (std::size_t done = 0; done < wide.size();) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
-        if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0) {
-            failed = true;
-            return true;
-        }
+        if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0) return false;
         done += written;
     }
     return true;
