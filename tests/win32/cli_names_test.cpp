@@ -225,3 +225,28 @@ TEST(CliNamesTest, TheLogFileIsUtf8)
     EXPECT_EQ(result.status, 0u) << result.err;
     EXPECT_EQ(tree.shell("cat logs/Журнал.txt"), "Deleting file " + tree.path("Проект\\€.obj") + "\r\n");
 }
+
+// The Recycle Bin keeps the shell's limit: what lies too deep for it stays,
+// named, and what does not goes there.
+TEST(CliNamesTest, TheRecycleBinNamesWhatLiesTooDeepForIt)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    std::string relative;
+    while (tree.root().size() + relative.size() < 300) relative += std::string(60, 'd') + "\\";
+    const std::string linux = Replaced(relative, "\\", "/");
+    tree.shell("mkdir -p " + Quoted(linux) + " && printf x > " + Quoted(linux + "deep.obj") + " && printf x > top.obj");
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", tree.root()}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    const std::string deep = tree.path(relative + "deep.obj");
+    EXPECT_NE(result.err.find("cannot move " + deep + " to the trash: its path is too long for the Recycle Bin"),
+              std::string::npos)
+        << result.err;
+    const Lines left = tree.listing();
+    EXPECT_NE(std::find(left.begin(), left.end(), linux + "deep.obj"), left.end());
+    EXPECT_EQ(std::find(left.begin(), left.end(), "top.obj"), left.end());
+}
