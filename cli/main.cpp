@@ -270,8 +270,9 @@ void ChooseGit(const CommandLine& line)
 {
     GitSettings settings;
     settings.program = line.git;
-    const char* variable = std::getenv("TARNWICK_GIT");
-    if (settings.program.IsEmpty() && variable != nullptr) settings.program = variable;
+    std::string variable;
+    if (settings.program.IsEmpty() && EnvironmentVariable("TARNWICK_GIT", variable))
+        settings.program = CString(variable);
     settings.timeoutSeconds = line.gitTimeout;
     GitCommand::Configure(settings);
 }

@@ -39,6 +39,10 @@ void PrepareProcess();
 // the system keeps (GetCommandLineW), so that any name can be given.
 std::vector<std::string> ProgramArguments(int argc, char* argv[]);
 
+// The environment variable `name` as the run holds paths (on Windows in
+// UTF-8, from the system's UTF-16); false when it is not set.
+bool EnvironmentVariable(const char* name, std::string& value);
+
 // Whether `stream` is a console that takes text rather than bytes (on
 // Windows, through WriteConsoleW); never on POSIX, where a terminal takes
 // the bytes.

@@ -90,6 +90,14 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[])
     return std::vector<std::string>(argv, argv + argc);
 }
 
+bool EnvironmentVariable(const char* name, std::string& value)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr) return false;
+    value = text;
+    return true;
+}
+
 bool IsTextConsole(std::FILE* stream)
 {
     (void)stream;

@@ -92,6 +92,16 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[])
     return arguments;
 }
 
+bool EnvironmentVariable(const char* name, std::string& value)
+{
+    const std::wstring wide = WidePath(name);
+    const DWORD needed = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+    if (needed == 0) return false;
+    std::wstring text(needed, L'\0');
+    const DWORD length = GetEnvironmentVariableW(wide.c_str(), &text[0], needed);
+    return length < needed && BytesFromWide(text.data(), length, CP_UTF8, value);
+}
+
 bool IsTextConsole(std::FILE* stream) { return IsConsole(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))); }
 
 bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length)

@@ -58,6 +58,6 @@ bool TerminalQuestion::Ask(const char* question)
 
 bool TerminalQuestion::IsHomeFolder(const CString& path)
 {
-    const char* home = std::getenv("USERPROFILE");
-    return home != nullptr && *home != '\0' && SameFolder(path, home);
+    std::string home;
+    return EnvironmentVariable("USERPROFILE", home) && !home.empty() && SameFolder(path, home.c_str());
 }
