@@ -259,6 +259,10 @@ bool Win32Listing::TrashEntry()
 {
     if (m_walk->pathLedElsewhere)
         return Fail("a path of this run has led elsewhere, so nothing more goes to the Recycle Bin by its path");
+    // A path would read a trailing dot or blank away (a sibling) or a
+    // device name as the device: such an entry is reached only relative
+    // to its folder, and the shell takes paths.
+    if (!IsValidWindowsName(m_name)) return Fail("its name cannot be reached by a path, which the Recycle Bin needs");
     HostEntry entry;
     if (m_host ? !IsTrashablePath(entry) : !IsTrashableInPlace()) return false;
     RecycleResult result = MoveToRecycleBin(WideFilePath(false));

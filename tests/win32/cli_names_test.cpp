@@ -250,3 +250,24 @@ TEST(CliNamesTest, TheRecycleBinNamesWhatLiesTooDeepForIt)
     EXPECT_NE(std::find(left.begin(), left.end(), linux + "deep.obj"), left.end());
     EXPECT_EQ(std::find(left.begin(), left.end(), "top.obj"), left.end());
 }
+
+// The Recycle Bin takes paths: a name that a path cannot reach (a device
+// name, a trailing dot) stays, named, and the rest of the run still goes
+// there.
+TEST(CliNamesTest, TheRecycleBinNamesWhatNoPathReaches)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    tree.shell("printf x > aux.obj && printf x > b.obj && printf x > z.obj");
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", tree.root()}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    EXPECT_NE(result.err.find("cannot move " + tree.path("aux.obj") +
+                              " to the trash: its name cannot be reached by a path, which the Recycle Bin needs"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(tree.listing(), (Lines{"aux.obj"}));
+}
