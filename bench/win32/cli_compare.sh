@@ -36,7 +36,7 @@ if [ ! -d "$out/master.$entries" ]; then
   find "$out/master.$entries" -type l -delete
 fi
 # One server for every run, so that no server start falls inside a run.
-wineserver -p30
+wineserver -p30 || true
 for _ in $(seq 1 "$reps"); do
   for which in old new; do
     exe=$old
