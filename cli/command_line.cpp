@@ -289,8 +289,7 @@ bool Apply(CommandLine& line, int id, const char* value)
 
 // clang-format off
 const std::string kHelp =
-    std::string("usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY...\n"
-                "Deletes the build by-products of Visual Studio trees, listing each deletion.\n") +
+    std::string("usage: " TARNWICK_COMMAND " [OPTION]... DIRECTORY...\n" TARNWICK_HELP_SUMMARY) +
     OptionLines() +
     "example: " TARNWICK_COMMAND " --dry-run --summary --older-than 30d " TARNWICK_EXAMPLE_DIRECTORY "\n"
     "Exit status: 0 done; 1 a failure, or not confirmed; 2 bad usage; 128+N signal N\n";

@@ -12,6 +12,10 @@
 #endif
 
 #include "../engine/rules/folder_survey.h"
+#ifdef _WIN32
+#include "code_page.h"
+#include "full_path.h"
+#endif
 
 namespace {
 
@@ -69,9 +73,8 @@ bool StartsWith(const Names& names, const Names& start)
 // relative one), as the system makes it.
 Names Absolute(const std::string& path)
 {
-    char full[4096];
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length > 0 && length < sizeof full ? Split(full) : Names();
+    const CString full = FullPathName(path.c_str());
+    return full.IsEmpty() ? Names() : Split(full.str());
 }
 
 // How DIRECTORY may be spelled absolutely.
@@ -82,7 +85,8 @@ std::vector<Names> SpellingsOfPattern(const std::string& pattern, const Names&) 
 
 bool HoldsEntry(const std::string& directory, const std::string& name)
 {
-    return GetFileAttributesA((directory + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::wstring path = LongPathForm(WidePath((directory + "\\" + name).c_str()));
+    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 #else
 bool IsGlob(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "code_page.h"
+#include "full_path.h"
 #include "stop_signals.h"
 #include "system_message.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 bool IsFile(const std::string& path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(LongPathForm(WidePath(path.c_str())).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -29,11 +31,21 @@ bool IsAbsolute(const std::string& folder)
            folder.rfind("\\\\", 0) == 0;
 }
 
+// An environment variable in the program's path code page; empty when it
+// is not set or cannot be spelled there.
 std::string Variable(const char* name)
 {
-    char value[MAX_PATH * 4];
-    DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+    const std::wstring wide = WidePath(name);
+    wchar_t value[MAX_PATH * 4];
+    DWORD length = GetEnvironmentVariableW(wide.c_str(), value, MAX_PATH * 4);
+    std::string text;
+    if (length == 0 || length >= MAX_PATH * 4 || !BytesFromWide(value, length, PathCodePage(), text)) text.clear();
+    return text;
+}
+
+void SetVariable(const char* name, const char* value)
+{
+    SetEnvironmentVariableW(WidePath(name).c_str(), value == nullptr ? nullptr : WidePath(value).c_str());
 }
 
 // One argument as the C run time's parser takes it back: in quotes, with
@@ -137,14 +149,16 @@ public:
     // Started suspended, so that it is in the job before it can start another.
     bool Start(const std::string& program, std::string& command, ChildPipes& pipes)
     {
-        STARTUPINFOA startup = {};
+        STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = pipes.input;
         startup.hStdOutput = pipes.outWrite;
         startup.hStdError = pipes.errWrite;
-        if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                            nullptr, nullptr, &startup, &m_process))
+        std::wstring wideCommand = WidePath(command.c_str());
+        wideCommand.push_back(L'\0');
+        if (!CreateProcessW(WidePath(program.c_str()).c_str(), &wideCommand[0], nullptr, nullptr, TRUE,
+                            CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &m_process))
             return false;
         m_job = KillingJob();
         if (m_job != nullptr && !AssignProcessToJobObject(m_job, m_process.hProcess)) {
@@ -214,29 +228,20 @@ ChildEnd RunChild(const std::string& program, std::string command, unsigned seco
 // git inherits this program's environment, set here for it.
 void PrepareEnvironment(const CString& ceiling)
 {
-    for (const char* name : GitCommand::kDroppedVariables) SetEnvironmentVariableA(name, nullptr);
-    SetEnvironmentVariableA("GIT_CEILING_DIRECTORIES", ceiling);
-    SetEnvironmentVariableA("GIT_DISCOVERY_ACROSS_FILESYSTEM", "1");
-    SetEnvironmentVariableA("GIT_TERMINAL_PROMPT", "0");
-    SetEnvironmentVariableA("GIT_PAGER", "cat");
-    SetEnvironmentVariableA("GIT_OPTIONAL_LOCKS", "0");
+    for (const char* name : GitCommand::kDroppedVariables) SetVariable(name, nullptr);
+    SetVariable("GIT_CEILING_DIRECTORIES", ceiling);
+    SetVariable("GIT_DISCOVERY_ACROSS_FILESYSTEM", "1");
+    SetVariable("GIT_TERMINAL_PROMPT", "0");
+    SetVariable("GIT_PAGER", "cat");
+    SetVariable("GIT_OPTIONAL_LOCKS", "0");
 }
 
-// One name from UTF-8 into the ANSI code page, exactly or not at all.
-bool AnsiName(const std::string& utf8, std::string& ansi)
+// One name from UTF-8 into the program's path code page, exactly or not at all.
+bool PathName(const std::string& utf8, std::string& path)
 {
-    if (utf8.empty()) return false;
-    int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr,
-                                   0);
-    if (wide <= 0) return false;
-    std::wstring text(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), &text[0], wide);
-    BOOL lossy = FALSE;
-    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, nullptr, 0, nullptr, &lossy);
-    if (bytes <= 0 || lossy) return false;
-    ansi.assign(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, &ansi[0], bytes, nullptr, &lossy);
-    return !lossy;
+    std::wstring text;
+    return !utf8.empty() && WideFromBytes(utf8.data(), utf8.size(), CP_UTF8, text) &&
+           BytesFromWide(text.data(), text.size(), PathCodePage(), path);
 }
 
 std::string WithSeparator(std::string folder)
@@ -307,7 +312,7 @@ bool ListedByVswhere(std::vector<std::string>& installations)
         start = cut + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string folder;
-        if (AnsiName(line, folder) && IsAbsolute(folder)) installations.push_back(folder);
+        if (PathName(line, folder) && IsAbsolute(folder)) installations.push_back(folder);
     }
     return true;
 }
@@ -316,14 +321,15 @@ bool ListedByVswhere(std::vector<std::string>& installations)
 std::vector<std::string> Subfolders(const std::string& folder)
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((WithSeparator(folder) + "*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WidePath((WithSeparator(folder) + "*").c_str()).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
-        const std::string name = found.cFileName;
+        std::string name;
+        if (!BytesFromWide(found.cFileName, wcslen(found.cFileName), PathCodePage(), name)) continue;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..")
             names.push_back(name);
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     std::sort(names.begin(), names.end());
     return names;
@@ -430,19 +436,17 @@ GitAnswer GitCommand::Run(const CString& folder, const CString& ceiling, const s
 
 bool GitCommand::HoldsGitEntry(const CString& folder)
 {
-    if (folder.GetLength() + 6 > MAX_PATH) return false;
     const std::string separator = folder.Right(1) == "\\" ? "" : "\\";
-    return GetFileAttributesA((folder.str() + separator + ".git").c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::wstring path = LongPathForm(WidePath((folder.str() + separator + ".git").c_str()));
+    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 namespace {
 
 std::string FullPath(const std::string& path)
 {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) return std::string();
-    std::string result(full, length);
+    std::string result = FullPathName(path.c_str()).str();
+    if (result.empty()) return result;
     while (result.size() > 3 && result.back() == '\\') result.pop_back();
     return result;
 }
@@ -473,7 +477,7 @@ bool GitCommand::PathFromGit(const std::string& gitPath, std::string& path)
         std::size_t end = folder.find('/', start);
         if (end == std::string::npos) end = folder.size();
         std::string name;
-        if (!AnsiName(folder.substr(start, end - start), name)) return false;
+        if (!PathName(folder.substr(start, end - start), name)) return false;
         path += (path.empty() ? "" : "\\") + name;
         start = end + 1;
     }

@@ -375,8 +375,9 @@ void ChooseGit(const CommandLine& line)
 {
     GitSettings settings;
     settings.program = line.git;
-    const char* variable = std::getenv("TARNWICK_GIT");
-    if (settings.program.IsEmpty() && variable != nullptr) settings.program = variable;
+    std::string variable;
+    if (settings.program.IsEmpty() && EnvironmentVariable("TARNWICK_GIT", variable))
+        settings.program = CString(variable);
     settings.timeoutSeconds = line.gitTimeout;
     GitCommand::Configure(settings);
 }
@@ -389,7 +390,7 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
     ChooseGit(line);
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
-    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash);
+    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash, PathBytes::Utf8);
     const bool asks = AsksFirst(line);
     int status = asks ? Confirm(line, folders, *files) : kExitDone;
     // Answered: the real run asks and warns no more.
@@ -423,7 +424,12 @@ int RefuseByPath(const CommandLine& line)
 int main(int argc, char* argv[])
 {
     PrepareProcess();
-    CommandLine line = ParseWithConfigFile(argc, argv);
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    std::vector<const char*> pointers;
+    pointers.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    pointers.push_back(nullptr);
+    CommandLine line = ParseWithConfigFile(static_cast<int>(arguments.size()), pointers.data());
     // Stopped while the program was starting (Windows hears Ctrl+C from
     // the first instant): nothing has been opened yet.
     if (StopSignals::Caught()) {

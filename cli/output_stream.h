@@ -9,7 +9,7 @@
 
 class OutputStream {
 public:
-    explicit OutputStream(std::FILE* file) : m_file(file) {}
+    explicit OutputStream(std::FILE* file);
 
     // Writes `text` and a line end.
     void WriteLine(const char* text, std::size_t length);
@@ -24,5 +24,6 @@ private:
     void Check();
 
     std::FILE* m_file;
+    bool m_console;  // a console that takes text (Windows), asked once
     int m_error = 0;
 };

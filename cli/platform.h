@@ -6,8 +6,10 @@
 // are the engine's (platform_file_system.h), shared with the dialog.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../engine/fs/platform_services.h"
 
@@ -22,7 +24,11 @@
 #define TARNWICK_MOST_DEFAULT_JOBS 4
 // Where the config file is looked for, in the help's words.
 #define TARNWICK_CONFIG_PLACES "%TARNWICK_CONFIG%, %APPDATA%\\Tarnwick\\config"
+// The help's second line: to a file or a pipe the lines, like the log
+// file, are UTF-8; a console shows them through its own wide calls.
+#define TARNWICK_HELP_SUMMARY "Deletes Visual Studio trees' build by-products, listing each (UTF-8 if piped).\n"
 #else
+#define TARNWICK_HELP_SUMMARY "Deletes the build by-products of Visual Studio trees, listing each deletion.\n"
 #define TARNWICK_TRASH_NAME "the desktop trash"
 #define TARNWICK_EXAMPLE_DIRECTORY "~/src/game"
 #define TARNWICK_MOST_DEFAULT_JOBS 8
@@ -33,6 +39,24 @@
 // same on every platform (a closed standard output, deep trees, line ends,
 // the code page of the names).
 void PrepareProcess();
+
+// The program's arguments, argv[0] first, as the run works with them: on
+// POSIX the bytes given; on Windows in UTF-8, from the UTF-16 command line
+// the system keeps (GetCommandLineW), so that any name can be given.
+std::vector<std::string> ProgramArguments(int argc, char* argv[]);
+
+// The environment variable `name` as the run holds paths (on Windows in
+// UTF-8, from the system's UTF-16); false when it is not set.
+bool EnvironmentVariable(const char* name, std::string& value);
+
+// Whether `stream` is a console that takes text rather than bytes (on
+// Windows, through WriteConsoleW); never on POSIX, where a terminal takes
+// the bytes.
+bool IsTextConsole(std::FILE* stream);
+// Writes `length` bytes of UTF-8 to `stream`, a text console, after what
+// its buffer holds, so that any name shows as it is or as the console's
+// font can; false when the console refused them.
+bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length);
 
 // The processors this process may run on (at least one): how many threads
 // delete when --jobs does not say.
@@ -57,8 +81,8 @@ bool LogFileIdentity(const char* path, bool make, FileIdentity& identity);
 
 // Names and messages as the system gives them, in UTF-8 where the system
 // says how: on POSIX the bytes themselves (a name is bytes, in no known
-// encoding); on Windows converted from the ANSI code page, in which the
-// ANSI calls give every name ("café" is the byte E9 in code page 1252).
+// encoding); on Windows names are UTF-8 already, and a text that is not
+// (a message of the ANSI calls) is converted from the ANSI code page.
 std::string SystemTextAsUtf8(const std::string& text);
 
 // How to get back what --trash moved, for the summary's "To restore:"

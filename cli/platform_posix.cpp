@@ -119,6 +119,31 @@ int LastWriteError() { return errno != 0 ? errno : EIO; }
 
 std::string SystemTextAsUtf8(const std::string& text) { return text; }
 
+std::vector<std::string> ProgramArguments(int argc, char* argv[])
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+bool EnvironmentVariable(const char* name, std::string& value)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr) return false;
+    value = text;
+    return true;
+}
+
+bool IsTextConsole(std::FILE* stream)
+{
+    (void)stream;
+    return false;
+}
+
+bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length)
+{
+    (void)stream, (void)text, (void)length;
+    return false;
+}
+
 std::string RestoreHint()
 {
     std::vector<std::string> ways = {"the file manager's trash"};

@@ -1,12 +1,15 @@
-// The command line on Windows: tarnwick-cli.exe, a console program on the
-// ANSI Win32 calls, with paths in the system's ANSI code page.
+// The command line on Windows: tarnwick-cli.exe, a console program that
+// holds its paths in UTF-8 and gives them to the system in UTF-16 (the
+// wide and native calls), so that every name and any length can be had.
 #include "platform.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -21,9 +24,10 @@ int _dowildcard = 0;
 namespace {
 
 // A console shows the bytes it is given in its own (OEM) code page, so a
-// name such as "café.obj" would show as "cafΘ.obj". While the program
-// runs its console shows the ANSI code page the paths are written in; the
-// console's own is given back at the end, also after Ctrl+C.
+// name such as "café.obj" would show as "cafΘ.obj". The lines go to it in
+// UTF-16 (WriteConsoleW); for the messages written as bytes, the console
+// takes UTF-8 while the program runs, and its own code page is given back
+// at the end, also after Ctrl+C.
 UINT s_consoleCodePage = 0;
 
 void RestoreConsoleCodePage()
@@ -43,11 +47,11 @@ bool IsConsole(HANDLE handle)
     return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != FALSE;
 }
 
-void ShowAnsiNamesOnConsole()
+void ShowUtf8OnConsole()
 {
     if (!IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)) && !IsConsole(GetStdHandle(STD_ERROR_HANDLE))) return;
     UINT current = GetConsoleOutputCP();
-    if (current == 0 || current == GetACP() || !SetConsoleOutputCP(GetACP())) return;
+    if (current == 0 || current == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
     s_consoleCodePage = current;
     std::atexit(RestoreConsoleCodePage);
     SetConsoleCtrlHandler(RestoreOnInterrupt, TRUE);
@@ -60,13 +64,64 @@ void PrepareProcess()
     // Done before any static object was built; named here so that the
     // program has it.
     SelectAnsiMultibyteCodePage();
+    // Every path of the run is UTF-8, the framework's too (the log file).
+    UseUtf8Paths();
     // Log lines end the way a console program's lines do on Windows: the
     // run time's text mode turns each line feed into CR LF.
     _setmode(_fileno(stdout), _O_TEXT);
     _setmode(_fileno(stderr), _O_TEXT);
     // No "There is no disk in the drive" box: a console run asks no one.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    ShowAnsiNamesOnConsole();
+    ShowUtf8OnConsole();
+}
+
+std::vector<std::string> ProgramArguments(int argc, char* argv[])
+{
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+        if (length > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &argument[0], length, nullptr, nullptr);
+        argument.pop_back();  // its NUL
+        arguments.push_back(argument);
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+bool EnvironmentVariable(const char* name, std::string& value)
+{
+    const std::wstring wide = WidePath(name);
+    const DWORD needed = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+    if (needed == 0) return false;
+    std::wstring text(needed, L'\0');
+    const DWORD length = GetEnvironmentVariableW(wide.c_str(), &text[0], needed);
+    return length < needed && BytesFromWide(text.data(), length, CP_UTF8, value);
+}
+
+bool IsTextConsole(std::FILE* stream) { return IsConsole(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))); }
+
+bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length)
+{
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    std::fflush(stream);
+    std::wstring wide;
+    if (!WideFromBytes(text, length, CP_UTF8, wide)) {
+        // Not UTF-8 after all: shown as the system's code page spells it.
+        const int count = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+        wide.assign(static_cast<std::size_t>(count > 0 ? count : 0), L'\0');
+        if (count > 0) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &wide[0], count);
+    }
+    for (std::size_t done = 0; done < wide.size();) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+        if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
 }
 
 namespace {
@@ -141,6 +196,8 @@ int LastWriteError()
 std::string SystemTextAsUtf8(const std::string& text)
 {
     if (text.empty()) return text;
+    std::wstring check;
+    if (WideFromBytes(text.data(), text.size(), CP_UTF8, check)) return text;
     // A byte the code page does not define stays as it is, and is escaped
     // as a byte in the JSON.
     const UINT codePage = FileApiCodePage();

@@ -43,6 +43,21 @@ void RunReporter::OnListingFailed(const CString& path, const CString& reason)
     std::fflush(m_err);
 }
 
+// Never acted on, and never passed over in silence: it stays, as a file
+// that could not be deleted does.
+void RunReporter::OnUnusableName(const CString& path)
+{
+    ++m_failures;
+    const std::string what = "cannot clean ";
+    const std::string reason = "its name cannot be used on Windows";
+    m_summary.AddFailure(what + path.str() + ": " + reason, what + QuotedPath(path).str() + ": " + reason);
+    if (m_json) m_json->Unlistable(path, what + path.str() + ": " + reason, reason);
+    m_out.Flush();
+    ProgressLine::Pause pause(m_progress);
+    std::fprintf(m_err, TARNWICK_COMMAND ": %s%s: %s\n", what.c_str(), QuotedPath(path).str().c_str(), reason.c_str());
+    std::fflush(m_err);
+}
+
 void RunReporter::OnKeptAsRecent(const CString& path, bool folder)
 {
     (void)path;

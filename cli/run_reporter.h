@@ -27,6 +27,7 @@ public:
     void OnFolderListed() override;
     void OnUnlistableFolder(const UnlistedFolder& folder) override;
     void OnListingFailed(const CString& path, const CString& reason) override;
+    void OnUnusableName(const CString& path) override;
     void OnKeptAsRecent(const CString& path, bool folder) override;
     void OnSolutionInUse(const CString& name) override;
     void OnPackageFolderKept(const CString& path, PackageFolder kind) override;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "code_page.h"
+#include "full_path.h"
 #include "platform.h"
 #include "stop_signals.h"
 #include "terminal_question.h"
@@ -15,7 +17,7 @@ bool SameFolder(const CString& a, const CString& b)
     BY_HANDLE_FILE_INFORMATION info[2];
     const CString* paths[2] = {&a, &b};
     for (int i = 0; i < 2; ++i) {
-        HANDLE handle = CreateFileA(*paths[i], FILE_READ_ATTRIBUTES,
+        HANDLE handle = CreateFileW(LongPathForm(WidePath(*paths[i])).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return false;
@@ -56,6 +58,6 @@ bool TerminalQuestion::Ask(const char* question)
 
 bool TerminalQuestion::IsHomeFolder(const CString& path)
 {
-    const char* home = std::getenv("USERPROFILE");
-    return home != nullptr && *home != '\0' && SameFolder(path, home);
+    std::string home;
+    return EnvironmentVariable("USERPROFILE", home) && !home.empty() && SameFolder(path, home.c_str());
 }

@@ -1,5 +1,6 @@
 #include "file.h"
 
+#include "code_page.h"
 #include "full_path.h"
 #include "system_message.h"
 
@@ -36,18 +37,20 @@ const char* PlaceRefusal(HANDLE file, const char* fileName)
     std::size_t slash = full.find_last_of('\\');
     if (slash == std::string::npos) return unknown;
     std::string folder = full.substr(0, slash + 1);
-    HANDLE handle = CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
+    HANDLE handle = CreateFileW(WidePath(folder.c_str()).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return unknown;
-    std::string finalFolder = FinalPathOf(handle).str();
+    std::wstring finalFolder = FinalPathWide(handle);
     CloseHandle(handle);
-    std::string finalFile = FinalPathOf(file).str();
-    if (finalFolder.empty() || finalFile.empty()) return unknown;
-    if (finalFolder.back() != '\\') finalFolder += '\\';
+    std::wstring finalFile = FinalPathWide(file);
+    const std::wstring name = WidePath(full.c_str() + slash + 1);
+    if (finalFolder.empty() || finalFile.empty() || name.empty()) return unknown;
+    if (finalFolder.back() != L'\\') finalFolder += L'\\';
     const bool itself = finalFile.size() > finalFolder.size() &&
                         finalFile.compare(0, finalFolder.size(), finalFolder) == 0 &&
-                        lstrcmpiA(finalFile.c_str() + finalFolder.size(), full.c_str() + slash + 1) == 0;
+                        CompareStringOrdinal(finalFile.c_str() + finalFolder.size(), -1, name.c_str(), -1, TRUE) ==
+                            CSTR_EQUAL;
     return itself ? nullptr : "it is a link";
 }
 
@@ -73,9 +76,10 @@ const char* RefusalOf(HANDLE file, const char* fileName)
 HANDLE OpenRegularOnly(const CString& fileName, bool create)
 {
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
-    HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+    const std::wstring wide = WidePath(fileName);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE && create && GetLastError() == ERROR_FILE_NOT_FOUND) {
-        file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr);
+        file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags, nullptr);
         // Not there to open, yet there to make: under Wine a Linux link
         // that leads nowhere.
         if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
@@ -110,7 +114,8 @@ CFile::CFile(const char* fileName, UINT openFlags) : m_strFileName(fileName)
     }
     DWORD disposition = (openFlags & modeCreate) ? CREATE_ALWAYS : OPEN_EXISTING;
     // No sharing: the log is written for exclusive use.
-    HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(WidePath(fileName).c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) CFileException::ThrowOsError(m_strFileName);
     m_hFile = file;
 }

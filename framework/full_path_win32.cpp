@@ -7,40 +7,60 @@
 
 #include "code_page.h"
 
+namespace {
+
+// `wide` in the program's path code page; empty when it cannot be spelled there.
+CString PathFromWide(const wchar_t* wide, std::size_t length)
+{
+    std::string narrow;
+    if (!BytesFromWide(wide, length, PathCodePage(), narrow)) return CString();
+    return CString(std::move(narrow));
+}
+
+}  // namespace
+
 CString FullPathName(const char* path)
 {
-    DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
+    const std::wstring wide = WidePath(path);
+    if (wide.empty()) return CString();
+    DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return CString();
-    std::vector<char> buffer(needed + 1);
-    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    std::vector<wchar_t> buffer(needed + 1);
+    DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length == 0 || length >= buffer.size()) return CString();
-    return CString(buffer.data(), length);
+    return PathFromWide(buffer.data(), length);
 }
 
 // The path the system resolves an open handle to, however long, in the
-// code page of the ANSI file calls; empty on failure. Under Wine it is
-// the name the server's open_fd() got from realpath() when the handle was
-// opened, so it shows a link that the open followed, and it fails beyond
-// MAX_PATH characters. Asked in its wide form: the ANSI form asks it
-// twice under Wine (once for the length).
+// program's path code page; empty on failure. Under Wine it is the name
+// the server's open_fd() got from realpath() when the handle was opened,
+// so it shows a link that the open followed, and it fails beyond
+// MAX_PATH characters.
 CString FinalPathOf(HANDLE handle)
 {
+    const std::wstring wide = FinalPathWide(handle);
+    return wide.empty() ? CString() : PathFromWide(wide.data(), wide.size());
+}
+
+std::wstring FinalPathWide(HANDLE handle)
+{
     const DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    wchar_t first[MAX_PATH];
-    std::vector<wchar_t> longer;
-    const wchar_t* wide = first;
-    DWORD length = GetFinalPathNameByHandleW(handle, first, MAX_PATH, kFlags);
-    while (length >= MAX_PATH && length >= longer.size()) {
-        longer.resize(length + 1);
-        length = GetFinalPathNameByHandleW(handle, longer.data(), static_cast<DWORD>(longer.size()), kFlags);
-        wide = longer.data();
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), MAX_PATH, kFlags);
+    while (length >= buffer.size()) {
+        buffer.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), kFlags);
     }
-    if (length == 0) return CString();
-    const UINT codePage = FileApiCodePage();
-    const int count = static_cast<int>(length);
-    const int bytes = WideCharToMultiByte(codePage, 0, wide, count, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return CString();
-    std::string narrow(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(codePage, 0, wide, count, &narrow[0], bytes, nullptr, nullptr);
-    return CString(narrow.data(), narrow.size());
+    return std::wstring(buffer.data(), length);
+}
+
+std::wstring LongPathForm(const std::wstring& path)
+{
+    // A folder's path must leave room for an 8.3 name: 248 is the limit
+    // the system sets for folders.
+    const std::size_t kLongest = 247;
+    if (path.size() <= kLongest || path.compare(0, 4, L"\\\\?\\") == 0 || path.compare(0, 4, L"\\\\.\\") == 0)
+        return path;
+    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
 }

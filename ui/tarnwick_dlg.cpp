@@ -111,7 +111,7 @@ void CTarnwickDlg::OnStartCleaning()
     // framework reports it and the dialog stays open.
     ListBoxLog log(m_listLog);
     DialogCleaningHost host(*this, log);
-    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(false);
+    std::unique_ptr<FileSystem> files = MakePlatformFileSystem(false, PathBytes::SystemCodePage);
     CleaningEngine engine(*this, log, host, *files);
     // Whoever can make "Cleaning Log.txt" in the current folder must not be
     // able to have the run overwrite another file through it, nor swallow

@@ -4,14 +4,30 @@
 // and platform_file_system_win32.cpp each provide all of it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform_services.h"
 
+// How a program spells paths in its 8-bit strings. On Windows the command
+// line holds them in UTF-8, which spells every name; the dialog in the
+// ANSI code page, passing over a name that it cannot spell. On POSIX a
+// name is its bytes either way.
+enum class PathBytes { Utf8, SystemCodePage };
+
 // The platform's file system. With `trash`, TrashEntry moves entries to the
 // desktop trash (POSIX) or the Recycle Bin (Windows).
-std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash);
+std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash, PathBytes bytes);
 
+// Whether the names `a` and `b` (one name each, of the given lengths) are
+// the same in any letter case as the platform's file system folds it: on
+// Windows in the Unicode sense (ordinal, as NTFS compares names), in the
+// program's path code page; elsewhere ASCII letters only.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): two names, either order
+bool SameNameInAnyCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
+
+// The checks below take `path` in the program's own spelling (on Windows
+// the command line's UTF-8).
 // Whether cleaning `path` would clean the root of a whole file system: on
 // POSIX "/", on Windows a drive root (under Wine "Z:\" is the Linux root)
 // or a share's root. Any spelling that resolves to one counts. Cleaning it

@@ -18,11 +18,12 @@
 #include "../../framework/cstring.h"
 
 enum class EntryKind {
-    Dots,     // "." or ".."
-    Folder,   // a real subfolder
-    File,     // a plain file; also a link that does not lead to a folder
-    Link,     // a link to a folder (or a junction): never followed; deleting it removes the link
-    Ignored,  // a name this platform cannot act on safely
+    Dots,      // "." or ".."
+    Folder,    // a real subfolder
+    File,      // a plain file; also a link that does not lead to a folder
+    Link,      // a link to a folder (or a junction): never followed; deleting it removes the link
+    Ignored,   // a name this platform cannot act on safely, passed over
+    Unusable,  // a name this platform cannot act on, which the run names as a failure
 };
 
 // What the listing knows of an entry, read only when asked: a run that

@@ -25,13 +25,26 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash)
+std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash, PathBytes bytes)
 {
+    (void)bytes;
     if (trash) return std::make_unique<TrashingFileSystem>();
     return std::make_unique<PosixFileSystem>();
 }
 
 // "//", "/tmp/.." and a link to / all resolve to the root.
+bool SameNameInAnyCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength)
+{
+    if (aLength != bLength) return false;
+    for (std::size_t i = 0; i < aLength; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 bool IsFileSystemRoot(const char* path)
 {
     struct stat target, root;

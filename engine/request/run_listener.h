@@ -45,6 +45,10 @@ public:
     // A folder on another file system than the folder cleaned, not
     // entered and kept (RunModes::oneFileSystem); once per folder.
     virtual void OnOtherFileSystem(const CString& path) { (void)path; }
+    // An entry whose name this platform cannot act on (on Windows one
+    // holding \ / : * ? and the like, which a Linux tree can hold): it
+    // stays, and the run must not look complete.
+    virtual void OnUnusableName(const CString& path) { (void)path; }
     // An IDE has the solution `name` open: its caches stay (once per name).
     virtual void OnSolutionInUse(const CString& name) { (void)name; }
     // True once the run should delete nothing more (its log can no longer

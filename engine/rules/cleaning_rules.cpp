@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "fs/platform_file_system.h"
+
 namespace {
 const char* const kVersionControlFolders[] = {".git", ".hg", ".svn", ".bzr", "_darcs", ".jj", "CVS"};
 
@@ -23,10 +25,19 @@ bool SameName(const char* a, const char* b, std::size_t length, bool ignoreCase)
     return true;
 }
 
+// Where the file system ignores case it does so as it does for any name:
+// on Windows in the Unicode sense, so that no spelling it takes for the
+// same name passes for another.
+bool SameNameAsTheSystem(const char* a, std::size_t aLength, const char* b, std::size_t bLength, bool ignoreCase)
+{
+    if (ignoreCase) return SameNameInAnyCase(a, aLength, b, bLength);
+    return aLength == bLength && SameName(a, b, aLength, false);
+}
+
 bool IsVersionControlName(const char* name, std::size_t length, bool ignoreCase)
 {
     for (const char* candidate : kVersionControlFolders)
-        if (std::strlen(candidate) == length && SameName(name, candidate, length, ignoreCase)) return true;
+        if (SameNameAsTheSystem(name, length, candidate, std::strlen(candidate), ignoreCase)) return true;
     return false;
 }
 }  // namespace
@@ -63,7 +74,7 @@ bool CleaningRules::IsNamedOutputFolder(const CString& path) const
         if (*c == m_separator) name = c + 1;
     const std::size_t length = std::strlen(name);
     for (const CString& given : m_modes.outputFolders)
-        if (static_cast<std::size_t>(given.GetLength()) == length && SameName(name, given, length, m_ignoreCase))
+        if (SameNameAsTheSystem(name, length, given, static_cast<std::size_t>(given.GetLength()), m_ignoreCase))
             return true;
     return false;
 }

@@ -19,6 +19,7 @@ FolderVisitor::Step CleaningVisit::Visit(FolderListing& folder)
         if (!m_context.rules.IsBuildOutputFolder(folder.GetFilePath())) return Step::Enter;
         CleanBuildOutputFolder(m_context, folder, 0);
         break;
+    case EntryKind::Unusable: m_context.ReportUnusableName(folder); break;
     case EntryKind::Dots:
     case EntryKind::Link:
     case EntryKind::Ignored: break;

@@ -203,6 +203,7 @@ Step ProfileWalk::Visit(FolderListing& folder)
     switch (folder.Kind()) {
     case EntryKind::File: VisitFile(folder, path, name); break;
     case EntryKind::Folder: return VisitFolder(folder, path, name);
+    case EntryKind::Unusable: m_context.ReportUnusableName(folder); break;
     case EntryKind::Dots:
     case EntryKind::Link:
     case EntryKind::Ignored: break;

@@ -25,6 +25,7 @@ FolderVisitor::Step PurgeVisit::Visit(FolderListing& folder)
     case EntryKind::Folder:
         if (m_context.IsGuardedFolder(folder)) return Step::Skip;
         return Keeps(m_context.KeptInPurge(folder, true)) ? Step::Skip : Step::Enter;
+    case EntryKind::Unusable: m_context.ReportUnusableName(folder); break;
     case EntryKind::Dots:
     case EntryKind::Link:
     case EntryKind::Ignored: break;

@@ -10,6 +10,11 @@ void RunEvents::UnlistableFolder(const UnlistedFolder& folder) const
     for (RunListener* listener : m_listeners) listener->OnUnlistableFolder(folder);
 }
 
+void RunEvents::UnusableName(const CString& path) const
+{
+    for (RunListener* listener : m_listeners) listener->OnUnusableName(path);
+}
+
 void RunEvents::ListingFailed(const CString& path, const CString& reason) const
 {
     for (RunListener* listener : m_listeners) listener->OnListingFailed(path, reason);

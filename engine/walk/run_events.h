@@ -24,6 +24,7 @@ public:
     void UnlistableFolder(const UnlistedFolder& folder) const;
     void ListingFailed(const CString& path, const CString& reason) const;
     void SolutionInUse(const CString& name) const;
+    void UnusableName(const CString& path) const;
     void KeptAsRecent(const CString& path, bool folder) const;
     void PackageFolderKept(const CString& path, PackageFolder kind) const;
     void OtherFileSystem(const CString& path) const

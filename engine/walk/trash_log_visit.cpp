@@ -28,6 +28,10 @@ FolderVisitor::Step TrashLogVisit::Visit(FolderListing& folder)
         if (!m_context.IsGuardedFolder(folder)) return Step::Enter;
         m_unmovable = "it holds a folder that is never cleaned, so it stays where it is";
         break;
+    case EntryKind::Unusable:
+        m_context.ReportUnusableName(folder);
+        m_unmovable = "it holds a name that cannot be used on Windows, so it stays where it is";
+        break;
     case EntryKind::Ignored:
         m_unmovable = "it holds a name that cannot be logged safely, so it stays where it is";
         break;

@@ -128,6 +128,15 @@ void VisitContext::NoteUnlisted(FolderListing& parent) const
     events.ListingFailed(parent.GetFilePath(), parent.LastError());
 }
 
+// The current entry of `folder`, whose name the platform cannot act on:
+// named, after the reports of every action logged before it, like a
+// folder left unlisted; nothing is done with it.
+void VisitContext::ReportUnusableName(FolderListing& folder) const
+{
+    disposal.Settle();
+    events.UnusableName(folder.GetFilePath());
+}
+
 // `listing`, of the folder `path`, ended on a read error before it had
 // shown every entry: what it left out stays, and the command line hears why.
 void VisitContext::NoteBroken(FolderListing& listing, const CString& path) const

@@ -54,6 +54,7 @@ struct VisitContext {
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a path and the system's text, named at every call
     void ReportUnlistable(const CString& path, const CString& reason) const;
     void NoteUnlisted(FolderListing& parent) const;
+    void ReportUnusableName(FolderListing& folder) const;
     void NoteBroken(FolderListing& listing, const CString& path) const;
 
 private:

@@ -3,12 +3,12 @@
 #include "listing_win32.h"
 #include "wine_host_win32.h"
 
-Win32FileSystem::Win32FileSystem(Removal removal)
-    : m_host(removal == Removal::AsThePlatformAllows ? WineHost::Linux() : nullptr)
+Win32FileSystem::Win32FileSystem(Removal removal, PathBytes bytes)
+    : m_host(removal == Removal::AsThePlatformAllows ? WineHost::Linux() : nullptr), m_bytes(bytes)
 {
 }
 
 std::unique_ptr<FolderListing> Win32FileSystem::OpenFolder(const CString& path)
 {
-    return Win32Listing::OpenTop(path, m_host, &m_lastError);
+    return Win32Listing::OpenTop(path, m_host, m_bytes, &m_lastError);
 }

@@ -1,8 +1,8 @@
-// The file system on Windows, separator '\', listed through CFileFind with
-// the ANSI calls and acted on through folder handles (listing_win32.h).
+// The file system on Windows, separator '\', listed and acted on through
+// folder handles (listing_win32.h), its paths spelled as PathBytes says.
 #pragma once
 
-#include "fs/platform_services.h"
+#include "fs/platform_file_system.h"
 
 class WineHost;
 
@@ -13,7 +13,8 @@ public:
     // their handles; or by the close of their handles everywhere, as on
     // Windows itself (for testing that way under Wine).
     enum class Removal { AsThePlatformAllows, ByHandleClose };
-    explicit Win32FileSystem(Removal removal = Removal::AsThePlatformAllows);
+    explicit Win32FileSystem(Removal removal = Removal::AsThePlatformAllows,
+                             PathBytes bytes = PathBytes::SystemCodePage);
 
     std::unique_ptr<FolderListing> OpenFolder(const CString& path) override;
     CString LastError() const override { return m_lastError; }
@@ -22,5 +23,6 @@ public:
 
 private:
     const WineHost* m_host;
+    const PathBytes m_bytes;
     CString m_lastError;
 };

@@ -1,13 +1,10 @@
 #include "handle_facts_win32.h"
 
-#include <mbstring.h>
-
-// Two known paths that name the same place; an unknown one matches nothing.
-bool SamePath(const CString& a, const CString& b)
+bool SamePath(const std::wstring& a, const std::wstring& b)
 {
-    return !a.IsEmpty() && !b.IsEmpty() &&
-           _mbsicmp(reinterpret_cast<const unsigned char*>(static_cast<const char*>(a)),
-                    reinterpret_cast<const unsigned char*>(static_cast<const char*>(b))) == 0;
+    return !a.empty() && !b.empty() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+               CSTR_EQUAL;
 }
 
 bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity)
@@ -31,8 +28,8 @@ FileIdentity IdentityFields(const BY_HANDLE_FILE_INFORMATION& identity)
 
 // Opens `path` by its path, following a link in the last place (under
 // Wine every open does), sharing everything.
-HANDLE OpenByPath(const CString& path, DWORD access)
+HANDLE OpenByPath(const std::wstring& path, DWORD access)
 {
-    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }

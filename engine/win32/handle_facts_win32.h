@@ -1,18 +1,20 @@
 // What the system tells of an open handle or a path, in the forms the
-// Win32 listing compares: the final path in the ANSI file calls' code
-// page, the volume and file index, the system's text for an error.
+// Win32 listing compares: the final path, the volume and file index, the
+// system's text for an error.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 #include "../../framework/cstring.h"
 #include "../../framework/full_path.h"
 #include "../../framework/system_message.h"
 #include "fs/platform_services.h"
 
-// Two known paths that name the same place, letter case aside; an
-// unknown (empty) one matches nothing.
-bool SamePath(const CString& a, const CString& b);
+// Two known paths that name the same place, letter case aside as Windows
+// sets it aside (in the Unicode sense); an unknown (empty) one matches nothing.
+bool SamePath(const std::wstring& a, const std::wstring& b);
 bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity);
 // The same volume and file index.
 bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
@@ -20,4 +22,4 @@ bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
 FileIdentity IdentityFields(const BY_HANDLE_FILE_INFORMATION& identity);
 // Opens `path` by its path, following a link in the last place (under
 // Wine every open does), sharing everything.
-HANDLE OpenByPath(const CString& path, DWORD access);
+HANDLE OpenByPath(const std::wstring& path, DWORD access);

@@ -1,9 +1,13 @@
 #include "held_entry_win32.h"
 
+#include <cstdint>
+
 #include "handle_facts_win32.h"
 #include "nt_calls_win32.h"
+#include "windows_name_win32.h"
 
 const char kNotInPlace[] = "it is no longer where the listing found it";
+const char kUnusableName[] = "its name cannot be used on Windows";
 
 namespace {
 
@@ -14,6 +18,14 @@ bool SetDeleteOnClose(HANDLE handle, bool remove)
 {
     FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove ? TRUE : FALSE)};
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+// FILETIME counts 100 ns steps since 1601; the engine counts seconds since 1970.
+std::int64_t UnixSeconds(const FILETIME& time)
+{
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const std::int64_t kFrom1601To1970 = 11644473600LL;
+    return static_cast<std::int64_t>(ticks / 10000000ULL) - kFrom1601To1970;
 }
 
 }  // namespace
@@ -29,13 +41,18 @@ Win32OpenFolder::~Win32OpenFolder()
     CloseHandle(handle);
 }
 
-Win32HeldEntry::Win32HeldEntry(std::shared_ptr<const Win32OpenFolder> folder, const CString& name, const CString& place)
-    : m_folder(std::move(folder)), m_name(name), m_place(place)
+Win32HeldEntry::Win32HeldEntry(std::shared_ptr<const Win32OpenFolder> folder, std::wstring name)
+    : m_folder(std::move(folder)), m_name(std::move(name))
 {
 }
 
 HANDLE Win32HeldEntry::Open(ACCESS_MASK access, bool folder)
 {
+    // Such a name would be read as a path, a stream or a pattern.
+    if (!IsUsableWindowsName(m_name.data(), m_name.size())) {
+        Fail(kUnusableName);
+        return INVALID_HANDLE_VALUE;
+    }
     DWORD error = 0;
     const ULONG kind = folder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE;
     HANDLE handle = NtCalls::OpenRelative(m_folder->handle, m_name, access, kind | FILE_OPEN_REPARSE_POINT, error);
@@ -61,10 +78,11 @@ bool Win32HeldEntry::IsItself(HANDLE handle, bool folder)
                  listed.IsFolder() == folder;
     } else {
         // Under Wine the final path fails beyond MAX_PATH characters.
-        CString final = FinalPathOf(handle);
-        if (final.IsEmpty()) return Fail("the system cannot tell where it lies");
+        const std::wstring final = FinalPathWide(handle);
+        if (final.empty()) return Fail("the system cannot tell where it lies");
+        const std::wstring& place = m_folder->place;
         BY_HANDLE_FILE_INFORMATION identity;
-        itself = SamePath(final, m_place) && IdentityOf(handle, identity) &&
+        itself = !place.empty() && SamePath(final, place + m_name) && IdentityOf(handle, identity) &&
                  !(folder && (identity.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
     }
     return itself || Fail(kNotInPlace);
@@ -120,6 +138,21 @@ bool Win32HeldEntry::RemoveAtClose(HANDLE handle)
     bool known = IdentityOf(handle, identity);
     CloseHandle(handle);
     return !known || IsGoneFromFolder(identity) || FailWith(ERROR_ACCESS_DENIED);
+}
+
+// From the entry opened, never from a listing: what is judged is what a
+// deletion would open.
+bool Win32HeldEntry::ReadInfo(EntryInfo& info, bool folder)
+{
+    HANDLE handle = Open(FILE_READ_ATTRIBUTES, folder);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION facts;
+    bool read = IsItself(handle, folder) && (IdentityOf(handle, facts) || FailWith(GetLastError()));
+    CloseHandle(handle);
+    if (!read) return false;
+    info.bytes = (static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
+    info.modified = UnixSeconds(facts.ftLastWriteTime);
+    return true;
 }
 
 bool Win32HeldEntry::IsGoneFromFolder(const BY_HANDLE_FILE_INFORMATION& identity)

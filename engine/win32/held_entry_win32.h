@@ -24,13 +24,15 @@ struct Win32OpenFolder {
     const HANDLE handle;
     const WineHost* const host;  // null on Windows and under Wine elsewhere
     const int descriptor;        // -1 unless under Wine on Linux
+    // The folder's final path with a trailing '\', or empty when unknown;
+    // set by its listing before any entry of it is held.
+    std::wstring place;
 };
 
 class Win32HeldEntry : public HeldEntry {
 public:
-    // The entry `name` of `folder`, whose final path is `place` (empty
-    // when unknown).
-    Win32HeldEntry(std::shared_ptr<const Win32OpenFolder> folder, const CString& name, const CString& place);
+    // The entry `name` of `folder`, as the folder's listing gave it.
+    Win32HeldEntry(std::shared_ptr<const Win32OpenFolder> folder, std::wstring name);
 
     bool DeleteEntryFile() override { return Delete(false); }
     bool RemoveEntryFolder() override { return Delete(true); }
@@ -46,6 +48,10 @@ public:
     // The entry's Linux name, looked up relative to the folder once (Wine on Linux).
     bool LinuxName(std::string& name);
     bool Delete(bool folder);
+    // The length and last write time of what Open gives, once shown to be
+    // the entry itself.
+    bool ReadInfo(EntryInfo& info, bool folder);
+    const std::wstring& Name() const { return m_name; }
     bool Fail(const CString& reason);
     bool FailWith(DWORD error);
 
@@ -55,8 +61,7 @@ private:
     bool IsGoneFromFolder(const BY_HANDLE_FILE_INFORMATION& identity);
 
     std::shared_ptr<const Win32OpenFolder> m_folder;
-    CString m_name;   // as the listing gave it
-    CString m_place;  // where it must really lie, or empty
+    std::wstring m_name;  // as the listing gave it
     std::string m_linuxName;
     bool m_linuxNameKnown = false;
     CString m_lastError;
@@ -64,3 +69,5 @@ private:
 
 // The reason given for an entry that is not where its listing found it.
 extern const char kNotInPlace[];
+// The reason given for a name that no call can take as one name.
+extern const char kUnusableName[];

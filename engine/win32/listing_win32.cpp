@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
+#include "../../framework/code_page.h"
 #include "handle_facts_win32.h"
 #include "nt_calls_win32.h"
 #include "recycle_bin_win32.h"
@@ -14,42 +16,79 @@ namespace {
 const ACCESS_MASK kListAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
 
 // FILETIME counts 100 ns steps since 1601; the engine counts seconds since 1970.
-std::int64_t UnixSeconds(const FILETIME& time)
+std::int64_t UnixSeconds(const LARGE_INTEGER& time)
 {
-    const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     const std::int64_t kFrom1601To1970 = 11644473600LL;
-    return static_cast<std::int64_t>(ticks / 10000000ULL) - kFrom1601To1970;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(time.QuadPart) / 10000000ULL) - kFrom1601To1970;
 }
 
-// `folder` with one '\' added unless it ends in one: the folder that its
-// "*.*" pattern lists, so "C:" is the root of C: as the listing sees it.
-CString FolderOfPattern(const CString& folder) { return folder.Right(1) == "\\" ? folder : folder + "\\"; }
-
 // Whether `path` names a file: asked only once it could not be listed,
-// whose open of "file\" or listing of "file\*.*" tells that only as a
-// bad name or path.
-bool IsPlainFile(const CString& path)
+// whose open of "file\" tells that only as a bad name or path.
+bool IsPlainFile(const std::wstring& path)
 {
-    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The absolute form of the folder that `path` names, with one '\' at its
+// end, as a listing of "path\*.*" would list it: so "C:" is the root of C:,
+// not the current folder on C:. Empty when the system cannot make one.
+std::wstring FullFolderPath(std::wstring path)
+{
+    if (path.empty() || path.back() != L'\\') path += L'\\';
+    path += L"*.*";
+    DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return std::wstring();
+    std::wstring full(needed + 1, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length == 0 || length >= full.size()) return std::wstring();
+    full.resize(length);
+    std::size_t cut = full.rfind(L'\\');
+    return cut == std::wstring::npos ? std::wstring() : full.substr(0, cut + 1);
+}
+
+bool IsDots(const FullDirectoryEntry& entry)
+{
+    const std::size_t length = entry.fileNameLength / sizeof(wchar_t);
+    return (entry.fileAttributes & FILE_ATTRIBUTE_DIRECTORY) && entry.fileName[0] == L'.' &&
+           (length == 1 || (length == 2 && entry.fileName[1] == L'.'));
 }
 
 }  // namespace
 
-std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const WineHost* host, CString* error)
+Win32WalkState::Win32WalkState(PathBytes bytes)
+    : pathBytes(bytes), codePage(bytes == PathBytes::Utf8 ? CP_UTF8 : FileApiCodePage())
 {
-    // Followed wherever it leads, as the user gave it.
-    CString folder = FolderOfPattern(path);
-    HANDLE handle = CreateFileA(folder, kListAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD reason = GetLastError();
-        if (error) *error = SystemMessage(IsPlainFile(path) ? ERROR_DIRECTORY : reason);
+}
+
+std::unique_ptr<Win32Listing> Win32Listing::OpenTop(const CString& path, const WineHost* host, PathBytes bytes,
+                                                    CString* error)
+{
+    auto walk = std::make_shared<Win32WalkState>(bytes);
+    std::wstring wide, full;
+    std::string prefix;
+    if (!WideFromBytes(path, static_cast<std::size_t>(path.GetLength()), walk->codePage, wide) ||
+        (full = FullFolderPath(wide)).empty() || !BytesFromWide(full.data(), full.size(), walk->codePage, prefix)) {
+        if (error) *error = SystemMessage(ERROR_INVALID_NAME);
         return nullptr;
     }
-    auto listing = std::make_unique<Win32Listing>(handle, host, std::make_shared<Win32WalkState>());
-    if (!listing->Open(path, FinalPathOf(handle))) {
-        if (error) *error = IsPlainFile(path) ? SystemMessage(ERROR_DIRECTORY) : listing->LastError();
+    // Followed wherever it leads, as the user gave it; past MAX_PATH in
+    // the form that takes any length.
+    const std::wstring folder = LongPathForm(full);
+    HANDLE handle = CreateFileW(folder.c_str(), kListAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD reason = GetLastError();
+        if (error)
+            *error = SystemMessage(IsPlainFile(LongPathForm(full.substr(0, full.size() - 1))) ? ERROR_DIRECTORY
+                                                                                              : reason);
+        return nullptr;
+    }
+    auto listing = std::make_unique<Win32Listing>(handle, host, walk);
+    std::wstring place = FinalPathWide(handle);
+    if (!place.empty() && place.back() != L'\\') place += L'\\';
+    if (!listing->Open(CString(std::move(prefix)), place)) {
+        if (error) *error = listing->LastError();
         return nullptr;
     }
     return listing;
@@ -61,50 +100,83 @@ Win32Listing::Win32Listing(HANDLE folder, const WineHost* host, std::shared_ptr<
       m_host(host),
       m_walk(std::move(walk)),
       m_descriptor(m_open->descriptor),
-      m_entry(m_open, CString(), CString())
+      m_entry(m_open, std::wstring())
 {
 }
 
-Win32Listing::~Win32Listing() { m_find.Close(); }
+Win32Listing::~Win32Listing() = default;
 
-bool Win32Listing::Open(const CString& path, const CString& place)
+bool Win32Listing::Open(const CString& prefix, const std::wstring& place)
 {
-    m_place = place;
-    m_path = path;
-    if (!m_place.IsEmpty() && m_place.Right(1) != "\\") m_place += '\\';
+    m_prefix = prefix;
+    m_open->place = place;
     if (m_host && m_descriptor < 0) return Fail("Wine gives no descriptor of it");
-    m_more = m_find.FindFile(FolderOfPattern(path) + "*.*") != FALSE;
-    if (!m_more) return FailWith(GetLastError());
+    // The dialog lists as it always has, through a "*.*" pattern of at
+    // most MAX_PATH characters: a folder deeper than that it cannot list.
+    const std::size_t kPattern = 3;  // "*.*"
+    if (m_walk->pathBytes == PathBytes::SystemCodePage && prefix.str().size() + kPattern >= MAX_PATH)
+        return FailWith(ERROR_FILENAME_EXCED_RANGE);
+    DWORD error = ERROR_SUCCESS;
+    // A read that fails part way still gives the entries read before it;
+    // the listing then ends as broken (ListingBroken).
+    if (!m_snapshot.Read(m_folder, error)) {
+        m_endError = error;
+        if (m_snapshot.Empty()) return FailWith(error);
+    }
     return true;
 }
 
 bool Win32Listing::FindNextEntry()
 {
-    if (!m_more) {
-        m_broken = m_endError != ERROR_NO_MORE_FILES;
+    m_current = m_snapshot.Next();
+    if (m_current == nullptr) {
+        m_broken = m_endError != ERROR_SUCCESS;
         if (m_broken) m_lastError = SystemMessage(m_endError);
         return false;
     }
-    // CFileFind reads one entry ahead; when that read fails, the error is
-    // still the one FindNextFileA left, and tells an end from a failure.
-    m_more = m_find.FindNextFileA() != FALSE;
-    if (!m_more) m_endError = GetLastError();
-    m_kind = CurrentKind();
-    m_entry = Win32HeldEntry(m_open, m_find.GetFileName(), EntryPlace());
+    const std::size_t length = m_current->fileNameLength / sizeof(wchar_t);
+    std::string name;
+    const bool spelled = BytesFromWide(m_current->fileName, length, m_walk->codePage, name);
+    m_name = CString(std::move(name));
+    m_kind = CurrentKind(spelled);
+    m_entry = Win32HeldEntry(m_open, std::wstring(m_current->fileName, length));
     return true;
 }
 
-EntryKind Win32Listing::CurrentKind() const
+// In UTF-8 every name is spelled, and one that no call can take as one
+// name is named to the user (Unusable). The ANSI code page of the dialog
+// passes over what it cannot spell exactly and whatever a path cannot
+// reach, as the dialog always has.
+EntryKind Win32Listing::CurrentKind(bool spelled) const
 {
-    if (m_find.IsDots()) return EntryKind::Dots;
-    if (!IsValidWindowsName(m_find.GetFileName())) return EntryKind::Ignored;
-    if (!m_find.IsDirectory()) return EntryKind::File;
+    if (IsDots(*m_current)) return EntryKind::Dots;
+    if (m_walk->pathBytes == PathBytes::Utf8) {
+        if (!spelled || !IsUsableWindowsName(m_current->fileName, m_current->fileNameLength / sizeof(wchar_t)))
+            return EntryKind::Unusable;
+    } else if (!spelled || !IsValidWindowsName(m_name)) {
+        return EntryKind::Ignored;
+    }
+    if (!(m_current->fileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return EntryKind::File;
     // A junction or any other folder reparse point is no folder of the tree.
-    return m_find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Link : EntryKind::Folder;
+    return (m_current->fileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Link : EntryKind::Folder;
 }
 
-// Where the current entry must really lie.
-CString Win32Listing::EntryPlace() const { return m_place.IsEmpty() ? CString() : m_place + m_find.GetFileName(); }
+// Where the current entry must really lie; empty when unknown.
+std::wstring Win32Listing::EntryPlace() const
+{
+    const std::wstring& place = m_open->place;
+    return place.empty() ? std::wstring() : place + m_entry.Name();
+}
+
+// The current entry's path in UTF-16, as shown (empty when it has none);
+// in the form that takes any length with `anyLength`.
+std::wstring Win32Listing::WideFilePath(bool anyLength) const
+{
+    std::wstring wide;
+    const CString path = GetFilePath();
+    if (!WideFromBytes(path, static_cast<std::size_t>(path.GetLength()), m_walk->codePage, wide)) return std::wstring();
+    return anyLength ? LongPathForm(wide) : wide;
+}
 
 std::unique_ptr<FolderListing> Win32Listing::OpenSubfolder()
 {
@@ -115,7 +187,8 @@ std::unique_ptr<FolderListing> Win32Listing::OpenSubfolder()
         return nullptr;
     }
     auto listing = std::make_unique<Win32Listing>(handle, m_host, m_walk);
-    if (!listing->Open(GetFilePath(), EntryPlace())) {
+    const std::wstring place = EntryPlace();
+    if (!listing->Open(GetFilePath() + "\\", place.empty() ? place : place + L'\\')) {
         m_lastError = listing->LastError();
         return nullptr;
     }
@@ -149,25 +222,30 @@ bool Win32Listing::IsEntryInPlace()
         HostEntry entry;
         return !LinuxName(name) || m_host->EntryAt(m_descriptor, name, entry) != 0 || !entry.IsLink();
     }
-    if (m_place.IsEmpty()) return false;
+    if (m_open->place.empty()) return false;
     HANDLE handle = OpenEntry(FILE_READ_ATTRIBUTES, false);
     if (handle == INVALID_HANDLE_VALUE) return true;
-    CString final = FinalPathOf(handle);
+    const std::wstring final = FinalPathWide(handle);
     CloseHandle(handle);
-    return final.IsEmpty() || SamePath(final, EntryPlace());
+    return final.empty() || SamePath(final, EntryPlace());
 }
 
 // Through the current entry, as a held entry of it would delete it.
 bool Win32Listing::DeleteEntry(bool folder) { return m_entry.Delete(folder) || Fail(m_entry.LastError()); }
 
-// From the listing itself: no call is made for them.
+// A file's or a folder's from the entry itself, opened relative to the
+// folder and shown to be the entry (what a deletion would open): the age
+// limit judges what goes, whatever a listing said. A link's, which is
+// never opened, from the held folder's own listing.
 bool Win32Listing::ReadEntryInfo(EntryInfo& info)
 {
-    FILETIME written;
-    m_find.GetLastWriteTime(&written);
-    info.bytes = m_find.GetLength();
-    info.modified = UnixSeconds(written);
-    return true;
+    if (m_kind == EntryKind::Link) {
+        info.bytes = static_cast<std::uint64_t>(m_current->endOfFile.QuadPart);
+        info.modified = UnixSeconds(m_current->lastWriteTime);
+        return true;
+    }
+    if (m_kind != EntryKind::File && m_kind != EntryKind::Folder) return Fail(kUnusableName);
+    return m_entry.ReadInfo(info, m_kind == EntryKind::Folder) || Fail(m_entry.LastError());
 }
 
 // The shell moves whatever the path names when it gets to it: under Wine
@@ -181,9 +259,13 @@ bool Win32Listing::TrashEntry()
 {
     if (m_walk->pathLedElsewhere)
         return Fail("a path of this run has led elsewhere, so nothing more goes to the Recycle Bin by its path");
+    // A path would read a trailing dot or blank away (a sibling) or a
+    // device name as the device: such an entry is reached only relative
+    // to its folder, and the shell takes paths.
+    if (!IsValidWindowsName(m_name)) return Fail("its name cannot be reached by a path, which the Recycle Bin needs");
     HostEntry entry;
     if (m_host ? !IsTrashablePath(entry) : !IsTrashableInPlace()) return false;
-    RecycleResult result = MoveToRecycleBin(GetFilePath());
+    RecycleResult result = MoveToRecycleBin(WideFilePath(false));
     if (result.reportedMoved && m_host && ShellMovedAnother(entry)) {
         PathLedElsewhere();
         return Fail("it is still where it was");
@@ -216,7 +298,7 @@ bool Win32Listing::IsTrashablePath(HostEntry& entry)
     int error = m_host->EntryAt(m_descriptor, name, entry);
     if (error != 0) return FailWith(WineHost::Win32Error(error));
     if (entry.IsLink() || entry.IsFolder() != (m_kind == EntryKind::Folder)) return Fail(kNotInPlace);
-    HANDLE handle = OpenByPath(GetFilePath(), FILE_READ_ATTRIBUTES);
+    HANDLE handle = OpenByPath(WideFilePath(true), FILE_READ_ATTRIBUTES);
     if (handle == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
     HostEntry byPath;
     bool same = m_host->EntryOf(handle, byPath) == 0 && byPath.SameAs(entry);
@@ -229,7 +311,7 @@ bool Win32Listing::IsTrashablePath(HostEntry& entry)
 // alone), and its path leads to it.
 bool Win32Listing::IsTrashableInPlace()
 {
-    if (m_place.IsEmpty()) return Fail(kNotInPlace);
+    if (m_open->place.empty()) return Fail(kNotInPlace);
     const bool folder = m_kind == EntryKind::Folder;
     HANDLE handle = OpenEntry(FILE_READ_ATTRIBUTES, folder);
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -238,7 +320,7 @@ bool Win32Listing::IsTrashableInPlace()
     itself = itself && IdentityOf(handle, identity);
     CloseHandle(handle);
     if (!itself) return false;
-    handle = OpenByPath(GetFilePath(), FILE_READ_ATTRIBUTES);
+    handle = OpenByPath(WideFilePath(true), FILE_READ_ATTRIBUTES);
     if (handle == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
     bool same = IdentityOf(handle, byPath) && SameIdentity(identity, byPath);
     CloseHandle(handle);
@@ -263,7 +345,7 @@ bool Win32Listing::Fail(const CString& reason)
 bool Win32Listing::FailWith(DWORD error) { return Fail(SystemMessage(error)); }
 
 // The folder's own handle, duplicated, held by the second listing; its
-// names come by the same pattern as this listing's.
+// entries are read anew through it.
 std::unique_ptr<FolderListing> Win32Listing::ListAgain()
 {
     HANDLE process = GetCurrentProcess();
@@ -273,7 +355,7 @@ std::unique_ptr<FolderListing> Win32Listing::ListAgain()
         return nullptr;
     }
     auto listing = std::make_unique<Win32Listing>(copy, m_host, m_walk);
-    if (!listing->Open(m_path, m_place)) {
+    if (!listing->Open(m_prefix, m_open->place)) {
         m_lastError = listing->LastError();
         return nullptr;
     }
@@ -284,7 +366,7 @@ std::unique_ptr<FolderListing> Win32Listing::ListAgain()
 bool Win32Listing::IsEntryHeldOpen()
 {
     DWORD error = 0;
-    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), DELETE | FILE_READ_ATTRIBUTES,
+    HANDLE handle = NtCalls::OpenRelative(m_folder, m_entry.Name(), DELETE | FILE_READ_ATTRIBUTES,
                                           FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
     if (handle == INVALID_HANDLE_VALUE) return error == ERROR_SHARING_VIOLATION;
     CloseHandle(handle);
@@ -295,9 +377,12 @@ bool Win32Listing::IsEntryHeldOpen()
 // that would read as a path is none of the folder's.
 bool Win32Listing::HoldsFile(const CString& name)
 {
-    if (!IsValidWindowsName(name)) return false;
+    std::wstring wide;
+    if (!WideFromBytes(name, static_cast<std::size_t>(name.GetLength()), m_walk->codePage, wide) ||
+        !IsUsableWindowsName(wide.data(), wide.size()))
+        return false;
     DWORD error = 0;
-    HANDLE handle = NtCalls::OpenRelative(m_folder, name, FILE_READ_ATTRIBUTES,
+    HANDLE handle = NtCalls::OpenRelative(m_folder, wide, FILE_READ_ATTRIBUTES,
                                           FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
     if (handle == INVALID_HANDLE_VALUE) return false;
     CloseHandle(handle);

@@ -1,11 +1,14 @@
 #include "nt_calls_win32.h"
 
-#include "../../framework/code_page.h"
-
 namespace {
 
 using NtOpenFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG);
+using NtQueryDirectoryFileCall = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG, ULONG,
+                                                  BOOLEAN, PUNICODE_STRING, BOOLEAN);
 using StatusToErrorCall = ULONG(NTAPI*)(NTSTATUS);
+
+const ULONG kFileFullDirectoryInformation = 2;
+const NTSTATUS kStatusNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
 
 template <typename Call>
 Call NtdllExport(const char* name)
@@ -15,19 +18,14 @@ Call NtdllExport(const char* name)
 
 }  // namespace
 
-RelativeName::RelativeName(HANDLE folder, const CString& name)
+RelativeName::RelativeName(HANDLE folder, const std::wstring& name) : m_wide(name)
 {
-    const UINT codePage = FileApiCodePage();
-    const int length = name.GetLength();
-    int wide = length == 0 ? 0 : MultiByteToWideChar(codePage, 0, name, length, nullptr, 0);
-    m_wide.assign(static_cast<std::size_t>(wide > 0 ? wide : 0), L'\0');
-    if (wide > 0) MultiByteToWideChar(codePage, 0, name, length, &m_wide[0], wide);
     m_string.Buffer = m_wide.empty() ? nullptr : &m_wide[0];
     m_string.Length = m_string.MaximumLength = static_cast<USHORT>(m_wide.size() * sizeof(wchar_t));
     InitializeObjectAttributes(&m_attributes, &m_string, OBJ_CASE_INSENSITIVE, folder, nullptr);
 }
 
-HANDLE NtCalls::OpenRelative(HANDLE folder, const CString& name, ACCESS_MASK access, ULONG options, DWORD& error)
+HANDLE NtCalls::OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG options, DWORD& error)
 {
     static const NtOpenFileCall open = NtdllExport<NtOpenFileCall>("NtOpenFile");
     static const StatusToErrorCall toError = NtdllExport<StatusToErrorCall>("RtlNtStatusToDosError");
@@ -37,7 +35,7 @@ HANDLE NtCalls::OpenRelative(HANDLE folder, const CString& name, ACCESS_MASK acc
     }
     // An empty name would open the folder itself, and a longer one than a
     // UNICODE_STRING holds cannot be a name.
-    if (name.IsEmpty() || name.GetLength() > 32000) {
+    if (name.empty() || name.size() > 32000) {
         error = ERROR_INVALID_NAME;
         return INVALID_HANDLE_VALUE;
     }
@@ -52,4 +50,26 @@ HANDLE NtCalls::OpenRelative(HANDLE folder, const CString& name, ACCESS_MASK acc
         return INVALID_HANDLE_VALUE;
     }
     return handle;
+}
+
+NtCalls::Read NtCalls::ReadDirectory(HANDLE folder, void* buffer, ULONG size, bool restart, ULONG& bytes, DWORD& error)
+{
+    static const NtQueryDirectoryFileCall query = NtdllExport<NtQueryDirectoryFileCall>("NtQueryDirectoryFile");
+    static const StatusToErrorCall toError = NtdllExport<StatusToErrorCall>("RtlNtStatusToDosError");
+    bytes = 0;
+    if (query == nullptr || toError == nullptr) {
+        error = ERROR_PROC_NOT_FOUND;
+        return Read::Failed;
+    }
+    IO_STATUS_BLOCK io{};
+    NTSTATUS status = query(folder, nullptr, nullptr, nullptr, &io, buffer, size, kFileFullDirectoryInformation, FALSE,
+                            nullptr, restart ? TRUE : FALSE);
+    // The end of the listing is told right at the call, apart from a failure.
+    if (status == kStatusNoMoreFiles) return Read::End;
+    if (status < 0) {
+        error = toError(status);
+        return Read::Failed;
+    }
+    bytes = static_cast<ULONG>(io.Information);
+    return bytes == 0 ? Read::End : Read::Entries;
 }

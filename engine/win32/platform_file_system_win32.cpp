@@ -1,6 +1,6 @@
 // The platform's file system on Windows, with the Recycle Bin, and the
-// checks of a DIRECTORY by its path: the ANSI Win32 calls, with paths in
-// the system's ANSI code page.
+// checks of a DIRECTORY by its path, in the program's path code page
+// (code_page.h) through the wide calls.
 #include "fs/platform_file_system.h"
 
 #include <windows.h>
@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "../../framework/code_page.h"
 #include "../../framework/full_path.h"
+#include "handle_facts_win32.h"
 #include "rules/cleaning_rules.h"
 #include "file_system_win32.h"
 
@@ -22,7 +24,9 @@ namespace {
 // expect a single-threaded apartment on the thread that calls them.
 class RecyclingFileSystem : public Win32FileSystem {
 public:
-    RecyclingFileSystem() : m_com(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
+    explicit RecyclingFileSystem(PathBytes bytes)
+        : Win32FileSystem(Removal::AsThePlatformAllows, bytes),
+          m_com(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
     {
     }
     ~RecyclingFileSystem() override
@@ -38,8 +42,10 @@ private:
 // when it cannot be opened.
 CString FinalFolderOf(const CString& path)
 {
-    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    CString full = FullPathName(path);
+    HANDLE handle = CreateFileW(LongPathForm(WidePath(full.IsEmpty() ? path : full)).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return CString();
     CString final = FinalPathOf(handle);
     CloseHandle(handle);
@@ -73,10 +79,20 @@ bool IsRootSpelling(std::string path)
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash)
+std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash, PathBytes bytes)
 {
-    if (trash) return std::make_unique<RecyclingFileSystem>();
-    return std::make_unique<Win32FileSystem>();
+    if (trash) return std::make_unique<RecyclingFileSystem>(bytes);
+    return std::make_unique<Win32FileSystem>(Win32FileSystem::Removal::AsThePlatformAllows, bytes);
+}
+
+bool SameNameInAnyCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength)
+{
+    std::wstring x, y;
+    const UINT codePage = PathCodePage();
+    if (!WideFromBytes(a, aLength, codePage, x) || !WideFromBytes(b, bLength, codePage, y))
+        return aLength == bLength && std::memcmp(a, b, aLength) == 0;
+    return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 bool IsFileSystemRoot(const char* path)

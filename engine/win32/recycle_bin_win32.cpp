@@ -52,9 +52,9 @@ private:
 };
 
 // Whether nothing is left at `path`; false also when that cannot be told.
-bool IsGone(const CString& path)
+bool IsGone(const std::wstring& path)
 {
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -65,13 +65,20 @@ const DWORD kFirstShellError = 0x71;
 
 }  // namespace
 
-RecycleResult MoveToRecycleBin(const CString& path)
+RecycleResult MoveToRecycleBin(const std::wstring& path)
 {
     RecycleResult result;
     // The shell reads * and ? in a path as wildcards, which could take
     // other entries with it.
-    if (std::strpbrk(path, "*?") != nullptr) {
+    if (path.find_first_of(L"*?") != std::wstring::npos) {
         result.reason = "its path holds a wildcard character";
+        return result;
+    }
+    // The shell's file operations take neither the form of a path that
+    // any length takes nor a path of MAX_PATH characters or more: what
+    // they cannot reach stays, named.
+    if (path.empty() || path.compare(0, 4, L"\\\\?\\") == 0 || path.size() >= MAX_PATH) {
+        result.reason = "its path is too long for the Recycle Bin";
         return result;
     }
     NoShownWindowsOnThisThread noWindows;
@@ -80,15 +87,15 @@ RecycleResult MoveToRecycleBin(const CString& path)
         return result;
     }
     // A list of paths, each ended by a NUL, the list by a second one.
-    std::vector<char> from(path.str().begin(), path.str().end());
-    from.push_back('\0');
-    from.push_back('\0');
-    SHFILEOPSTRUCTA operation{};
+    std::vector<wchar_t> from(path.begin(), path.end());
+    from.push_back(L'\0');
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = from.data();
     operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR |
                        FOF_WANTNUKEWARNING;
-    int error = SHFileOperationA(&operation);
+    int error = SHFileOperationW(&operation);
     if (error != 0) {
         if (static_cast<DWORD>(error) < kFirstShellError)
             result.systemError = static_cast<DWORD>(error);

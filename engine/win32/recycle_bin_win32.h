@@ -4,6 +4,8 @@
 // the Linux user ($XDG_DATA_HOME/Trash, with its .trashinfo files).
 #pragma once
 
+#include <string>
+
 #include "../../framework/cstring.h"
 
 struct RecycleResult {
@@ -16,8 +18,8 @@ struct RecycleResult {
     CString reason;
 };
 
-// Moves the file or folder `path` (a full path), a folder with everything
+// Moves the file or folder `path` (a full path, empty when it has none), a folder with everything
 // inside it, to the Recycle Bin. Whatever the bin cannot take stays where
 // it is: it is never deleted for good instead, and the shell opens no
 // window on the calling thread.
-RecycleResult MoveToRecycleBin(const CString& path);
+RecycleResult MoveToRecycleBin(const std::wstring& path);

@@ -31,8 +31,8 @@ bool AnyDriveRoot(bool remoteToo, Match match)
     DWORD drives = GetLogicalDrives();
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         if (!(drives & (1u << (letter - 'A')))) continue;
-        const char root[] = {letter, ':', '\\', '\0'};
-        const UINT type = GetDriveTypeA(root);
+        const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+        const UINT type = GetDriveTypeW(root);
         if (type == DRIVE_NO_ROOT_DIR || (type == DRIVE_REMOTE && !remoteToo)) continue;
         HANDLE handle = OpenByPath(root, FILE_READ_ATTRIBUTES);
         if (handle == INVALID_HANDLE_VALUE) continue;

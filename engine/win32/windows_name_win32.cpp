@@ -1,6 +1,7 @@
 #include "windows_name_win32.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -31,4 +32,12 @@ bool IsValidWindowsName(const char* name)
         if (*c < 0x20 || std::strchr("\\/:*?\"<>|", *c) != nullptr) return false;
     char last = name[std::strlen(name) - 1];
     return last != '.' && last != ' ' && !IsDeviceName(name);
+}
+
+bool IsUsableWindowsName(const wchar_t* name, std::size_t length)
+{
+    if (length == 0) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (name[i] < 0x20 || std::wcschr(L"\\/:*?\"<>|", name[i]) != nullptr) return false;
+    return true;
 }

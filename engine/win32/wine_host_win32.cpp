@@ -112,7 +112,7 @@ void WineHost::Close(int descriptor) const
 #endif
 }
 
-bool WineHost::NameIn(HANDLE folder, const CString& name, std::string& linuxName) const
+bool WineHost::NameIn(HANDLE folder, const std::wstring& name, std::string& linuxName) const
 {
     // With a RootDirectory, ntdll looks the name up with fstatat() on the
     // folder's descriptor and answers "./" and the name as it is on disk

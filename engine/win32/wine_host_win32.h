@@ -62,7 +62,7 @@ public:
     // The Linux name of the entry `name` of the folder open as `folder`,
     // as Wine finds it (letter case ignored, as Wine ignores it), looked
     // up relative to the folder's descriptor; false when there is none.
-    bool NameIn(HANDLE folder, const CString& name, std::string& linuxName) const;
+    bool NameIn(HANDLE folder, const std::wstring& name, std::string& linuxName) const;
 
     // Each returns 0 or the Linux error number.
     // The entry `name` of the folder `folder` itself: a link is not followed.

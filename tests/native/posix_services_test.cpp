@@ -20,6 +20,7 @@ const char* KindName(EntryKind kind)
     case EntryKind::File: return "file";
     case EntryKind::Ignored: return "ignored";
     case EntryKind::Link: return "link";
+    case EntryKind::Unusable: return "unusable";
     }
     return "?";
 }

@@ -39,6 +39,19 @@ std::string QuotedArgument(const std::string& argument)
     return quoted + "\"";
 }
 
+// `text` in UTF-16: from UTF-8, or where it is none from the ANSI code page.
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty()) return std::wstring();
+    UINT codePage = CP_UTF8;
+    int size = static_cast<int>(text.size());
+    int count = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (count <= 0) count = MultiByteToWideChar(codePage = CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(count), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, &wide[0], count);
+    return wide;
+}
+
 // Sets variables for as long as it lives; the child inherits them.
 class ScopedEnvironment {
 public:
@@ -114,7 +127,7 @@ CliResult RunCli(const std::vector<std::string>& arguments, const CliOptions& op
 
     std::string commandLine = QuotedArgument(CliExecutable());
     for (const std::string& argument : arguments) commandLine += " " + QuotedArgument(argument);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
@@ -124,10 +137,11 @@ CliResult RunCli(const std::vector<std::string>& arguments, const CliOptions& op
     BOOL started;
     {
         ScopedEnvironment environment(options.environment);
-        std::vector<char> line(commandLine.begin(), commandLine.end());
-        line.push_back('\0');
-        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                 options.directory.empty() ? nullptr : options.directory.c_str(), &startup, &process);
+        std::wstring line = Wide(commandLine);
+        line.push_back(L'\0');
+        const std::wstring directory = Wide(options.directory);
+        started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                 options.directory.empty() ? nullptr : directory.c_str(), &startup, &process);
     }
     DWORD startError = GetLastError();
     CloseHandle(outWrite);

@@ -132,7 +132,7 @@ TEST_F(RecycleBinTest, FilesAndWholeFoldersLandThereWithTheirInfoAndRestoreWhere
                                         "Trashing file " + proj + "\\Debug\\outside",
                                         "Trashing file " + proj + "\\Debug\\x\\b.pdb",
                                         "Trashing directory " + proj + "\\Debug",
-                                        "Trashing file " + proj + "\\my dir\\caf\xe9 one.obj",
+                                        "Trashing file " + proj + "\\my dir\\caf\xc3\xa9 one.obj",
                                         "Trashing file " + proj + "\\sub\\Release\\r.obj",
                                         "Trashing directory " + proj + "\\sub\\Release"}));
     EXPECT_EQ(result.err.rfind("Moved to the trash:\r\n", 0), 0u) << result.err;

@@ -62,7 +62,8 @@ TEST(RootListingTest, DriveRootsAndTheLinuxRootAreRootsByAnySpellingOrLink)
     // handle's final path and its identity against the drives' roots.
     for (const WineHost* host : {WineHost::Linux(), static_cast<const WineHost*>(nullptr)}) {
         for (const Case& c : cases) {
-            std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(c.folder.c_str(), host);
+            std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(c.folder.c_str(), host,
+                                                                          PathBytes::SystemCodePage);
             ASSERT_NE(listing, nullptr) << c.folder;
             EXPECT_EQ(listing->IsFileSystemRoot(), c.root) << c.folder << (host ? "" : " (by handle)");
         }
@@ -81,7 +82,8 @@ TEST(RootListingTest, ALinkSwappedBetweenARootAndAFolderIsJudgedByWhatWasOpened)
     {
         FolderSwapper swapper(tree, {{"top", "spare"}});
         for (int i = 0; i < 200 && !::testing::Test::HasFailure(); ++i) {
-            std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(tree.path("top").c_str(), WineHost::Linux());
+            std::unique_ptr<Win32Listing> listing = Win32Listing::OpenTop(tree.path("top").c_str(), WineHost::Linux(),
+                                                                          PathBytes::SystemCodePage);
             if (!listing) continue;  // a folder that changed under the listing's start
             const bool opened = SameFile(listing->Handle(), root);
             EXPECT_EQ(listing->IsFileSystemRoot(), opened) << "open " << i;

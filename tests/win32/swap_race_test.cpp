@@ -171,3 +171,64 @@ INSTANTIATE_TEST_SUITE_P(Cleaners, SwapRaceTest,
                                            RaceCase{"CommandLine", Cleaner::CommandLine, 4, 250},
                                            RaceCase{"CommandLineTrash", Cleaner::CommandLineTrash, 2, 25}),
                          [](const ::testing::TestParamInfo<RaceCase>& info) { return info.param.name; });
+
+// The age limit judges an entry by what is opened, never by a listing
+// made by a path: every file of the tree is recent, every file outside is
+// of the year 2000, and the swapped folders lead out there thousands of
+// times a second. Nothing may go, with one thread or several.
+TEST(AgeSwapRaceTest, RecentFilesStayWhileTheirFolderIsSwappedForAnOldOne)
+{
+    const int kRuns = 12;
+    for (int run = 1; run <= kRuns && !::testing::Test::HasFailure(); ++run) {
+        RaceTrees trees(250);
+        trees.outside.shell("find . -exec touch -h -d 2000-01-01 {} +");
+        const int before = trees.FilesInTree();
+        unsigned long swaps = 0;
+        CliResult result;
+        {
+            FolderSwapper swapper(trees.tree, trees.Swapped());
+            result = RunCli({"--older-than", "30d", "--jobs", run % 2 == 1 ? "1" : "4", trees.tree.root()});
+            swaps = swapper.Stop();
+            EXPECT_GT(swaps, 0u);
+        }
+        const std::string name = "run " + std::to_string(run);
+        EXPECT_EQ(trees.FilesInTree(), before) << name << ": a recent file was deleted\n" << result.out;
+        EXPECT_EQ(result.out.find("Deleting file"), std::string::npos) << name << "\n" << result.out;
+        EXPECT_EQ(trees.outside.listing(), trees.outsideBefore) << name << ": something outside the tree changed";
+        EXPECT_EQ(PreciousFiles(trees.outside), trees.OutsideFiles()) << name << ": an outside file changed";
+        std::cout << name << ": " << swaps << " exchanges, exit status " << result.status << std::endl;
+    }
+}
+
+// DIRECTORY a link that another process keeps exchanging with a link to a
+// decoy, while it leads to a drive's root (the prefix's C:\): each dry run
+// refuses it, or lists the decoy and only the decoy, decided on the folder
+// the run opened. It never lists the root.
+TEST(RootSwapRaceTest, ADryRunNeverListsTheDriveRootItsFolderLeadsTo)
+{
+    ShellTree tree;
+    tree.shell("mkdir decoy && printf x > decoy/decoy.obj && ln -s " + Quoted(UnixPath("C:\\")) +
+               " top && ln -s decoy spare");
+    const std::string top = tree.path("top");
+    const std::string refusal = "tarnwick-cli: refusing to clean '" + top + "': it is the root of a drive or share\r\n";
+    int refused = 0, decoys = 0;
+    {
+        FolderSwapper swapper(tree, {{"top", "spare"}});
+        for (int run = 1; run <= 80 && !::testing::Test::HasFailure(); ++run) {
+            CliResult result = RunCli({"--dry-run", top});
+            if (result.status == 2) {
+                EXPECT_EQ(result.err, refusal) << "run " << run;
+                EXPECT_EQ(result.out, "") << "run " << run;
+                ++refused;
+                continue;
+            }
+            // A folder that changed under the run's start is no folder to it.
+            if (result.out.empty()) continue;
+            EXPECT_EQ(result.out, "Would delete file " + top + "\\decoy.obj\r\n") << "run " << run;
+            ++decoys;
+        }
+        EXPECT_GT(swapper.Stop(), 0u);
+    }
+    std::cout << refused << " runs refused the root, " << decoys << " listed the decoy" << std::endl;
+    EXPECT_EQ(tree.listing(), (Lines{"decoy/", "decoy/decoy.obj", "spare -> decoy", "top -> " + UnixPath("C:\\")}));
+}

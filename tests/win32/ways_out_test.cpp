@@ -140,11 +140,10 @@ TEST_F(WaysOutTest, NamesWindowsCannotHoldAreLeftAloneWithoutALine)
     EXPECT_EQ(tree.read("walked\\keep.txt"), "kept");
 }
 
-// Characters that code page 1252 cannot hold reach the ANSI side as '?'
-// or as a look-alike ("x．obj" as x.obj, "Ďebug" as Debug, "ｃｏｎ.obj" as
-// con.obj), so a name can read as its sibling's. Whatever the listing
-// then names is acted on only where it lies: here the siblings are links
-// that lead outside.
+// Characters that code page 1252 cannot hold would reach the ANSI side as
+// '?' or as a look-alike ("x．obj" as x.obj, "Ďebug" as Debug, "ｃｏｎ.obj"
+// as con.obj), so a name could read as its sibling's: here the siblings
+// are links that lead outside. Such names are passed over.
 TEST_F(WaysOutTest, NamesTheCodePageCannotHoldLeadNowhereElse)
 {
     tree.file("Debug\\valid.txt");
@@ -162,12 +161,11 @@ TEST_F(WaysOutTest, NamesTheCodePageCannotHoldLeadNowhereElse)
     TestRun run(tree.root());
     EXPECT_TRUE(run.Start());
     EXPECT_EQ(run.Messages(), Lines{});
-    // "Ďebug" reads as a build output folder that cannot be listed: its
-    // line is written and its removal fails, like any refused removal.
+    // No name is read as a look-alike: "Ďebug" is no build output folder
+    // and, like every name the code page cannot spell exactly, is passed over.
     Lines lines = run.Lines();
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (Lines{Deleting(tree.path("Debug\\valid.txt")), Removing(tree.path("Debug")),
-                            Removing(tree.path("w\\Debug"))}));
+    EXPECT_EQ(lines, (Lines{Deleting(tree.path("Debug\\valid.txt")), Removing(tree.path("Debug"))}));
     EXPECT_EQ(tree.listing(), Without(before, {"Debug/valid.txt"}));
 }
 

@@ -5,6 +5,8 @@
 // name rule itself.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "linux_side.h"
 #include "wine_engine_run.h"
 #include "win32/windows_name_win32.h"
@@ -169,6 +171,17 @@ TEST(WindowsNameTest, NamesWindowsCannotHoldOrReadsAsDevices)
           "prn.txt",  "aux.obj", "Nul",  "nul.tar.gz", "nul .obj",    "nul  ",   "com1",   "COM9.pdb",   "com0",
           "lpt1.obj", "LPT9",    "lpt0", "com\xb9",    "lpt\xb2.obj", "com\xb3", "conin$", "CONOUT$.obj"})
         EXPECT_FALSE(IsValidWindowsName(name)) << name;
+}
+
+// Relative to a folder's handle a trailing dot or blank and a device name
+// are names like any other; what no call takes as one name stays unusable.
+TEST(WindowsNameTest, NamesNoCallCanTakeAsOneName)
+{
+    for (const wchar_t* name : {L"a.obj", L"x.", L"x ", L"con", L"aux.obj", L"COM1", L"\u0101.obj", L"\U0001F600"})
+        EXPECT_TRUE(IsUsableWindowsName(name, std::wcslen(name))) << static_cast<int>(name[0]);
+    for (const wchar_t* name :
+         {L"", L"a\\b", L"a/b", L"a:b", L"a*", L"a?", L"a\"", L"a<", L"a>", L"a|", L"tab\t", L"\x01"})
+        EXPECT_FALSE(IsUsableWindowsName(name, std::wcslen(name))) << static_cast<int>(name[0]);
 }
 
 // The Recycle Bin moves by path. An entry whose path leads elsewhere than

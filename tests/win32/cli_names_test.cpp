@@ -1,0 +1,273 @@
+// tarnwick-cli.exe on names and lengths that the ANSI calls cannot reach:
+// trees made from the Linux side, which can hold every name, cleaned under
+// Wine. Names outside the ANSI code page are cleaned under their own
+// names, never as a look-alike; names Windows keeps from paths (a trailing
+// dot or blank, devices) are reached relative to their folder; a name no
+// call can take as one name is never acted on and is named as a failure;
+// paths of any length are cleaned and shown in full.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "linux_side.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+Lines Sorted(Lines lines)
+{
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Names as the Linux side writes them (UTF-8), and with '/' inside a name
+// written as it reaches Windows: Wine shows a Linux name's '\' as it is.
+struct Name {
+    const char* linux;    // for the shell, relative to the project
+    const char* windows;  // as the lines show it, relative to the project
+};
+
+// Files cleaned by name, each under its own name.
+const Name kCleanedFiles[] = {
+    {"Проект/main.obj", "Проект\\main.obj"},
+    {"Σχέδιο.obj", "Σχέδιο.obj"},
+    {"文件夹/中文.obj", "文件夹\\中文.obj"},
+    {"😀.obj", "😀.obj"},
+    {"ā.obj", "ā.obj"},  // beside a.obj, which best fit would make of it
+    {"a.obj", "a.obj"},
+    {"aux.obj", "aux.obj"},  // a device to a path, a name to its folder
+    {"Dębug/x.obj", "Dębug\\x.obj"},
+};
+
+// Entries inside a build output folder: everything goes, whatever its name.
+const Name kPurged[] = {
+    {"Debug/trailing.", "Debug\\trailing."},
+    {"Debug/blank ", "Debug\\blank "},
+    {"Debug/CON", "Debug\\CON"},
+    {"Debug/Ελληνικά.txt", "Debug\\Ελληνικά.txt"},
+    {"Debug/日本/😀.pdb", "Debug\\日本\\😀.pdb"},
+};
+
+// Names no call can take as one name: never acted on, each named.
+const Name kUnusable[] = {
+    {"c:d.obj", "c:d.obj"},
+    {"x\\y.obj", "x\\y.obj"},
+    {"q*r.obj", "q*r.obj"},
+    {"e:f", "e:f"},  // a folder, with a file that would go inside
+    {"Release/bad|name", "Release\\bad|name"},
+};
+
+// The project: the names above, sources that stay, and Dębug, which is no
+// build output folder (the real Debug beside it is one, purged once).
+void MakeProject(const ShellTree& tree)
+{
+    std::string script = "mkdir -p proj && cd proj && mkdir -p Проект 文件夹 Dębug Debug/日本 e:f Release\n";
+    for (const Name& name : kCleanedFiles) script += "printf x > " + Quoted(name.linux) + "\n";
+    for (const Name& name : kPurged) script += "printf x > " + Quoted(name.linux) + "\n";
+    for (const Name& name : kUnusable)
+        if (std::string(name.linux) != "e:f") script += "printf x > " + Quoted(name.linux) + "\n";
+    script += "printf x > e:f/inside.obj && printf x > Dębug/keep.txt && printf x > Проект/main.cpp\n";
+    script += "printf x > 'trail.txt.' && printf x > 'blank.cpp '\n";
+    tree.shell(script);
+}
+
+// What must stay, as Linux lists it.
+const std::set<std::string> kLeft = {
+    "proj/",           "proj/Dębug/",   "proj/Dębug/keep.txt", "proj/Release/",        "proj/Release/bad|name",
+    "proj/blank.cpp ", "proj/c:d.obj",  "proj/e:f/",           "proj/e:f/inside.obj",  "proj/q*r.obj",
+    "proj/trail.txt.", "proj/x\\y.obj", "proj/Проект/",        "proj/Проект/main.cpp", "proj/文件夹/",
+};
+
+}  // namespace
+
+TEST(CliNamesTest, EveryNameIsCleanedUnderItsOwnNameOrNamedAsAFailure)
+{
+    std::string first;
+    for (const char* jobs : {"1", "4"}) {
+        ShellTree tree;
+        MakeProject(tree);
+        const std::string proj = tree.path("proj");
+        CliResult result = RunCli({"--jobs", jobs, proj});
+        EXPECT_EQ(result.status, 1u) << result.err;
+
+        Lines expected;
+        for (const Name& name : kCleanedFiles) expected.push_back("Deleting file " + proj + "\\" + name.windows);
+        for (const Name& name : kPurged) expected.push_back("Deleting file " + proj + "\\" + name.windows);
+        expected.push_back("Removing directory " + proj + "\\Debug");
+        expected.push_back("Removing directory " + proj + "\\Release");
+        const Lines lines = CrLfLines(result.out);
+        EXPECT_EQ(Sorted(lines), Sorted(expected)) << result.out;
+        EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << "a line twice";
+
+        // Each unusable name is named once, and Release, which holds one, stays.
+        Lines messages = CrLfLines(result.err);
+        for (const Name& name : kUnusable) {
+            const std::string message = "tarnwick-cli: cannot clean " + proj + "\\" + name.windows +
+                                        ": its name cannot be used on Windows";
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), message), 1) << message << "\n" << result.err;
+        }
+        EXPECT_NE(result.err.find("cannot remove directory " + proj + "\\Release: "), std::string::npos) << result.err;
+
+        std::set<std::string> left;
+        for (const std::string& entry : tree.listing()) left.insert(entry);
+        EXPECT_EQ(left, kLeft);
+
+        const std::string run = Replaced(result.out + result.err, tree.root(), "ROOT");
+        if (first.empty())
+            first = run;
+        else
+            EXPECT_EQ(run, first) << "--jobs 4 differs from --jobs 1";
+    }
+}
+
+// Standard output to a pipe is UTF-8, without a byte-order mark; the JSON
+// lines too.
+TEST(CliNamesTest, RedirectedOutputIsUtf8)
+{
+    ShellTree tree;
+    tree.shell("mkdir Проект && printf x > Проект/€.obj");
+    const std::string folder = tree.path("Проект");
+    CliResult result = RunCli({"--dry-run", folder});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(result.out, "Would delete file " + folder + "\\\xE2\x82\xAC.obj\r\n");
+    CliResult json = RunCli({"--dry-run", "--json", folder});
+    EXPECT_NE(json.out.find("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\\\\\xE2\x82\xAC.obj"), std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.rfind("\xEF\xBB\xBF", 0), 0u);
+}
+
+// DIRECTORY in Cyrillic, and as "\\?\...": shown as typed.
+TEST(CliNamesTest, DirectoryInAnyScriptAndInItsLongForm)
+{
+    for (bool longForm : {false, true}) {
+        ShellTree tree;
+        tree.shell("mkdir -p Проект/Debug && printf x > Проект/Debug/a.obj && printf x > Проект/main.cpp");
+        const std::string folder = (longForm ? "\\\\?\\" : "") + tree.path("Проект");
+        CliResult result = RunCli({folder});
+        EXPECT_EQ(result.status, 0u) << result.err;
+        EXPECT_EQ(CrLfLines(result.out),
+                  (Lines{"Deleting file " + folder + "\\Debug\\a.obj", "Removing directory " + folder + "\\Debug"}));
+        EXPECT_EQ(tree.listing(), (Lines{"Проект/", "Проект/main.cpp"}));
+    }
+}
+
+// Chains of folders past 260 and past 1,000 characters with a build output
+// folder at the bottom: it is cleaned, the line shows the whole path, and
+// what is no by-product stays.
+TEST(CliNamesTest, FoldersOfAnyLengthAreCleaned)
+{
+    for (std::size_t length : {300u, 1100u}) {
+        ShellTree tree;
+        std::string relative;
+        while (tree.root().size() + relative.size() < length) relative += std::string(60, 'd') + "\\";
+        std::string linux = Replaced(relative, "\\", "/");
+        tree.shell("mkdir -p " + Quoted(linux + "Debug") + " && printf x > " + Quoted(linux + "Debug/a.obj") +
+                   " && printf x > " + Quoted(linux + "keep.cpp") + " && printf x > " + Quoted(linux + "b.obj"));
+        CliResult result = RunCli({tree.root()});
+        EXPECT_EQ(result.status, 0u) << result.err;
+        const std::string bottom = tree.path(relative);
+        ASSERT_GT(bottom.size(), length);
+        EXPECT_EQ(Sorted(CrLfLines(result.out)),
+                  Sorted({"Deleting file " + bottom + "b.obj", "Deleting file " + bottom + "Debug\\a.obj",
+                          "Removing directory " + bottom + "Debug"}));
+        const Lines left = tree.listing();
+        EXPECT_NE(std::find(left.begin(), left.end(), linux + "keep.cpp"), left.end());
+        EXPECT_EQ(std::find(left.begin(), left.end(), linux + "Debug/"), left.end());
+        // Given as DIRECTORY itself, with and without "\\?\".
+        tree.shell("mkdir " + Quoted(linux + "Release") + " && printf x > " + Quoted(linux + "Release/r.obj"));
+        for (const std::string& directory : {bottom.substr(0, bottom.size() - 1), "\\\\?\\" + bottom}) {
+            CliResult again = RunCli({"--dry-run", directory});
+            EXPECT_EQ(again.status, 0u) << again.err;
+            const std::string shown = directory.back() == '\\' ? directory : directory + "\\";
+            EXPECT_EQ(CrLfLines(again.out), (Lines{"Would delete file " + shown + "Release\\r.obj",
+                                                   "Would remove directory " + shown + "Release"}));
+        }
+    }
+}
+
+// --output-folder in any letter case as Windows compares names: in the
+// Unicode sense, not only ASCII letters.
+TEST(CliNamesTest, OutputFoldersMatchInAnyCaseOfAnyScript)
+{
+    ShellTree tree;
+    tree.shell("mkdir -p СБОРКА Összeállítás && printf x > СБОРКА/a.bin && printf x > Összeállítás/b.bin");
+    CliResult result = RunCli(
+        {"--dry-run", "--output-folder", "сборка", "--output-folder", "ÖSSZEÁLLÍTÁS", tree.root()});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(Sorted(CrLfLines(result.out)), Sorted({"Would delete file " + tree.path("СБОРКА\\a.bin"),
+                                                     "Would remove directory " + tree.path("СБОРКА"),
+                                                     "Would delete file " + tree.path("Összeállítás\\b.bin"),
+                                                     "Would remove directory " + tree.path("Összeállítás")}));
+}
+
+// --log-file: a log file of any name, written in UTF-8.
+TEST(CliNamesTest, TheLogFileIsUtf8)
+{
+    ShellTree tree;
+    tree.shell("mkdir -p logs Проект && printf x > Проект/€.obj");
+    CliOptions options;
+    options.directory = tree.path("logs");
+    CliResult result = RunCli({"--log-file=Журнал.txt", tree.path("Проект")}, options);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(tree.shell("cat logs/Журнал.txt"), "Deleting file " + tree.path("Проект\\€.obj") + "\r\n");
+}
+
+// The Recycle Bin keeps the shell's limit: what lies too deep for it stays,
+// named, and what does not goes there.
+TEST(CliNamesTest, TheRecycleBinNamesWhatLiesTooDeepForIt)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    std::string relative;
+    while (tree.root().size() + relative.size() < 300) relative += std::string(60, 'd') + "\\";
+    const std::string linux = Replaced(relative, "\\", "/");
+    tree.shell("mkdir -p " + Quoted(linux) + " && printf x > " + Quoted(linux + "deep.obj") + " && printf x > top.obj");
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", tree.root()}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    const std::string deep = tree.path(relative + "deep.obj");
+    EXPECT_NE(result.err.find("cannot move " + deep + " to the trash: its path is too long for the Recycle Bin"),
+              std::string::npos)
+        << result.err;
+    const Lines left = tree.listing();
+    EXPECT_NE(std::find(left.begin(), left.end(), linux + "deep.obj"), left.end());
+    EXPECT_EQ(std::find(left.begin(), left.end(), "top.obj"), left.end());
+}
+
+// The Recycle Bin takes paths: a name that a path cannot reach (a device
+// name, a trailing dot) stays, named, and the rest of the run still goes
+// there.
+TEST(CliNamesTest, TheRecycleBinNamesWhatNoPathReaches)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    tree.shell("printf x > aux.obj && printf x > b.obj && printf x > z.obj");
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", tree.root()}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    EXPECT_NE(result.err.find("cannot move " + tree.path("aux.obj") +
+                              " to the trash: its name cannot be reached by a path, which the Recycle Bin needs"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(tree.listing(), (Lines{"aux.obj"}));
+}
