@@ -395,7 +395,7 @@ bool Win32Listing::IsEntryAnyOf(const std::vector<FileIdentity>& files)
 {
     if (files.empty()) return false;
     DWORD error = 0;
-    HANDLE handle = NtCalls::OpenRelative(m_folder, m_find.GetFileName(), FILE_READ_ATTRIBUTES,
+    HANDLE handle = NtCalls::OpenRelative(m_folder, m_entry.Name(), FILE_READ_ATTRIBUTES,
                                           FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
     if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION identity;
