@@ -24,6 +24,9 @@ enum class EntryKind {
     Ignored,  // a name this platform cannot act on safely
 };
 
+// Whether a folder holds an entry of a name, as its listing can tell.
+enum class Presence { Present, Absent, Unknown };
+
 // What the listing knows of an entry, read only when asked: a run that
 // needs neither sizes nor dates makes no call for them.
 struct EntryInfo {
@@ -118,6 +121,15 @@ public:
     {
         (void)name;
         return false;
+    }
+    // Whether the folder holds an entry called `name`, of any kind, told
+    // from the listing without a system call per name; Unknown when the
+    // listing cannot tell (the question is then the system's). The
+    // current entry stays current.
+    virtual Presence ListsEntry(const CString& name)
+    {
+        (void)name;
+        return Presence::Unknown;
     }
     // Up to `most` bytes from the start of the current entry, a plain file
     // opened relative to the folder (never a link's target, never a pipe or
