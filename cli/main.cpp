@@ -209,6 +209,7 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
         rules.ignoredOnly = line.ignoredOnly;
         tracked = std::make_unique<TrackedFiles>(options.m_strDirectory, files.Separator(), files.NamesIgnoreCase(),
                                                  rules, reporter);
+        tracked->AskListingsFirst([&files](const std::string& folder) { return files.ListedGitEntry(folder); });
     }
     RunModes modes = ModesOf(line);
     // The question's summary says how much would go: the only calls a

@@ -7,6 +7,12 @@ public:
         : m_listing(std::move(listing)), m_watch(watch), m_top(top)
     {
     }
+    ~WatchedListing() override
+    {
+        if (!m_top) m_watch.Closed(*m_listing);
+    }
+    WatchedListing(const WatchedListing&) = delete;
+    WatchedListing& operator=(const WatchedListing&) = delete;
 
     bool FindNextEntry() override
     {
@@ -16,7 +22,12 @@ public:
     }
     EntryKind Kind() const override { return m_listing->Kind(); }
     CString GetFilePath() const override { return m_listing->GetFilePath(); }
-    std::unique_ptr<FolderListing> OpenSubfolder() override { return Wrap(m_listing->OpenSubfolder(), m_watch, false); }
+    std::unique_ptr<FolderListing> OpenSubfolder() override
+    {
+        std::unique_ptr<FolderListing> sub = Wrap(m_listing->OpenSubfolder(), m_watch, false);
+        if (sub) m_watch.Opened(m_listing->GetFilePath().str(), *static_cast<WatchedListing&>(*sub).m_listing);
+        return sub;
+    }
     bool IsEntryInPlace() override { return m_listing->IsEntryInPlace(); }
     bool DeleteEntryFile() override { return m_listing->DeleteEntryFile(); }
     std::unique_ptr<HeldEntry> HoldEntry() override { return m_listing->HoldEntry(); }
@@ -31,6 +42,7 @@ public:
     bool IsEntryHeldOpen() override { return m_listing->IsEntryHeldOpen(); }
     bool HoldsFile(const CString& name) override { return m_listing->HoldsFile(name); }
     bool ReadEntryText(std::string& text, std::size_t most) override { return m_listing->ReadEntryText(text, most); }
+    Presence ListsEntry(const CString& name) override { return m_listing->ListsEntry(name); }
 
     static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
     {
@@ -47,6 +59,38 @@ private:
 std::unique_ptr<FolderListing> WalkWatch::OpenFolder(const CString& path)
 {
     return WatchedListing::Wrap(m_files.OpenFolder(path), *this, true);
+}
+
+void WalkWatch::Opened(const std::string& folder, FolderListing& listing)
+{
+    // The walk goes depth first, so a folder opened lies in the one opened
+    // last; one that does not (no walk of this program's) starts afresh,
+    // and the folders before it are asked of the system.
+    if (!m_open.empty()) {
+        const std::size_t outer = m_open.back().length;
+        if (folder.size() <= outer || folder.compare(0, outer, m_chain, 0, outer) != 0 ||
+            folder[outer] != m_files.Separator())
+            m_open.clear();
+    }
+    m_chain = folder;
+    m_open.push_back({folder.size(), &listing});
+}
+
+void WalkWatch::Closed(const FolderListing& listing)
+{
+    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
+        if (it->listing == &listing) {
+            m_open.erase(std::next(it).base());
+            return;
+        }
+}
+
+Presence WalkWatch::ListedGitEntry(const std::string& folder) const
+{
+    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
+        if (it->length == folder.size() && m_chain.compare(0, it->length, folder) == 0)
+            return it->listing->ListsEntry(".git");
+    return Presence::Unknown;
 }
 
 void WalkWatch::Saw(const FolderListing& listing, bool top)
