@@ -22,6 +22,7 @@
 #include "walk/folder_walk.h"
 #include "rules/modern_profile.h"
 #include "fs/platform_services.h"
+#include "quoted_path.h"
 #include "run_events.h"
 #include "request/run_modes.h"
 
@@ -139,4 +140,6 @@ private:
     // report comes next held.
     std::uint64_t m_purgedFiles = 0;
     std::uint64_t m_purgedBytes = 0;
+    // Which lines need their path quoted, a folder's part checked once.
+    mutable QuotingCheck m_quoting;
 };
