@@ -31,6 +31,7 @@ public:
     bool IsEntryInPlace() override { return m_listing->IsEntryInPlace(); }
     bool DeleteEntryFile() override { return m_listing->DeleteEntryFile(); }
     std::unique_ptr<HeldEntry> HoldEntry() override { return m_listing->HoldEntry(); }
+    bool HeldEntriesReadInfo() const override { return m_listing->HeldEntriesReadInfo(); }
     bool RemoveEntryFolder() override { return m_listing->RemoveEntryFolder(); }
     bool ReadEntryInfo(EntryInfo& info) override { return m_listing->ReadEntryInfo(info); }
     bool TrashEntry() override { return m_listing->TrashEntry(); }

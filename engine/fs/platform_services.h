@@ -49,6 +49,14 @@ public:
     virtual bool RemoveEntryFolder() = 0;
     // The system's reason why the last of them failed.
     virtual CString LastError() const = 0;
+    // As the listing's call of the same name, on the entry held; false
+    // where the platform's held entries cannot (FolderListing::
+    // HeldEntriesReadInfo), and once let go of.
+    virtual bool ReadEntryInfo(EntryInfo& info)
+    {
+        (void)info;
+        return false;
+    }
     // The open folder the entry lies in: the same for every entry held
     // from one listing, and another open folder's for none while one of
     // them is held.
@@ -83,6 +91,9 @@ public:
     // The listing may then move on, or go; what the held entry acts on is
     // the entry this listing found, in the folder it has open.
     virtual std::unique_ptr<HeldEntry> HoldEntry() = 0;
+    // Whether the entries it holds can read their EntryInfo themselves,
+    // on the thread that acts on them.
+    virtual bool HeldEntriesReadInfo() const { return false; }
     // The current entry's length and modification time, the entry itself
     // and never a link's target; false when they cannot be read.
     virtual bool ReadEntryInfo(EntryInfo& info) = 0;

@@ -39,6 +39,14 @@ public:
     bool DeleteEntryFile() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), 0)); }
     bool RemoveEntryFolder() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), AT_REMOVEDIR)); }
     CString LastError() const override { return m_lastError; }
+    bool ReadEntryInfo(EntryInfo& info) override
+    {
+        struct stat entry;
+        if (!m_folder || ::fstatat(m_folder->fd, m_name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        info.bytes = static_cast<std::uint64_t>(entry.st_size);
+        info.modified = static_cast<std::int64_t>(entry.st_mtime);
+        return true;
+    }
     const void* Folder() const override { return m_folder.get(); }
     void LetGo() override { m_folder.reset(); }
 
@@ -147,6 +155,7 @@ public:
     bool RemoveEntryFolder() override { return Succeeded(::unlinkat(m_fd, m_name, AT_REMOVEDIR)); }
 
     std::unique_ptr<HeldEntry> HoldEntry() override { return std::make_unique<PosixHeldEntry>(m_folder, m_name); }
+    bool HeldEntriesReadInfo() const override { return true; }
 
     bool ReadEntryInfo(EntryInfo& info) override
     {

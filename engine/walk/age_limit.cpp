@@ -36,7 +36,7 @@ private:
 // too: what cannot be shown to be old enough is left alone.
 bool CleaningEngine::OldEnough(FolderListing& folder, EntryInfo& entry)
 {
-    if (!m_rules.ReadsEntryInfo()) return true;
+    if (!m_rules.LimitsAge() && (!m_rules.MeasuresSizes() || m_disposal->MeasuresFiles(folder))) return true;
     bool known = folder.ReadEntryInfo(entry);
     return !m_rules.LimitsAge() || (known && m_rules.OldEnough(entry));
 }

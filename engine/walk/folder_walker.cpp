@@ -208,7 +208,7 @@ void CleaningEngine::PurgeFile(FolderListing& folder)
     ActionReport report = ReportOf(CleaningAction::RemoveFile, folder.GetFilePath());
     if (m_rules.GuardKeepsFile(report.path, EntryPlace::BuildOutput)) return;
     EntryInfo entry;
-    if (m_rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
+    if (m_rules.MeasuresSizes() && !m_disposal->MeasuresFiles(folder)) folder.ReadEntryInfo(entry);
     report.bytes = entry.bytes;
     // A log that can no longer be written stops the deleting at once.
     if (AddLogLine(LineFor(CleaningAction::RemoveFile, report.path)))
