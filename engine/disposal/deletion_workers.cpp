@@ -289,7 +289,8 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
         lock.unlock();
         for (Taken& taken : batch) {
             if (m_halted) break;
-            const bool done = Act(*taken.entry, DeletionJob::Action::DeleteFile, taken.measure, taken.reason, taken.bytes);
+            const bool done = Act(*taken.entry, DeletionJob::Action::DeleteFile, taken.measure, taken.reason,
+                                  taken.bytes);
             taken.result = done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed;
         }
         // Outside the lock: the folder may close. One not started is let

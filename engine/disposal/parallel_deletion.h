@@ -30,10 +30,7 @@ public:
     DisposalKind Kind() const override { return DisposalKind::Delete; }
     void DisposeOfFile(FolderListing& folder, ActionReport report) override;
     std::uint64_t ActionsSoFar() const override { return m_handedOut; }
-    bool MeasuresFiles(const FolderListing& folder) const override
-    {
-        return m_measure && folder.HeldEntriesReadInfo();
-    }
+    bool MeasuresFiles(const FolderListing& folder) const override { return m_measure && folder.HeldEntriesReadInfo(); }
     void RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t contents) override;
     void RemoveEmptiedFolder(FolderListing& parent, std::uint64_t contents) override;
     bool Settle() override;

@@ -266,7 +266,7 @@ private:
     std::shared_ptr<OpenFolder> m_folder;  // closed once the held entries are done too
     const int m_fd;                        // m_folder's
     std::shared_ptr<WalkPath> m_path;
-    FolderReader m_reader;  // lent one of m_path's buffers
+    FolderReader m_reader;       // lent one of m_path's buffers
     std::size_t m_prefixLength;  // m_path's first bytes that are this folder's
     PosixTrash* m_trash;
     CString m_name;

@@ -55,11 +55,11 @@ private:
     const int m_fd;
     ListingBuffers& m_buffers;
     std::unique_ptr<char[]> m_buffer;
-    std::size_t m_filled = 0;   // bytes of entries in the buffer
-    std::size_t m_next = 0;     // where the entry after the current one begins
-    bool m_fromStart = true;    // the buffer still holds the first entries read
-    bool m_ended = false;       // a read found the end
-    int m_error = 0;            // errno of a failed read
+    std::size_t m_filled = 0;  // bytes of entries in the buffer
+    std::size_t m_next = 0;    // where the entry after the current one begins
+    bool m_fromStart = true;   // the buffer still holds the first entries read
+    bool m_ended = false;      // a read found the end
+    int m_error = 0;           // errno of a failed read
     const char* m_name = nullptr;
     unsigned char m_type = 0;
     ino_t m_inode = 0;

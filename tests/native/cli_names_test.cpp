@@ -141,8 +141,8 @@ TEST(NamesTest, TheDocumentedFormsOfALineFeedAndAnEscapeSequence)
 TEST(NamesTest, AFolderPartFoundPlainBeforeLeavesTheRestChecked)
 {
     TempTree tree;
-    for (const char* file : {"plain/a.obj", "plain/sub\tfolder/b.obj", "plain/sub\tfolder/deeper/c.obj",
-                             "plain\"x/d.obj", "plain/e.obj"})
+    for (const char* file :
+         {"plain/a.obj", "plain/sub\tfolder/b.obj", "plain/sub\tfolder/deeper/c.obj", "plain\"x/d.obj", "plain/e.obj"})
         tree.file(file);
     ProcessResult result = RunTarnwick({"--jobs", "1", tree.root()});
     EXPECT_EQ(result.status, 0) << result.err;

@@ -489,7 +489,8 @@ TEST(DeletionWorkersTest, AMeasuredDeletionTellsTheLengthStartedOrNot)
     PosixFileSystem files;
     for (bool stopFirst : {false, true}) {
         if (stopFirst)
-            for (int i = 0; i < kFiles; ++i) tree.file("t/" + Name(i), std::string(static_cast<std::size_t>(100 + i), 'x'));
+            for (int i = 0; i < kFiles; ++i)
+                tree.file("t/" + Name(i), std::string(static_cast<std::size_t>(100 + i), 'x'));
         auto held = HoldAll(files, tree.path("t"));
         Outcomes outcomes;
         DeletionWorkers workers(2, 64);
