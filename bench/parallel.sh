@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # The parallel cleaning benchmark (not a test; CI never runs it).
 #
-# Cleans fresh copies of one generated workspace (many small folders and a
-# few huge ones) on a private tmpfs and on a loop-mounted ext4 image
-# (mounted without discard), with the single-thread floor cleaner
-# (floor_cleaner.c, which logs as tarnwick does), the parallel floor
-# (parallel_floor.c, N threads, no log), tarnwick, and tarnwick --jobs N
-# once the program has that option. Every run's remaining tree must be the
-# generator's list of what stays. Prints, per file system, the median wall
-# and processor times and their ratios to the single-thread floor, both of
-# the medians and per round (each round runs every cleaner once, in an
-# order rotated per round, so a slow phase of the machine weighs on all).
+# Cleans fresh copies of generated trees (a workspace of many small
+# folders and a few huge ones, and a tree of small folders alone) on a
+# private tmpfs and on a loop-mounted ext4 image (mounted without discard),
+# with the single-thread floor cleaner (floor_cleaner.c, which logs as
+# tarnwick does), the parallel floor (parallel_floor.c, N threads, no log),
+# the reference cleaners of $TARNWICK_PERF (cleanref.c, the least a single
+# thread does, and parclean2.c, the same ordered log on several threads),
+# tarnwick and tarnwick --jobs N, a dry run of each, and tarnwick --json.
+# Every deleting run's remaining tree must be the generator's list of what
+# stays. Prints, per tree and file system, the median wall and processor
+# times and their ratios to the single-thread floor, both of the medians
+# and per round (each round runs every cleaner once, in an order rotated
+# per round, so a slow phase of the machine weighs on all).
 #
 # The ext4 image and the tmpfs need root (mount); without it the ext4 cases
 # are skipped with a message and the tmpfs cases run in /dev/shm.
 #
-# With --today BINARY, a build of tarnwick to compare --jobs 1 with (the
-# program before deletion on several threads): its row is "today".
+# With --today BINARY, an earlier build of tarnwick to compare with: its
+# rows are "todayN" (--jobs N), "today-n" and "today-json8".
+# --cleaners "NAME ..." runs only those rows (the floor always runs).
+# The references come from TARNWICK_PERF (default ../shared/perf beside
+# the project): without them their rows are left out, with a note.
 #
-# usage: bench/parallel.sh [--entries N] [--huge N] [--reps N] [--jobs "1 2 4 8 15"] [--fs "tmpfs ext4"] [--today BINARY]
+# usage: bench/parallel.sh [--entries N] [--huge N] [--reps N] [--jobs "1 2 4 8 15"] [--fs "tmpfs ext4"]
+#                          [--trees "workspace small"] [--cleaners "NAME ..."] [--today BINARY]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,7 +35,10 @@ huge=4
 reps=5
 jobs="1 2 4 8 15"
 filesystems="tmpfs ext4"
+trees="workspace small"
+only=
 today=
+perf=${TARNWICK_PERF:-$(dirname "$repo")/shared/perf}
 while [ $# -gt 0 ]; do
   case $1 in
     --entries) entries=$2; shift 2 ;;
@@ -36,8 +46,10 @@ while [ $# -gt 0 ]; do
     --reps) reps=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --fs) filesystems=$2; shift 2 ;;
+    --trees) trees=$2; shift 2 ;;
+    --cleaners) only=$2; shift 2 ;;
     --today) today=$2; shift 2 ;;
-    *) echo "usage: bench/parallel.sh [--entries N] [--huge N] [--reps N] [--jobs \"1 2 4 8 15\"] [--fs \"tmpfs ext4\"] [--today BINARY]" >&2; exit 2 ;;
+    *) echo "usage: bench/parallel.sh [--entries N] [--huge N] [--reps N] [--jobs \"1 2 4 8 15\"] [--fs \"tmpfs ext4\"] [--trees \"workspace small\"] [--cleaners \"NAME ...\"] [--today BINARY]" >&2; exit 2 ;;
   esac
 done
 
@@ -108,17 +120,52 @@ pfloor=$scratch/parallel_floor
 cc -O2 -Wall -Wextra -o "$floor" "$here/floor_cleaner.c"
 cc -O2 -Wall -Wextra -pthread -o "$pfloor" "$here/parallel_floor.c"
 
+# The references, when they are there.
+cref=$scratch/cleanref
+pc2=$scratch/parclean2
+has_refs=false
+if [ -f "$perf/cleanref.c" ] && [ -f "$perf/parclean2.c" ] && [ -f "$perf/gen_tree.py" ]; then
+  cc -O2 -Wall -Wextra -o "$cref" "$perf/cleanref.c"
+  cc -O2 -Wall -Wextra -pthread -o "$pc2" "$perf/parclean2.c"
+  has_refs=true
+else
+  echo "no reference cleaners in $perf (TARNWICK_PERF): the cref and parclean2 rows and the small-folder tree are left out"
+fi
+
 # The tarnwick rows with --jobs come once the program has the option.
 has_jobs=false
 "$tarnwick" --help 2>/dev/null | grep -q -- '--jobs' && has_jobs=true
-cleaners=(floor tarnwick)
-[ -n "$today" ] && cleaners+=(today)
+cleaners=(floor tarnwick tarnwick-n)
+$has_refs && cleaners+=(cref cref-n)
 for n in $jobs; do cleaners+=("pfloor$n"); done
+if $has_refs; then
+  for n in $jobs; do cleaners+=("parclean2-$n"); done
+  cleaners+=(parclean2-8a4)
+fi
 if $has_jobs; then
   for n in $jobs; do cleaners+=("tarnwick$n"); done
+  cleaners+=(tarnwick-json8)
 else
   echo "tarnwick has no --jobs yet: its rows are left out"
 fi
+if [ -n "$today" ]; then
+  for n in $jobs; do cleaners+=("today$n"); done
+  cleaners+=(today-n today-json8)
+fi
+if [ -n "$only" ]; then
+  chosen=(floor)
+  for name in $only; do
+    [ "$name" = floor ] && continue
+    printf '%s\n' "${cleaners[@]}" | grep -qx -- "$name" || fail "no cleaner $name here (${cleaners[*]})"
+    chosen+=("$name")
+  done
+  cleaners=("${chosen[@]}")
+fi
+# A dry run changes nothing: its tree is not compared.
+dry() { case $1 in *-n) return 0 ;; *) return 1 ;; esac; }
+# Whether the run's tree is not compared: a dry run's, and a reference's on
+# the workspace, whose links to folders the references delete as files.
+unchecked() { dry "$1" || { [ "$2" = workspace ] && case $1 in cref* | parclean2*) true ;; *) false ;; esac; }; }
 
 listing() { (cd "$1" && LC_ALL=C find . -mindepth 1 -printf '%y %P\n' | LC_ALL=C sort); }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); print (NR % 2) ? v[m] : (v[m] + v[m + 1]) / 2 }'; }
@@ -126,23 +173,56 @@ median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { m = int((N
 # run CLEANER TREE LOG: one cleaning, timed; writes "wall cpu" to $scratch/result.
 run() {
   local name=$1 tree=$2 log=$3 timing=$scratch/timing
+  local timed=(/usr/bin/time -o "$timing" -f '%e %U %S')
   case $name in
-    floor) /usr/bin/time -o "$timing" -f '%e %U %S' "$floor" "$tree" >"$log" ;;
-    tarnwick) /usr/bin/time -o "$timing" -f '%e %U %S' "$tarnwick" "$tree" >"$log" ;;
-    today) /usr/bin/time -o "$timing" -f '%e %U %S' "$today" "$tree" >"$log" ;;
-    pfloor*) /usr/bin/time -o "$timing" -f '%e %U %S' "$pfloor" "${name#pfloor}" "$tree" >"$log" ;;
-    tarnwick*) /usr/bin/time -o "$timing" -f '%e %U %S' "$tarnwick" --jobs "${name#tarnwick}" "$tree" >"$log" ;;
+    floor) "${timed[@]}" "$floor" "$tree" >"$log" ;;
+    cref) "${timed[@]}" "$cref" "$tree" >"$log" 2>/dev/null ;;
+    cref-n) "${timed[@]}" "$cref" -n "$tree" >"$log" 2>/dev/null ;;
+    parclean2-8a4) "${timed[@]}" "$pc2" -j 8 -a 4 -l "$log" "$tree" 2>/dev/null ;;
+    parclean2-*) "${timed[@]}" "$pc2" -j "${name#parclean2-}" -l "$log" "$tree" 2>/dev/null ;;
+    tarnwick) "${timed[@]}" "$tarnwick" "$tree" >"$log" ;;
+    tarnwick-n) "${timed[@]}" "$tarnwick" -n "$tree" >"$log" ;;
+    tarnwick-json8) "${timed[@]}" "$tarnwick" --json --jobs 8 "$tree" >"$log" ;;
+    today-n) "${timed[@]}" "$today" -n "$tree" >"$log" ;;
+    today-json8) "${timed[@]}" "$today" --json --jobs 8 "$tree" >"$log" ;;
+    today*) "${timed[@]}" "$today" --jobs "${name#today}" "$tree" >"$log" ;;
+    pfloor*) "${timed[@]}" "$pfloor" "${name#pfloor}" "$tree" >"$log" ;;
+    tarnwick*) "${timed[@]}" "$tarnwick" --jobs "${name#tarnwick}" "$tree" >"$log" ;;
   esac
   awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$timing" >"$scratch/result"
 }
 
-bench_on() {
-  local fs=$1
-  place_on "$fs" || { echo; echo "== $fs: skipped (the loop-mounted image needs root) =="; return 0; }
+# make_tree KIND MASTER EXPECTED: generates the tree and the listing of what stays.
+make_tree() {
+  case $1 in
+    workspace)
+      python3 "$here/make_workspace.py" --entries "$entries" --huge "$huge" "$2" "$3" | sed 's/^/generated: /' ;;
+    small)
+      python3 "$perf/gen_tree.py" build "$2" --preset large --seed 1 | sed 's/^/generated: /'
+      # Its list of what stays, as listing() writes it (the tree has no links).
+      sed -e 's|^\(.*\)/$|d \1|' -e t -e 's|^|f |' "$2.expected" | LC_ALL=C sort >"$3"
+      rm "$2.expected" ;;
+  esac
+}
+
+# median_of NAME wall|cpu: the median of the row's runs, empty for none.
+median_of() {
+  local -n of=$2
+  [ -n "${of[$1]:-}" ] && echo "${of[$1]}" | median
+}
+
+# target TEXT A B MOST: whether A / B is at most MOST.
+target() {
+  [ -n "$2" ] && [ -n "$3" ] || return 0
+  awk -v t="$1" -v a="$2" -v b="$3" -v m="$4" 'BEGIN { printf "  %s  %s %.3fx (at most %s)\n", a / b <= m ? "ok  " : "MISS", t, a / b, m }'
+}
+
+bench_tree() {
+  local fs=$1 kind=$2
   local master=$place/master expected=$place/expected.txt tree=$place/run
   echo
-  echo "== $fs ($place) =="
-  python3 "$here/make_workspace.py" --entries "$entries" --huge "$huge" "$master" "$expected" | sed 's/^/generated: /'
+  echo "== $kind tree on $fs ($place) =="
+  make_tree "$kind" "$master" "$expected"
   declare -A wall cpu
   local name round i
   for ((round = 0; round < reps; round++)); do
@@ -153,9 +233,9 @@ bench_on() {
       mkdir "$tree"
       tar -C "$master" -cf - . | tar -C "$tree" -xf -
       sync
-      run "$name" "$tree" "$place/log.$name" || fail "$name failed on $fs"
+      run "$name" "$tree" "$place/log.$name" || dry "$name" || fail "$name failed on $fs"
       read -r w c <"$scratch/result"
-      listing "$tree" | cmp -s - "$expected" || fail "$name left a different tree on $fs"
+      unchecked "$name" "$kind" || listing "$tree" | cmp -s - "$expected" || fail "$name left a different tree on $fs"
       wall[$name]+="$w "
       cpu[$name]+="$c "
     done
@@ -176,25 +256,34 @@ bench_on() {
     awk -v n="$name" -v w="$w" -v fw="$floor_wall" -v r="$per_round" -v c="$c" -v fc="$floor_cpu" \
       'BEGIN { printf "| %s | %.3f | %.3f | %.3f | %.2f | %.3f |\n", n, w, w / fw, r, c, c / fc }'
   done
-  if $has_jobs; then
-    local j8 p8 j8cpu
-    j8=$(echo "${wall[tarnwick8]:-}" | median)
-    p8=$(echo "${wall[pfloor8]:-}" | median)
-    j8cpu=$(echo "${cpu[tarnwick8]:-}" | median)
-    if [ -n "$j8" ] && [ -n "$p8" ]; then
-      echo "targets on $fs:"
-      awk -v a="$j8" -v b="$floor_wall" 'BEGIN { printf "  %s  --jobs 8 wall %.3fx the floor (at most 0.40)\n", a / b <= 0.40 ? "ok  " : "MISS", a / b }'
-      awk -v a="$j8" -v b="$p8" 'BEGIN { printf "  %s  --jobs 8 wall %.3fx the parallel floor with 8 (at most 1.3)\n", a / b <= 1.3 ? "ok  " : "MISS", a / b }'
-      awk -v a="$j8cpu" -v b="$floor_cpu" 'BEGIN { printf "  %s  --jobs 8 cpu %.3fx the floor (at most 1.6)\n", a / b <= 1.6 ? "ok  " : "MISS", a / b }'
-    fi
-    local j1 t
-    j1=$(echo "${wall[tarnwick1]:-}" | median)
-    t=$(echo "${wall[today]:-}" | median)
-    if [ -n "$j1" ] && [ -n "$t" ]; then
-      awk -v a="$j1" -v b="$t" 'BEGIN { printf "  %s  --jobs 1 wall %.3fx today (at most 1.03)\n", a / b <= 1.03 ? "ok  " : "MISS", a / b }'
-    fi
-  fi
+  echo "targets, $kind tree on $fs:"
+  target "--jobs 8 wall / the floor" "$(median_of tarnwick8 wall)" "$floor_wall" 0.40
+  target "--jobs 8 wall / pfloor8" "$(median_of tarnwick8 wall)" "$(median_of pfloor8 wall)" 1.3
+  target "--jobs 8 wall / parclean2 -j 8" "$(median_of tarnwick8 wall)" "$(median_of parclean2-8 wall)" 1.15
+  target "--jobs 8 cpu / parclean2 -j 8" "$(median_of tarnwick8 cpu)" "$(median_of parclean2-8 cpu)" 1.3
+  target "--jobs 1 wall / the floor" "$(median_of tarnwick1 wall)" "$floor_wall" 1.05
+  target "-n wall / cleanref -n" "$(median_of tarnwick-n wall)" "$(median_of cref-n wall)" 1.4
+  target "--json --jobs 8 wall / --jobs 8" "$(median_of tarnwick-json8 wall)" "$(median_of tarnwick8 wall)" 1.25
+  for name in "${cleaners[@]}"; do
+    case $name in today*) ;; *) continue ;; esac
+    local now=tarnwick${name#today}
+    [ "$name" = today-n ] && now=tarnwick-n
+    [ "$name" = today-json8 ] && now=tarnwick-json8
+    target "$now wall / $name" "$(median_of "$now" wall)" "$(median_of "$name" wall)" 1.03
+  done
   rm -rf "$master" "$tree"
+}
+
+bench_on() {
+  local fs=$1 kind
+  place_on "$fs" || { echo; echo "== $fs: skipped (the loop-mounted image needs root) =="; return 0; }
+  for kind in $trees; do
+    if [ "$kind" = small ] && ! $has_refs; then
+      echo "== small tree: skipped (no gen_tree.py in $perf) =="
+      continue
+    fi
+    bench_tree "$fs" "$kind"
+  done
 }
 
 for fs in $filesystems; do bench_on "$fs"; done

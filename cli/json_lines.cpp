@@ -56,13 +56,21 @@ std::string ActionOf(const ActionReport& report)
 
 }  // namespace
 
-std::string JsonString(const std::string& text)
+namespace {
+
+// `text`, UTF-8, as the inside of a JSON string: runs of printable ASCII
+// go in whole, the rest a character at a time.
+void AppendJsonText(std::string& json, const std::string& bytes)
 {
     static const char hex[] = "0123456789abcdef";
-    const std::string bytes = SystemTextAsUtf8(text);
-    std::string json = "\"";
     const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t plain = i;
+        while (plain < bytes.size() && s[plain] >= 0x20 && s[plain] < 0x80 && s[plain] != '"' && s[plain] != '\\')
+            ++plain;
+        json.append(bytes, i, plain - i);
+        i = plain;
+        if (i == bytes.size()) break;
         unsigned char c = s[i];
         std::size_t length = Utf8Length(s + i, bytes.size() - i);
         if (length == 0) {
@@ -89,32 +97,68 @@ std::string JsonString(const std::string& text)
             i += length;
         }
     }
-    return json + "\"";
 }
 
+void AppendJsonString(std::string& json, const std::string& text)
+{
+    json += '"';
+    AppendJsonText(json, SystemTextAsUtf8(text));
+    json += '"';
+}
+
+// ,"name":value
+void AppendField(std::string& object, const char* name, const char* value)
+{
+    object += ",\"";
+    object += name;
+    object += "\":";
+    object += value;
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text)
+{
+    std::string json;
+    json.reserve(text.size() + 2);
+    AppendJsonString(json, text);
+    return json;
+}
+
+// Built in one string: an object is written for every action.
 void JsonLines::Action(const ActionReport& report)
 {
     const bool file = report.action == CleaningAction::RemoveFile;
     const ProfileRuleInfo* rule = InfoOf(report.rule);
-    std::string object = "{\"action\":" + ActionOf(report);
-    object += Field("path", JsonString(report.path.str()));
-    if (file)
-        object += Field("category", JsonString(report.category ? report.category->name
-                                               : rule          ? rule->name
-                                                               : "build-output"));
-    else
-        object += Field("files", Number(report.files));
-    if (!file && rule) object += Field("rule", JsonString(rule->name));
-    object += Field("bytes", Number(report.bytes));
-    if (report.disposal == DisposalKind::Preview) object += Field("dry_run", "true");
-    if (report.withFolder) object += Field("with_folder", "true");
-    object += Field("ok", report.ok ? "true" : "false");
+    std::string object;
+    object.reserve(160 + report.path.str().size());
+    object += "{\"action\":";
+    object += ActionOf(report);
+    object += ",\"path\":";
+    AppendJsonString(object, report.path.str());
+    if (file) {
+        object += ",\"category\":";
+        AppendJsonString(object, report.category ? report.category->name : rule ? rule->name : "build-output");
+    } else {
+        AppendField(object, "files", Number(report.files).c_str());
+    }
+    if (!file && rule) {
+        object += ",\"rule\":";
+        AppendJsonString(object, rule->name);
+    }
+    AppendField(object, "bytes", Number(report.bytes).c_str());
+    if (report.disposal == DisposalKind::Preview) AppendField(object, "dry_run", "true");
+    if (report.withFolder) AppendField(object, "with_folder", "true");
+    AppendField(object, "ok", report.ok ? "true" : "false");
     // Not attempted is no failure: it has no reason, but an outcome of its own.
-    if (!report.attempted)
-        object += Field("outcome", "\"not_attempted\"");
-    else if (!report.ok)
-        object += Field("error", JsonString(report.error.str()));
-    Write(object + "}");
+    if (!report.attempted) {
+        AppendField(object, "outcome", "\"not_attempted\"");
+    } else if (!report.ok) {
+        object += ",\"error\":";
+        AppendJsonString(object, report.error.str());
+    }
+    object += '}';
+    Write(object);
 }
 
 void JsonLines::Unlistable(const CString& path, const std::string& message, const std::string& reason)

@@ -206,6 +206,8 @@ void CleanOne(const CommandLine& line, OpenedFolder& folder, const RunModes& run
         rules.ignoredOnly = line.ignoredOnly;
         tracked = std::make_unique<TrackedFiles>(folder.given->path, files.Separator(), files.NamesIgnoreCase(), rules,
                                                  parts.reporter);
+        // A folder whose listing holds no .git is not asked of the system.
+        tracked->AskListingsFirst([&files](const std::string& name) { return files.ListedGitEntry(name); });
     }
     RunModes modes = runModes;
     modes.excludes = folder.given->excludes;

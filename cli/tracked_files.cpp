@@ -114,7 +114,7 @@ int TrackedFiles::RepositoryOf(std::string_view folder)
         if (next == std::string::npos) next = folder.size();
         const std::string inner(folder.substr(0, next));
         int repository = m_levels.back().repository;
-        if (GitCommand::HoldsGitEntry(inner.c_str())) repository = Load(inner, GitCommand::RealParent(inner.c_str()));
+        if (HoldsGitEntry(inner)) repository = Load(inner, GitCommand::RealParent(inner.c_str()));
         m_levels.push_back({next, repository});
         at = next;
     }
@@ -253,6 +253,14 @@ std::string TrackedFiles::RelativeKey(const Repository& repository, const std::s
 {
     const std::string relative = Relative(repository, path);
     return m_ignoreCase || repository.ignoreCase ? Fold(relative) : relative;
+}
+
+// A folder whose listing holds no .git has none; any other is asked of
+// the system as the top's work tree is.
+bool TrackedFiles::HoldsGitEntry(const std::string& folder) const
+{
+    if (m_listed && m_listed(folder) == Presence::Absent) return false;
+    return GitCommand::HoldsGitEntry(folder.c_str());
 }
 
 bool TrackedFiles::IsGitPointer(const std::string& path) const

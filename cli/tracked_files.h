@@ -25,11 +25,13 @@
 // a deep tree costs memory in proportion to its depth, not to its square.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../engine/fs/platform_services.h"
 #include "../engine/request/entry_guard.h"
 
 enum class KeptReason {
@@ -64,6 +66,10 @@ public:
     // How the walk spells the top folder (WalkWatch), heard before any
     // question: the walk's paths begin with it. Until then every file stays.
     void SetTopSpelling(const CString& spelling);
+    // Where the guard first asks whether a folder holds a .git entry: the
+    // walk's listing of it, which can tell without a system call. The
+    // system is asked only where the answer is not Absent.
+    void AskListingsFirst(std::function<Presence(const std::string&)> listed) { m_listed = std::move(listed); }
 
     bool KeepsFile(const CString& path, EntryPlace place) override;
     bool KeepsFolder(const CString& path) override;
@@ -101,12 +107,14 @@ private:
     std::string Relative(const Repository& repository, const std::string& path) const;
     std::string RelativeKey(const Repository& repository, const std::string& path) const;
     bool IsGitPointer(const std::string& path) const;
+    bool HoldsGitEntry(const std::string& folder) const;
 
     CString m_top;
     char m_separator;
     bool m_ignoreCase;
     Rules m_rules;
     GuardListener& m_listener;
+    std::function<Presence(const std::string&)> m_listed;
     bool m_placed = false;
     std::string m_chain;  // the deepest folder asked about so far
     std::vector<Level> m_levels;

@@ -9,6 +9,12 @@ public:
         : ForwardingListing(std::move(listing)), m_watch(watch), m_top(top)
     {
     }
+    ~WatchedListing() override
+    {
+        if (!m_top) m_watch.Closed(Wrapped());
+    }
+    WatchedListing(const WatchedListing&) = delete;
+    WatchedListing& operator=(const WatchedListing&) = delete;
 
     bool FindNextEntry() override
     {
@@ -18,7 +24,9 @@ public:
     }
     std::unique_ptr<FolderListing> OpenSubfolder() override
     {
-        return Wrap(ForwardingListing::OpenSubfolder(), m_watch, false);
+        std::unique_ptr<FolderListing> sub = Wrap(ForwardingListing::OpenSubfolder(), m_watch, false);
+        if (sub) m_watch.Opened(GetFilePath().str(), static_cast<WatchedListing&>(*sub).Wrapped());
+        return sub;
     }
 
     static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
@@ -35,6 +43,38 @@ private:
 std::unique_ptr<FolderListing> WalkWatch::OpenFolder(const CString& path)
 {
     return WatchedListing::Wrap(m_files.OpenFolder(path), *this, true);
+}
+
+void WalkWatch::Opened(const std::string& folder, FolderListing& listing)
+{
+    // The walk goes depth first, so a folder opened lies in the one opened
+    // last; one that does not (no walk of this program's) starts afresh,
+    // and the folders before it are asked of the system.
+    if (!m_open.empty()) {
+        const std::size_t outer = m_open.back().length;
+        if (folder.size() <= outer || folder.compare(0, outer, m_chain, 0, outer) != 0 ||
+            folder[outer] != m_files.Separator())
+            m_open.clear();
+    }
+    m_chain = folder;
+    m_open.push_back({folder.size(), &listing});
+}
+
+void WalkWatch::Closed(const FolderListing& listing)
+{
+    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
+        if (it->listing == &listing) {
+            m_open.erase(std::next(it).base());
+            return;
+        }
+}
+
+Presence WalkWatch::ListedGitEntry(const std::string& folder) const
+{
+    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
+        if (it->length == folder.size() && m_chain.compare(0, it->length, folder) == 0)
+            return it->listing->ListsEntry(".git");
+    return Presence::Unknown;
 }
 
 void WalkWatch::Saw(const FolderListing& listing, bool top)

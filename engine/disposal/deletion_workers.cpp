@@ -245,12 +245,14 @@ void DeletionWorkers::RunReady(std::unique_lock<std::mutex>& lock)
     // The slot stays where it is: the window only loses its finished front.
     HeldEntry& entry = *slot.job.entry;
     const DeletionJob::Action action = slot.job.action;
+    const bool measure = slot.job.measure;
     lock.unlock();
     CString reason;
-    const bool done = Act(entry, action, reason);
+    std::uint64_t bytes = 0;
+    const bool done = Act(entry, action, measure, reason, bytes);
     entry.LetGo();  // its folder may close now, before the outcome is handed back
     lock.lock();
-    Finish(sequence, done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed, reason);
+    Finish(sequence, done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed, reason, bytes);
     AfterFinishing(lock, TakeReleased());
 }
 
@@ -270,8 +272,10 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
     struct Taken {
         std::uint64_t sequence;
         HeldEntry* entry;
+        bool measure;
         DeletionOutcome::Result result;
         CString reason;
+        std::uint64_t bytes;
     };
     std::vector<Taken> batch;
     for (;;) {
@@ -279,27 +283,37 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
             const std::uint64_t sequence = TakeQueued(lane);
             Slot& slot = At(sequence);
             slot.state = State::Running;
-            batch.push_back(Taken{sequence, slot.job.entry.get(), DeletionOutcome::Result::NotStarted, {}});
+            batch.push_back(
+                Taken{sequence, slot.job.entry.get(), slot.job.measure, DeletionOutcome::Result::NotStarted, {}, 0});
         }
         lock.unlock();
         for (Taken& taken : batch) {
             if (m_halted) break;
-            const bool done = Act(*taken.entry, DeletionJob::Action::RemoveFile, taken.reason);
+            const bool done = Act(*taken.entry, DeletionJob::Action::RemoveFile, taken.measure, taken.reason,
+                                  taken.bytes);
             taken.result = done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed;
         }
-        for (Taken& taken : batch) taken.entry->LetGo();  // outside the lock: the folder may close
+        // Outside the lock: the folder may close. One not started is let
+        // go of as it is recorded, once measured.
+        for (Taken& taken : batch)
+            if (taken.result != DeletionOutcome::Result::NotStarted) taken.entry->LetGo();
         lock.lock();
         const bool more = lane.HasQueued();
         if (!more) lane.taken = false;  // from here on its last Finish may end it: no more use of `lane`
-        for (Taken& taken : batch) Finish(taken.sequence, taken.result, taken.reason);
+        for (Taken& taken : batch) Finish(taken.sequence, taken.result, taken.reason, taken.bytes);
         batch.clear();
         AfterFinishing(lock, TakeReleased());
         if (!more) return;
     }
 }
 
-bool DeletionWorkers::Act(HeldEntry& entry, DeletionJob::Action action, CString& reason)
+// A measured entry's length is read on the worker, just before it goes,
+// rather than on the walk's thread.
+bool DeletionWorkers::Act(HeldEntry& entry, DeletionJob::Action action, bool measure, CString& reason,
+                          std::uint64_t& bytes)
 {
+    EntryInfo info;
+    if (measure && entry.ReadEntryInfo(info)) bytes = info.bytes;
     const bool done = action == DeletionJob::Action::RemoveFolder ? entry.RemoveEntryFolder() : entry.DeleteEntryFile();
     if (!done) reason = entry.LastError();
     return done;
@@ -327,9 +341,10 @@ void DeletionWorkers::WaitForProgress(std::unique_lock<std::mutex>& lock)
 
 // Under the lock: `sequence` has finished; so has, after a stop, a
 // removal that waited for it last, and so on outwards.
-void DeletionWorkers::Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason)
+void DeletionWorkers::Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason,
+                             std::uint64_t bytes)
 {
-    std::uint64_t waited = Record(sequence, result, reason);
+    std::uint64_t waited = Record(sequence, result, reason, bytes);
     while (waited != kNoJob) {
         if (!m_stopped) {
             m_ready.push_front(waited);
@@ -342,11 +357,18 @@ void DeletionWorkers::Finish(std::uint64_t sequence, DeletionOutcome::Result res
 
 // Under the lock: marks `sequence` finished. The removal that waited for
 // it, if it waits for nothing more now; otherwise kNoJob.
-std::uint64_t DeletionWorkers::Record(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason)
+std::uint64_t DeletionWorkers::Record(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason,
+                                      std::uint64_t bytes)
 {
     Slot& slot = At(sequence);
     slot.state = State::Finished;
-    slot.outcome = DeletionOutcome{sequence, result, reason};
+    slot.outcome = DeletionOutcome{sequence, result, reason, bytes};
+    // One a stop kept from starting still tells its length, as it would
+    // have had it been read on the walk's thread.
+    EntryInfo info;
+    if (result == DeletionOutcome::Result::NotStarted && slot.job.measure && slot.job.entry &&
+        slot.job.entry->ReadEntryInfo(info))
+        slot.outcome.bytes = info.bytes;
     if (slot.job.entry) slot.job.entry->LetGo();  // not started, or let go of already
     if (slot.job.lane != nullptr) {
         auto lane = m_lanes.find(slot.job.lane);

@@ -45,6 +45,8 @@ struct DeletionJob {
     // there up to itself (those submitted for the folder's contents), not
     // for those before: 0 makes it wait for every job before it.
     std::uint64_t after = 0;
+    // A deletion: its entry's length is read just before, for the outcome.
+    bool measure = false;
 };
 
 struct DeletionOutcome {
@@ -56,6 +58,7 @@ struct DeletionOutcome {
     std::uint64_t sequence = 0;  // as Submit returned it
     Result result = Result::NotStarted;
     CString reason;
+    std::uint64_t bytes = 0;  // a measured job's entry's length, when it could be read
 };
 
 class DeletionWorkers {
@@ -123,11 +126,13 @@ private:
     void Work();
     void RunReady(std::unique_lock<std::mutex>& lock);
     void RunLane(std::unique_lock<std::mutex>& lock);
-    static bool Act(HeldEntry& entry, DeletionJob::Action action, CString& reason);
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at each call
+    static bool Act(HeldEntry& entry, DeletionJob::Action action, bool measure, CString& reason, std::uint64_t& bytes);
     void AfterFinishing(std::unique_lock<std::mutex>& lock, bool released);
     void WaitForProgress(std::unique_lock<std::mutex>& lock);
-    void Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason);
-    std::uint64_t Record(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason);
+    void Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason, std::uint64_t bytes = 0);
+    std::uint64_t Record(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason,
+                         std::uint64_t bytes = 0);
     bool Hold(std::uint64_t sequence);
     // Whether a removal's wait ended since it was last asked.
     bool TakeReleased();

@@ -122,7 +122,9 @@ std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink)
         const std::size_t kInFlight = 131072;
         const std::size_t kFoldersPerWorker = 16;
         const auto workers = static_cast<std::size_t>(modes.jobs);
-        return std::make_unique<ParallelDeletion>(sink, modes.jobs, kInFlight, kFoldersPerWorker * workers);
+        // With an age limit the walk reads each file's date, and its length with it.
+        const bool measure = modes.measureSizes && !modes.limitAge;
+        return std::make_unique<ParallelDeletion>(sink, modes.jobs, kInFlight, kFoldersPerWorker * workers, measure);
     }
     return std::make_unique<Deletion>(sink);
 }

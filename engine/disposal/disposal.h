@@ -44,6 +44,13 @@ public:
     // the actions from there on are done, and waits for no others. 0
     // stands for every action before the removal.
     virtual std::uint64_t ActionsSoFar() const { return 0; }
+    // Whether the disposal reads the length of a file of `folder` itself,
+    // where it deletes it, and fills it in the report: then the walk does not.
+    virtual bool MeasuresFiles(const FolderListing& folder) const
+    {
+        (void)folder;
+        return false;
+    }
     // The current entry of `parent`, a build output folder whose contents
     // were disposed of: removed if it is empty now.
     virtual void RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t contents) = 0;

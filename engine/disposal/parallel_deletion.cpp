@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-ParallelDeletion::ParallelDeletion(ActionSink& sink, int workers, std::size_t bound, std::size_t folders)
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at the one call
+ParallelDeletion::ParallelDeletion(ActionSink& sink, int workers, std::size_t bound, std::size_t folders, bool measure)
     : Disposal(sink),
       m_workers(workers, bound, folders),
       m_take([this](const DeletionOutcome& outcome) { Take(outcome); }),
       m_batchBound(std::max<std::size_t>(1, std::min(kBatch, bound))),
-      m_batchLimit(std::min(kFirstBatch, m_batchBound))
+      m_batchLimit(std::min(kFirstBatch, m_batchBound)),
+      m_measure(measure)
 {
     m_batch.reserve(m_batchBound);
 }
@@ -48,10 +50,11 @@ void ParallelDeletion::Finish()
 void ParallelDeletion::HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent,
                                std::uint64_t after)
 {
-    m_pending.push_back(Pending{std::move(report), silent});
+    const bool measured = action == DeletionJob::Action::RemoveFile && !silent && MeasuresFiles(listing);
+    m_pending.push_back(Pending{std::move(report), silent, measured});
     std::unique_ptr<HeldEntry> entry = listing.HoldEntry();
     const void* lane = entry->Folder();
-    m_batch.push_back(DeletionJob{std::move(entry), action, lane, after});
+    m_batch.push_back(DeletionJob{std::move(entry), action, lane, after, measured});
     ++m_handedOut;
     if (m_batch.size() < m_batchLimit) return;
     HandOutBatch();
@@ -71,6 +74,7 @@ void ParallelDeletion::Take(const DeletionOutcome& outcome)
 {
     Pending pending = std::move(m_pending.front());
     m_pending.pop_front();
+    if (pending.measured) pending.report.bytes = outcome.bytes;
     // An action a stop kept from starting was not attempted, and is
     // reported so, in its turn: its line gets its answer.
     if (!pending.silent && outcome.result == DeletionOutcome::Result::NotStarted) {

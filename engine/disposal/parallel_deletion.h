@@ -21,12 +21,16 @@
 class ParallelDeletion : public Disposal {
 public:
     // `workers` threads; at most `bound` actions handed out and not yet
-    // reported, in at most `folders` folders.
-    ParallelDeletion(ActionSink& sink, int workers, std::size_t bound, std::size_t folders);
+    // reported, in at most `folders` folders. With `measure`, each file's
+    // length is read on the worker just before its deletion, where the
+    // folder's held entries can read it.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at the one call
+    ParallelDeletion(ActionSink& sink, int workers, std::size_t bound, std::size_t folders, bool measure = false);
 
     DisposalKind Kind() const override { return DisposalKind::Delete; }
     void DisposeOfFile(FolderListing& folder, ActionReport report) override;
     std::uint64_t ActionsSoFar() const override { return m_handedOut; }
+    bool MeasuresFiles(const FolderListing& folder) const override { return m_measure && folder.HeldEntriesReadInfo(); }
     void RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t contents) override;
     void RemoveEmptiedFolder(FolderListing& parent, std::uint64_t contents) override;
     bool Settle() override;
@@ -37,6 +41,7 @@ private:
     struct Pending {
         ActionReport report;
         bool silent;
+        bool measured;  // its length comes with the outcome
     };
     void HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent,
                  std::uint64_t after = 0);
@@ -58,4 +63,5 @@ private:
     const std::size_t m_batchBound;
     std::size_t m_batchLimit;
     bool m_stopped = false;
+    const bool m_measure;
 };

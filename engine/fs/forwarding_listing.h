@@ -24,6 +24,8 @@ public:
     bool RemoveEntryFolder() override { return m_listing->RemoveEntryFolder(); }
     std::unique_ptr<HeldEntry> HoldEntry() override { return m_listing->HoldEntry(); }
     bool ReadEntryInfo(EntryInfo& info) override { return m_listing->ReadEntryInfo(info); }
+    bool HeldEntriesReadInfo() const override { return m_listing->HeldEntriesReadInfo(); }
+    Presence ListsEntry(const CString& name) override { return m_listing->ListsEntry(name); }
     bool TrashEntry() override { return m_listing->TrashEntry(); }
     CString LastError() const override { return m_listing->LastError(); }
     bool ListingBroken() const override { return m_listing->ListingBroken(); }

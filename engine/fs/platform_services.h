@@ -26,6 +26,9 @@ enum class EntryKind {
     Unusable,  // a name this platform cannot act on, which the run names as a failure
 };
 
+// Whether a folder holds an entry of a name, as its listing can tell.
+enum class Presence { Present, Absent, Unknown };
+
 // What the listing knows of an entry, read only when asked: a run that
 // needs neither sizes nor dates makes no call for them.
 struct EntryInfo {
@@ -55,6 +58,14 @@ public:
     virtual bool RemoveEntryFolder() = 0;
     // The system's reason why the last of them failed.
     virtual CString LastError() const = 0;
+    // As the listing's call of the same name, on the entry held; false
+    // where the platform's held entries cannot (FolderListing::
+    // HeldEntriesReadInfo), and once let go of.
+    virtual bool ReadEntryInfo(EntryInfo& info)
+    {
+        (void)info;
+        return false;
+    }
     // The open folder the entry lies in: the same for every entry held
     // from one listing, and another open folder's for none while one of
     // them is held.
@@ -93,6 +104,9 @@ public:
     // The listing may then move on, or go; what the held entry acts on is
     // the entry this listing found, in the folder it has open.
     virtual std::unique_ptr<HeldEntry> HoldEntry() = 0;
+    // Whether the entries it holds can read their EntryInfo themselves,
+    // on the thread that acts on them.
+    virtual bool HeldEntriesReadInfo() const { return false; }
     // The current entry's length and modification time, the entry itself
     // and never a link's target; false when they cannot be read.
     virtual bool ReadEntryInfo(EntryInfo& info) = 0;
@@ -141,6 +155,15 @@ public:
     // that is no folder (a link itself, never followed), looked up
     // relative to the folder; false when it cannot be told.
     virtual bool HoldsFile(const CString& name) = 0;
+    // Whether the folder holds an entry called `name`, of any kind, told
+    // from the listing without a system call per name; Unknown when the
+    // listing cannot tell (the question is then the system's). The
+    // current entry stays current.
+    virtual Presence ListsEntry(const CString& name)
+    {
+        (void)name;
+        return Presence::Unknown;
+    }
     // Up to `most` bytes from the start of the current entry, a plain file
     // opened relative to the folder (never a link's target, never a pipe or
     // a device); false when it cannot be read.

@@ -1,5 +1,6 @@
 #include "file_system_posix.h"
 
+#include "folder_reader_posix.h"
 #include "trash_posix.h"
 
 #include <cerrno>
@@ -21,19 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Opens the folder behind `fd` for listing, taking ownership of `fd`.
-DIR* ListDescriptor(int fd)
-{
-    if (fd < 0) return nullptr;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        int reason = errno;  // the close must not change why it failed
-        ::close(fd);
-        errno = reason;
-    }
-    return dir;
-}
 
 // Where a folder lies against the folder the walk began with.
 enum class Mount { Same, Other, Unknown };
@@ -74,13 +62,12 @@ int OpenSubfolderAt(int folder, const char* name, Mount& mount)
 // An open folder, shared by its listing and the entries held from it: it
 // is closed when the last of them goes, on whichever thread that is.
 struct OpenFolder {
-    explicit OpenFolder(DIR* opened) : dir(opened), fd(::dirfd(opened)) {}
-    ~OpenFolder() { ::closedir(dir); }
+    explicit OpenFolder(int opened) : fd(opened) {}
+    ~OpenFolder() { ::close(fd); }
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
 
-    DIR* const dir;  // read by the listing's thread alone
-    const int fd;    // what every action is relative to, on any thread
+    const int fd;  // what every action is relative to, on any thread
 };
 
 // An entry held for a later action: the folder's descriptor and the name,
@@ -94,6 +81,14 @@ public:
     bool DeleteEntryFile() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), 0)); }
     bool RemoveEntryFolder() override { return Succeeded(::unlinkat(m_folder->fd, m_name.c_str(), AT_REMOVEDIR)); }
     CString LastError() const override { return m_lastError; }
+    bool ReadEntryInfo(EntryInfo& info) override
+    {
+        struct stat entry;
+        if (!m_folder || ::fstatat(m_folder->fd, m_name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        info.bytes = static_cast<std::uint64_t>(entry.st_size);
+        info.modified = static_cast<std::int64_t>(entry.st_mtime);
+        return true;
+    }
     const void* Folder() const override { return m_folder.get(); }
     void LetGo() override { m_folder.reset(); }
 
@@ -122,21 +117,25 @@ private:
 
 // The path of the folder being listed, shared by the listings of one walk:
 // each level keeps only where its own part ends, so a deep tree holds its
-// deepest path once instead of once per level.
+// deepest path once instead of once per level. And the buffers the
+// listings read into, passed on from one folder to the next.
 struct WalkPath {
     std::string text;
+    ListingBuffers buffers;
 };
 
 class PosixListing : public FolderListing {
 public:
     // `path` ends in the folder's absolute path and one '/'; `trash`, where
     // entries go in trash mode, may be null.
-    // `topDevice`: the device of the folder the walk began with; `mount`,
-    // where this folder lies against it.
-    PosixListing(DIR* dir, std::shared_ptr<WalkPath> path, PosixTrash* trash, dev_t topDevice, Mount mount)
-        : m_folder(std::make_shared<OpenFolder>(dir)),
-          m_dir(dir),
+    // `fd`, an open folder, becomes the listing's; `topDevice`: the device
+    // of the folder the walk began with; `mount`, where this folder lies
+    // against it.
+    PosixListing(int fd, std::shared_ptr<WalkPath> path, PosixTrash* trash, dev_t topDevice, Mount mount)
+        : m_folder(std::make_shared<OpenFolder>(fd)),
+          m_fd(fd),
           m_path(std::move(path)),
+          m_reader(fd, m_path->buffers),
           m_prefixLength(m_path->text.size()),
           m_trash(trash),
           m_topDevice(topDevice),
@@ -149,19 +148,16 @@ public:
 
     bool FindNextEntry() override
     {
-        // Only a null with errno set is a failed read; the end leaves errno alone.
-        errno = 0;
-        dirent* entry = ::readdir(m_dir);
-        if (entry == nullptr) {
-            if (errno != 0) {
+        if (!m_reader.Next()) {
+            if (m_reader.Error() != 0) {
                 m_broken = true;
-                m_lastError = std::strerror(errno);
+                m_lastError = std::strerror(m_reader.Error());
             }
             return false;
         }
-        m_name = entry->d_name;
-        m_ino = entry->d_ino;
-        m_kind = KindOf(entry->d_type);
+        m_name = m_reader.Name();
+        m_ino = m_reader.Inode();
+        m_kind = KindOf(m_reader.Type());
         return true;
     }
 
@@ -171,7 +167,7 @@ public:
 
     bool IsTrashFolder() override
     {
-        return m_kind == EntryKind::Folder && m_trash && m_trash->IsTrashFolder(::dirfd(m_dir), m_name, m_ino);
+        return m_kind == EntryKind::Folder && m_trash && m_trash->IsTrashFolder(m_fd, m_name, m_ino);
     }
 
     bool ListingBroken() const override { return m_broken; }
@@ -191,13 +187,8 @@ public:
         // O_NOFOLLOW: if the folder was replaced by a link since it was
         // listed, the open fails instead of leading elsewhere.
         Mount mount = Mount::Unknown;
-        int fd = OpenSubfolderAt(::dirfd(m_dir), m_name, mount);
+        int fd = OpenSubfolderAt(m_fd, m_name, mount);
         if (fd < 0) {
-            m_lastError = std::strerror(errno);
-            return nullptr;
-        }
-        DIR* dir = ListDescriptor(fd);
-        if (dir == nullptr) {
             m_lastError = std::strerror(errno);
             return nullptr;
         }
@@ -208,19 +199,20 @@ public:
         // Below another mount, everything is on another one.
         if (m_mount == Mount::Other) mount = Mount::Other;
         if (m_mount == Mount::Unknown && mount == Mount::Same) mount = Mount::Unknown;
-        return std::make_unique<PosixListing>(dir, m_path, m_trash, m_topDevice, mount);
+        return std::make_unique<PosixListing>(fd, m_path, m_trash, m_topDevice, mount);
     }
 
-    bool DeleteEntryFile() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, 0)); }
+    bool DeleteEntryFile() override { return Succeeded(::unlinkat(m_fd, m_name, 0)); }
 
-    bool RemoveEntryFolder() override { return Succeeded(::unlinkat(::dirfd(m_dir), m_name, AT_REMOVEDIR)); }
+    bool RemoveEntryFolder() override { return Succeeded(::unlinkat(m_fd, m_name, AT_REMOVEDIR)); }
 
     std::unique_ptr<HeldEntry> HoldEntry() override { return std::make_unique<PosixHeldEntry>(m_folder, m_name); }
+    bool HeldEntriesReadInfo() const override { return true; }
 
     bool ReadEntryInfo(EntryInfo& info) override
     {
         struct stat entry;
-        if (::fstatat(::dirfd(m_dir), m_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (::fstatat(m_fd, m_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
         info.bytes = static_cast<std::uint64_t>(entry.st_size);
         info.modified = static_cast<std::int64_t>(entry.st_mtime);
         return true;
@@ -232,34 +224,36 @@ public:
             m_lastError = "no trash was chosen for this run";
             return false;
         }
-        return m_trash->MoveToTrash(::dirfd(m_dir), m_name, CString(m_path->text.data(), m_prefixLength), m_lastError);
+        return m_trash->MoveToTrash(m_fd, m_name, CString(m_path->text.data(), m_prefixLength), m_lastError);
     }
 
     CString LastError() const override { return m_lastError; }
 
     std::unique_ptr<FolderListing> ListAgain() override
     {
-        DIR* dir = ListDescriptor(::openat(::dirfd(m_dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir == nullptr) {
+        int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
             m_lastError = std::strerror(errno);
             return nullptr;
         }
         // A path buffer of its own: its subfolders must not write over the walk's.
         auto path = std::make_shared<WalkPath>();
         path->text.assign(m_path->text, 0, m_prefixLength);
-        return std::make_unique<PosixListing>(dir, std::move(path), m_trash, m_topDevice, m_mount);
+        return std::make_unique<PosixListing>(fd, std::move(path), m_trash, m_topDevice, m_mount);
     }
 
     bool HoldsFile(const CString& name) override
     {
         struct stat info;
-        return ::fstatat(::dirfd(m_dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode);
+        return ::fstatat(m_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode);
     }
+
+    Presence ListsEntry(const CString& name) override { return m_reader.Holds(name); }
 
     bool ReadEntryText(std::string& text, std::size_t most) override
     {
         // O_NONBLOCK: a named pipe must not hold the run; it is refused below.
-        int fd = ::openat(::dirfd(m_dir), m_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int fd = ::openat(m_fd, m_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return false;
         struct stat info;
         bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -284,7 +278,7 @@ public:
     {
         if (m_mount == Mount::Unknown) {
             struct stat folder;
-            const bool other = ::fstat(::dirfd(m_dir), &folder) == 0 && folder.st_dev != m_topDevice;
+            const bool other = ::fstat(m_fd, &folder) == 0 && folder.st_dev != m_topDevice;
             m_mount = other ? Mount::Other : Mount::Same;
         }
         return m_mount == Mount::Other;
@@ -302,7 +296,7 @@ public:
         for (const FileIdentity& file : files) {
             if (file.file != static_cast<std::uint64_t>(m_ino)) continue;
             struct stat entry;
-            if (::fstatat(::dirfd(m_dir), m_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+            if (::fstatat(m_fd, m_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
             for (const FileIdentity& own : files)
                 if (own.volume == static_cast<std::uint64_t>(entry.st_dev) &&
                     own.file == static_cast<std::uint64_t>(entry.st_ino))
@@ -317,7 +311,7 @@ public:
     bool IsFileSystemRoot() const override
     {
         struct stat folder, root;
-        return ::fstat(::dirfd(m_dir), &folder) == 0 && ::stat("/", &root) == 0 && folder.st_dev == root.st_dev &&
+        return ::fstat(m_fd, &folder) == 0 && ::stat("/", &root) == 0 && folder.st_dev == root.st_dev &&
                folder.st_ino == root.st_ino;
     }
 
@@ -339,7 +333,7 @@ private:
         if (type != DT_UNKNOWN) return EntryKind::File;
         // Some file systems leave the type out of the listing.
         struct stat info;
-        if (::fstatat(::dirfd(m_dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::File;
+        if (::fstatat(m_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::File;
         if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
         if (S_ISLNK(info.st_mode)) return LinkKind();
         return EntryKind::File;
@@ -351,13 +345,14 @@ private:
     EntryKind LinkKind() const
     {
         struct stat target;
-        if (::fstatat(::dirfd(m_dir), m_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) return EntryKind::Link;
+        if (::fstatat(m_fd, m_name, &target, 0) == 0 && S_ISDIR(target.st_mode)) return EntryKind::Link;
         return EntryKind::File;
     }
 
     std::shared_ptr<OpenFolder> m_folder;  // closed once the held entries are done too
-    DIR* m_dir;                            // m_folder's, listed here only
+    const int m_fd;                        // m_folder's
     std::shared_ptr<WalkPath> m_path;
+    FolderReader m_reader;       // lent one of m_path's buffers
     std::size_t m_prefixLength;  // m_path's first bytes that are this folder's
     PosixTrash* m_trash;
     CString m_name;
@@ -397,22 +392,22 @@ CString AbsoluteFolder(const CString& path)
 std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
 {
     // The top folder is taken as the user gave it, a link included.
-    DIR* dir = ListDescriptor(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir == nullptr) {
+    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         m_lastError = std::strerror(errno);
         return nullptr;
     }
     // Every folder below is compared with this one's device.
     struct stat top;
-    if (::fstat(::dirfd(dir), &top) != 0) {
+    if (::fstat(fd, &top) != 0) {
         m_lastError = std::strerror(errno);
-        ::closedir(dir);
+        ::close(fd);
         return nullptr;
     }
     auto walkPath = std::make_shared<WalkPath>();
     walkPath->text = AbsoluteFolder(path).str();
     if (walkPath->text.empty() || walkPath->text.back() != '/') walkPath->text += '/';
-    return std::make_unique<PosixListing>(dir, std::move(walkPath), m_trash, top.st_dev, Mount::Same);
+    return std::make_unique<PosixListing>(fd, std::move(walkPath), m_trash, top.st_dev, Mount::Same);
 }
 
 void RaiseOpenFileLimit()

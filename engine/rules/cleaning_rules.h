@@ -42,7 +42,6 @@ public:
     bool LimitsAge() const { return m_modes.limitAge; }
     bool OldEnough(const EntryInfo& info) const { return info.modified <= m_modes.modifiedAfter; }
     // Whether an entry's size and date are read before it goes.
-    bool ReadsEntryInfo() const { return m_modes.limitAge || m_modes.measureSizes; }
     bool MeasuresSizes() const { return m_modes.measureSizes; }
 
 private:

@@ -18,6 +18,7 @@
 #include "disposal/disposal.h"
 #include "fs/platform_services.h"
 #include "request/cleaning_options.h"
+#include "quoted_path.h"
 #include "request/run_modes.h"
 #include "rules/cleaning_rules.h"
 #include "rules/modern_profile.h"
@@ -84,4 +85,6 @@ private:
     std::unique_ptr<Disposal> m_disposal;
     // The profile's walk under way, which counts what left its folders.
     ProfileWalk* m_profileWalk = nullptr;
+    // Which lines need their path quoted, a folder's part checked once.
+    mutable QuotingCheck m_quoting;
 };

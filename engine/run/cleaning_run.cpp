@@ -32,7 +32,8 @@ CleaningEngine::CleaningEngine(CleaningOptions& options, CleaningLog& log, Clean
       m_host(host),
       m_files(files),
       m_rules(options, m_modes, files.Separator(), files.NamesIgnoreCase()),
-      m_profile(m_modes)
+      m_profile(m_modes),
+      m_quoting(files.Separator())
 {
     m_events.Add(&m_host, false);
 }
@@ -132,7 +133,7 @@ CString CleaningEngine::Shown(const CString& path) const { return m_modes.quoteP
 bool CleaningEngine::WriteLine(CleaningAction action, const CString& path)
 {
     // Most paths need no quotes: they go in as they are, with no copy.
-    if (!NeedsQuoting(path)) return AddLogLine(ActionLine(m_disposal->Kind(), action, path));
+    if (!m_quoting.Needs(path)) return AddLogLine(ActionLine(m_disposal->Kind(), action, path));
     return AddLogLine(ActionLine(m_disposal->Kind(), action, Shown(path)));
 }
 

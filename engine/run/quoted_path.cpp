@@ -13,6 +13,18 @@ bool NeedsQuoting(const char* path)
     return false;
 }
 
+bool QuotingCheck::Needs(const CString& path)
+{
+    const std::string& text = path.str();
+    const std::size_t known = m_plainFolder.size();
+    if (known != 0 && text.size() > known && text.compare(0, known, m_plainFolder) == 0)
+        return NeedsQuoting(text.c_str() + known);
+    if (NeedsQuoting(text.c_str())) return true;
+    const std::size_t cut = text.rfind(m_separator);
+    if (cut != std::string::npos) m_plainFolder.assign(text, 0, cut + 1);
+    return false;
+}
+
 CString QuotedPath(const CString& path)
 {
     if (!NeedsQuoting(path)) return path;

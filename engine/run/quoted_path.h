@@ -4,11 +4,26 @@
 // would reach the terminal raw.
 #pragma once
 
+#include <string>
+
 #include "../../framework/cstring.h"
 
 // Whether `path` holds a control character (a byte below 0x20, or 0x7F)
 // or a double quote: then it is written quoted.
 bool NeedsQuoting(const char* path);
+
+// NeedsQuoting for the paths of one walk, which come folder by folder:
+// the folder part of the last path found to need none is remembered, and
+// of a path inside that folder only what follows it is looked at.
+class QuotingCheck {
+public:
+    explicit QuotingCheck(char separator) : m_separator(separator) {}
+    bool Needs(const CString& path);
+
+private:
+    char m_separator;
+    std::string m_plainFolder;  // with its trailing separator; empty for none yet
+};
 
 // `path` as git writes such paths: when NeedsQuoting, in double quotes with
 // C escapes (\n, \t, \r, \" and \\ by name, other control bytes in octal,

@@ -78,7 +78,7 @@ void PurgeFile(const VisitContext& context, FolderListing& folder)
     ActionReport report = context.ReportOf(CleaningAction::RemoveFile, folder.GetFilePath());
     if (context.rules.GuardKeepsFile(report.path, EntryPlace::BuildOutput)) return;
     EntryInfo entry;
-    if (context.rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
+    if (context.rules.MeasuresSizes() && !context.disposal.MeasuresFiles(folder)) folder.ReadEntryInfo(entry);
     report.bytes = entry.bytes;
     // A log that can no longer be written stops the deleting at once.
     if (context.lines.WriteLine(CleaningAction::RemoveFile, report.path))

@@ -107,7 +107,8 @@ bool VisitContext::IsOwnOutput(FolderListing& folder) const
 // too: what cannot be shown to be old enough is left alone.
 bool VisitContext::OldEnough(FolderListing& folder, EntryInfo& entry) const
 {
-    if (!rules.ReadsEntryInfo()) return true;
+    // A size alone is read by the deleting worker when it can be.
+    if (!rules.LimitsAge() && (!rules.MeasuresSizes() || disposal.MeasuresFiles(folder))) return true;
     bool known = folder.ReadEntryInfo(entry);
     return !rules.LimitsAge() || (known && rules.OldEnough(entry));
 }

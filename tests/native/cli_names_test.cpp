@@ -135,6 +135,24 @@ TEST(NamesTest, TheDocumentedFormsOfALineFeedAndAnEscapeSequence)
                       "Removing directory \"" + tree.root() + "/x\\ny/Debug\""}));
 }
 
+// The part of a path checked for a folder is not checked again for the
+// next line in it: a subfolder's name, or a folder whose name only begins
+// like the one before, still gets its quotes.
+TEST(NamesTest, AFolderPartFoundPlainBeforeLeavesTheRestChecked)
+{
+    TempTree tree;
+    for (const char* file :
+         {"plain/a.obj", "plain/sub\tfolder/b.obj", "plain/sub\tfolder/deeper/c.obj", "plain\"x/d.obj", "plain/e.obj"})
+        tree.file(file);
+    ProcessResult result = RunTarnwick({"--jobs", "1", tree.root()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string r = tree.root();
+    EXPECT_EQ(Sorted(SplitLines(result.out)),
+              Sorted({"Deleting file " + r + "/plain/a.obj", "Deleting file \"" + r + "/plain/sub\\tfolder/b.obj\"",
+                      "Deleting file \"" + r + "/plain/sub\\tfolder/deeper/c.obj\"",
+                      "Deleting file \"" + r + "/plain\\\"x/d.obj\"", "Deleting file " + r + "/plain/e.obj"}));
+}
+
 // The messages on standard error that name a path quote it the same way:
 // a deletion refused, a folder that cannot be listed, the summary's list,
 // a refused root, a usage error. The JSON lines keep the path exact.

@@ -390,6 +390,27 @@ TEST(TrackedFilesTest, NestedRepositoriesSubmodulesAndWorktreesEachDecide)
     EXPECT_EQ(Git(tree.path("top"), {"submodule", "status"}).substr(0, 1), " ");
 }
 
+// The walk's listing tells whether a folder holds a .git; a folder too
+// large for it to read ahead, where it cannot tell, is asked of the system.
+TEST(TrackedFilesTest, ARepositoryInAFolderOfManyEntriesIsFoundToo)
+{
+    TempTree tree;
+    tree.folder("top");
+    for (const char* repo : {"top/small", "top/large"}) {
+        Init(tree, repo);
+        Commit(tree, repo, {"kept.obj"});
+        tree.file(std::string(repo) + "/gone.obj");
+    }
+    for (int i = 0; i < 1500; ++i) tree.file("top/large/" + std::string(60, 'n') + std::to_string(i) + ".txt");
+    for (const char* jobs : {"1", "8"}) {
+        ProcessResult result = Tarnwick({"--include-untracked", "--jobs", jobs, tree.path("top")});
+        EXPECT_EQ(result.status, 0) << result.err;
+        for (const char* kept : {"top/small/kept.obj", "top/large/kept.obj"})
+            EXPECT_TRUE(tree.exists(kept)) << kept << "\n" << result.out;
+        for (const char* gone : {"top/small/gone.obj", "top/large/gone.obj"}) EXPECT_FALSE(tree.exists(gone)) << gone;
+    }
+}
+
 // Split and sparse indexes, which a reader of the index file of one's own
 // would get wrong: git lists them right.
 TEST(TrackedFilesTest, SplitAndSparseIndexesAreListedByGit)

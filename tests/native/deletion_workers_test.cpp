@@ -478,3 +478,36 @@ TEST(DeletionWorkersTest, AStopLeavesALanesQueuedDeletionsUnstarted)
     EXPECT_EQ(gate.Begun(), std::vector<std::string>{"/t/" + Name(0)});
     EXPECT_EQ(files.Listing("/t").size(), static_cast<std::size_t>(kFiles - 1));
 }
+
+// A measured deletion's outcome tells the file's length, read before it
+// went; so does one a stop kept from starting, in a lane or not.
+TEST(DeletionWorkersTest, AMeasuredDeletionTellsTheLengthStartedOrNot)
+{
+    TempTree tree;
+    const int kFiles = 6;
+    for (int i = 0; i < kFiles; ++i) tree.file("t/" + Name(i), std::string(static_cast<std::size_t>(100 + i), 'x'));
+    PosixFileSystem files;
+    for (bool stopFirst : {false, true}) {
+        if (stopFirst)
+            for (int i = 0; i < kFiles; ++i)
+                tree.file("t/" + Name(i), std::string(static_cast<std::size_t>(100 + i), 'x'));
+        auto held = HoldAll(files, tree.path("t"));
+        Outcomes outcomes;
+        DeletionWorkers workers(2, 64);
+        if (stopFirst) workers.Stop();
+        std::vector<DeletionJob> jobs;
+        for (int i = 0; i < kFiles; ++i) {
+            std::unique_ptr<HeldEntry>& entry = held[Name(i)];
+            const void* lane = i % 2 == 0 ? entry->Folder() : nullptr;
+            jobs.push_back({std::move(entry), DeletionJob::Action::RemoveFile, lane, 0, true});
+        }
+        workers.SubmitAll(jobs, outcomes.Collect());
+        workers.Drain(outcomes.Collect());
+        ASSERT_EQ(outcomes.all.size(), static_cast<std::size_t>(kFiles));
+        for (int i = 0; i < kFiles; ++i) {
+            EXPECT_EQ(outcomes.all[static_cast<std::size_t>(i)].result, stopFirst ? Result::NotStarted : Result::Done);
+            EXPECT_EQ(outcomes.all[static_cast<std::size_t>(i)].bytes, static_cast<std::uint64_t>(100 + i)) << i;
+        }
+        EXPECT_EQ(tree.exists("t/" + Name(0)), stopFirst);
+    }
+}

@@ -3,7 +3,10 @@
 // entry, and no way out of the tree through a link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,4 +238,125 @@ TEST(PosixListingTest, AHeldEntryActsInTheListedFolderAfterItWasSwappedForALink)
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"moved/", "sub"}));
     EXPECT_EQ(outside.read("a.obj"), "precious");
     EXPECT_TRUE(outside.exists("Debug"));
+}
+
+namespace {
+
+// Every path below `listing`, each subfolder opened as the walk opens it:
+// while its parent's listing is part way, with the buffer the one before
+// it gave back.
+void WalkAll(FolderListing& listing, std::vector<std::string>& paths)
+{
+    while (listing.FindNextEntry()) {
+        if (listing.Kind() == EntryKind::Dots) continue;
+        paths.push_back(listing.GetFilePath().str());
+        if (listing.Kind() != EntryKind::Folder) continue;
+        auto sub = listing.OpenSubfolder();
+        ASSERT_NE(sub, nullptr) << listing.GetFilePath();
+        WalkAll(*sub, paths);
+    }
+    EXPECT_FALSE(listing.ListingBroken());
+}
+
+// A name long enough that a few thousand entries take several reads.
+std::string LongName(int i) { return std::string(60, 'n') + std::to_string(i) + ".obj"; }
+
+}  // namespace
+
+// The listings of one walk read into buffers passed on from one folder to
+// the next: a folder larger than one buffer, with subfolders listed while
+// it is part way, and many small folders after one another.
+TEST(PosixListingTest, ListingsThatPassOnTheirBuffersShowEveryEntryOnce)
+{
+    TempTree tree;
+    std::vector<std::string> expected;
+    auto add = [&](const std::string& relative, bool folder) {
+        if (folder) {
+            tree.folder(relative);
+        } else {
+            tree.file(relative);
+        }
+        expected.push_back(tree.path(relative));
+    };
+    add("big", true);
+    for (int i = 0; i < 1500; ++i) add("big/" + LongName(i), false);
+    for (int i = 0; i < 40; ++i) {
+        const std::string sub = "big/sub" + std::to_string(i);
+        add(sub, true);
+        add(sub + "/inner", true);
+        for (int j = 0; j < 3; ++j) add(sub + "/inner/f" + std::to_string(j) + ".obj", false);
+    }
+    auto listing = Open(tree.root());
+    ASSERT_NE(listing, nullptr);
+    std::vector<std::string> paths;
+    WalkAll(*listing, paths);
+    std::sort(paths.begin(), paths.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(paths, expected);
+}
+
+struct ListedCase {
+    const char* name;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    Presence git;
+};
+
+void PrintTo(const ListedCase& c, std::ostream* out) { *out << c.name; }
+
+class ListsEntryTest : public ::testing::TestWithParam<ListedCase> {};
+
+// Whether a folder holds an entry of a name, from its listing: never
+// Absent where the system would find one.
+TEST_P(ListsEntryTest, TellsFromTheListingOrSaysItCannot)
+{
+    const ListedCase& c = GetParam();
+    TempTree tree;
+    tree.folder("top");
+    for (const std::string& file : c.files) tree.file("top/" + file);
+    for (const std::string& folder : c.folders) tree.folder("top/" + folder);
+    const std::size_t count = c.files.size() + c.folders.size() + 2;
+    auto listing = Open(tree.path("top"));
+    ASSERT_NE(listing, nullptr);
+    // Asked before the first entry, and again part way: the entries still come once each.
+    EXPECT_EQ(listing->ListsEntry(".git"), c.git);
+    ASSERT_TRUE(listing->FindNextEntry());
+    const std::string first = listing->GetFilePath().str();
+    EXPECT_EQ(listing->ListsEntry(".git"), c.git);
+    EXPECT_EQ(listing->GetFilePath().str(), first);
+    std::set<std::string> seen{first};
+    while (listing->FindNextEntry()) EXPECT_TRUE(seen.insert(listing->GetFilePath().str()).second);
+    EXPECT_EQ(seen.size(), count);
+    EXPECT_FALSE(listing->ListingBroken());
+}
+
+std::vector<std::string> ManyFiles()
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 1500; ++i) files.push_back(LongName(i));
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListsEntryTest,
+    ::testing::Values(ListedCase{"Folder", {"a.obj"}, {".git"}, Presence::Present},
+                      ListedCase{"File", {"a.obj", ".git"}, {}, Presence::Present},
+                      ListedCase{"None", {"a.obj", ".gitignore", "git"}, {".svn"}, Presence::Absent},
+                      ListedCase{"Empty", {}, {}, Presence::Absent},
+                      ListedCase{"OtherCase", {".GIT"}, {}, Presence::Unknown},
+                      ListedCase{"TooLargeToReadAhead", ManyFiles(), {}, Presence::Unknown}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Once the listing has read past its first buffer, what it read first is
+// gone: it cannot tell, and says so.
+TEST(ListsEntryTest, CannotTellOncePastTheFirstBuffer)
+{
+    TempTree tree;
+    for (int i = 0; i < 1500; ++i) tree.file("top/" + LongName(i));
+    tree.file("top/.git");
+    auto listing = Open(tree.path("top"));
+    ASSERT_NE(listing, nullptr);
+    for (int i = 0; i < 1503; ++i) ASSERT_TRUE(listing->FindNextEntry());
+    EXPECT_EQ(listing->ListsEntry(".git"), Presence::Unknown);
+    EXPECT_FALSE(listing->FindNextEntry());
 }

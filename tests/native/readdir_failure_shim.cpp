@@ -1,6 +1,7 @@
 // Makes the listing of every folder whose name is TARNWICK_FAIL_LISTING
-// fail part way, as a disk read error would: after the first two entries
-// readdir returns null with errno EIO. Loaded with LD_PRELOAD.
+// fail part way, as a disk read error would: the first read of its
+// entries gives the first two, the next fails with errno EIO. Loaded with
+// LD_PRELOAD.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -9,14 +10,16 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <mutex>
+
 namespace {
 
-int IsFailingFolder(DIR* dir)
+int IsFailingFolder(int fd)
 {
     const char* wanted = getenv("TARNWICK_FAIL_LISTING");
     char link[64], path[4096];
     if (wanted == NULL) return 0;
-    snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd(dir));
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     ssize_t length = readlink(link, path, sizeof path - 1);
     if (length <= 0) return 0;
     path[length] = '\0';
@@ -24,44 +27,50 @@ int IsFailingFolder(DIR* dir)
     return name != NULL && strcmp(name + 1, wanted) == 0;
 }
 
-// Entries handed out per listing; a new listing reuses a slot by address.
-DIR* g_dirs[64];
-int g_counts[64];
+// The descriptors of failing folders read from once already; a closed
+// one's slot is freed. Folders are closed on any thread.
+std::mutex g_lock;
+const int kSlots = 64;
+int g_read[kSlots];
+int g_used;
 
-int* CountOf(DIR* dir)
+int* SlotOf(int fd)
 {
-    for (int i = 0; i < 64; ++i)
-        if (g_dirs[i] == dir) return &g_counts[i];
-    for (int i = 0; i < 64; ++i)
-        if (g_dirs[i] == NULL) {
-            g_dirs[i] = dir;
-            g_counts[i] = 0;
-            return &g_counts[i];
-        }
+    for (int i = 0; i < g_used; ++i)
+        if (g_read[i] == fd) return &g_read[i];
     return NULL;
 }
 
 }  // namespace
 
-extern "C" struct dirent* readdir(DIR* dir)
+extern "C" ssize_t getdents64(int fd, void* buffer, size_t size)
 {
-    static struct dirent* (*real)(DIR*) = NULL;
-    if (real == NULL) real = reinterpret_cast<struct dirent* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir"));
-    if (IsFailingFolder(dir)) {
-        int* count = CountOf(dir);
-        if (count != NULL && (*count)++ >= 2) {
-            errno = EIO;
-            return NULL;
-        }
+    static ssize_t (*real)(int, void*, size_t) = NULL;
+    if (real == NULL) real = reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "getdents64"));
+    if (!IsFailingFolder(fd)) return real(fd, buffer, size);
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (SlotOf(fd) != NULL) {
+        errno = EIO;
+        return -1;
     }
-    return real(dir);
+    ssize_t got = real(fd, buffer, size);
+    if (got <= 0 || g_used == kSlots) return got;
+    g_read[g_used++] = fd;
+    // Two entries ("." and ".." among them, as the listing comes).
+    ssize_t kept = 0;
+    for (int entries = 0; entries < 2 && kept < got; ++entries)
+        kept += reinterpret_cast<struct dirent64*>(static_cast<char*>(buffer) + kept)->d_reclen;
+    return kept;
 }
 
-extern "C" int closedir(DIR* dir)
+extern "C" int close(int fd)
 {
-    static int (*real)(DIR*) = NULL;
-    if (real == NULL) real = reinterpret_cast<int (*)(DIR*)>(dlsym(RTLD_NEXT, "closedir"));
-    for (int i = 0; i < 64; ++i)
-        if (g_dirs[i] == dir) g_dirs[i] = NULL;
-    return real(dir);
+    static int (*real)(int) = NULL;
+    if (real == NULL) real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        int* slot = SlotOf(fd);
+        if (slot != NULL) *slot = g_read[--g_used];
+    }
+    return real(fd);
 }
