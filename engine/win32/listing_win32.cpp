@@ -54,6 +54,16 @@ bool IsDots(const FullDirectoryEntry& entry)
            (length == 1 || (length == 2 && entry.fileName[1] == L'.'));
 }
 
+// Under Wine on Linux, U+FFFD stands for bytes of a Linux name that are
+// not UTF-8: names that differ only there list alike, and opening one by
+// its listed name reaches whichever Wine finds first, another each time.
+// No call can name such an entry itself.
+bool StandsForUnknownBytes(const FullDirectoryEntry& entry)
+{
+    const wchar_t* end = entry.fileName + entry.fileNameLength / sizeof(wchar_t);
+    return std::find(entry.fileName, end, L'\uFFFD') != end;
+}
+
 }  // namespace
 
 Win32WalkState::Win32WalkState(PathBytes bytes)
@@ -151,7 +161,8 @@ EntryKind Win32Listing::CurrentKind(bool spelled) const
 {
     if (IsDots(*m_current)) return EntryKind::Dots;
     if (m_walk->pathBytes == PathBytes::Utf8) {
-        if (!spelled || !IsUsableWindowsName(m_current->fileName, m_current->fileNameLength / sizeof(wchar_t)))
+        if (!spelled || !IsUsableWindowsName(m_current->fileName, m_current->fileNameLength / sizeof(wchar_t)) ||
+            (m_host && StandsForUnknownBytes(*m_current)))
             return EntryKind::Unusable;
     } else if (!spelled || !IsValidWindowsName(m_name)) {
         return EntryKind::Ignored;

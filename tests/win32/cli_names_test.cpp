@@ -250,3 +250,37 @@ TEST(CliNamesTest, TheRecycleBinNamesWhatLiesTooDeepForIt)
     EXPECT_NE(std::find(left.begin(), left.end(), linux + "deep.obj"), left.end());
     EXPECT_EQ(std::find(left.begin(), left.end(), "top.obj"), left.end());
 }
+
+// A Linux name whose bytes are not UTF-8 lists with U+FFFD in their place,
+// so two such names list alike and an open by that name reaches whichever
+// Wine finds first: the second folder's files were never walked, with no
+// word and exit 0. Such an entry is named and left, with any number of
+// threads.
+TEST(CliNamesTest, NamesThatAreNotUtf8OnLinuxAreNamedAndLeft)
+{
+    std::string first;
+    for (const char* jobs : {"1", "4"}) {
+        ShellTree tree;
+        tree.shell("mkdir \"$(printf 'x\\377')\" \"$(printf 'x\\376')\"\n"
+                   "printf x > \"$(printf 'x\\377')/a.obj\" && printf x > \"$(printf 'x\\376')/b.obj\"\n"
+                   "printf x > \"$(printf 'bad\\377.obj')\" && printf x > \"$(printf 'bad\\376.obj')\"\n"
+                   "printf x > \"$(printf 'bad\\357\\277\\275.obj')\" && printf x > good.obj\n");
+        CliResult result = RunCli({"--jobs", jobs, tree.root()});
+        EXPECT_EQ(result.status, 1u) << result.err;
+        EXPECT_EQ(CrLfLines(result.out), (Lines{"Deleting file " + tree.path("good.obj")}));
+        const Lines messages = CrLfLines(result.err);
+        for (const char* name : {"x\xEF\xBF\xBD", "bad\xEF\xBF\xBD.obj"}) {
+            const std::string message = "tarnwick-cli: cannot clean " + tree.path(name) +
+                                        ": its name cannot be used on Windows";
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), message), std::string(name)[0] == 'x' ? 2 : 3)
+                << message << "\n"
+                << result.err;
+        }
+        EXPECT_EQ(tree.listing().size(), 7u) << "nothing but good.obj goes";
+        const std::string run = Replaced(result.out + result.err, tree.root(), "ROOT");
+        if (first.empty())
+            first = run;
+        else
+            EXPECT_EQ(run, first) << "--jobs 4 differs from --jobs 1";
+    }
+}
