@@ -32,10 +32,13 @@ bool IsPlainFile(const std::wstring& path)
 
 // The absolute form of the folder that `path` names, with one '\' at its
 // end, as a listing of "path\*.*" would list it: so "C:" is the root of C:,
-// not the current folder on C:. Empty when the system cannot make one.
+// not the current folder on C:. A path in the form "\\?\..." is already
+// the system's own and names literally what it says: made again, "p." would
+// become its sibling "p". Empty when the system cannot make one.
 std::wstring FullFolderPath(std::wstring path)
 {
     if (path.empty() || path.back() != L'\\') path += L'\\';
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
     path += L"*.*";
     DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return std::wstring();

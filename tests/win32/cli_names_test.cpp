@@ -165,6 +165,19 @@ TEST(CliNamesTest, DirectoryInAnyScriptAndInItsLongForm)
     }
 }
 
+// "\\?\" names a folder literally: "p." given so is "p.", never its
+// sibling "p", which Win32 would make of it without the prefix.
+TEST(CliNamesTest, TheLongFormNamesTheFolderLiterally)
+{
+    ShellTree tree;
+    tree.shell("mkdir p. p && printf x > p./dot.obj && printf x > p/plain.obj");
+    const std::string folder = "\\\\?\\" + tree.path("p.");
+    CliResult result = RunCli({folder});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(CrLfLines(result.out), (Lines{"Deleting file " + folder + "\\dot.obj"}));
+    EXPECT_EQ(tree.listing(), (Lines{"p./", "p/", "p/plain.obj"}));
+}
+
 // Chains of folders past 260 and past 1,000 characters with a build output
 // folder at the bottom: it is cleaned, the line shows the whole path, and
 // what is no by-product stays.
