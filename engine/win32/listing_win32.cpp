@@ -201,6 +201,7 @@ std::unique_ptr<FolderListing> Win32Listing::OpenSubfolder()
         return nullptr;
     }
     auto listing = std::make_unique<Win32Listing>(handle, m_host, m_walk);
+    listing->m_pathReadsAsNames = m_pathReadsAsNames && IsValidWindowsName(m_name);
     const std::wstring place = EntryPlace();
     if (!listing->Open(GetFilePath() + "\\", place.empty() ? place : place + L'\\')) {
         m_lastError = listing->LastError();
@@ -273,6 +274,11 @@ bool Win32Listing::TrashEntry()
 {
     if (m_walk->pathLedElsewhere)
         return Fail("a path of this run has led elsewhere, so nothing more goes to the Recycle Bin by its path");
+    // Known before any path is tried: a device name, or a trailing dot or
+    // blank, which a path reads as the device or the sibling. No sign of a
+    // swap, so the rest of the run still goes to the Recycle Bin.
+    if (!m_pathReadsAsNames || !IsValidWindowsName(m_name))
+        return Fail("its path reads as another name or a device on Windows, and the Recycle Bin takes only paths");
     HostEntry entry;
     if (m_host ? !IsTrashablePath(entry) : !IsTrashableInPlace()) return false;
     RecycleResult result = MoveToRecycleBin(WideFilePath(false));
@@ -365,6 +371,7 @@ std::unique_ptr<FolderListing> Win32Listing::ListAgain()
         return nullptr;
     }
     auto listing = std::make_unique<Win32Listing>(copy, m_host, m_walk);
+    listing->m_pathReadsAsNames = m_pathReadsAsNames;
     if (!listing->Open(m_prefix, m_open->place)) {
         m_lastError = listing->LastError();
         return nullptr;

@@ -117,4 +117,5 @@ private:
     CString m_name;          // the current entry's name in the walk's code page
     Win32HeldEntry m_entry;  // the current entry, acted on through it
     CString m_lastError;
+    bool m_pathReadsAsNames = true;  // no folder of m_prefix below the top reads otherwise in a path
 };

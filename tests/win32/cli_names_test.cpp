@@ -297,3 +297,27 @@ TEST(CliNamesTest, NamesThatAreNotUtf8OnLinuxAreNamedAndLeft)
             EXPECT_EQ(run, first) << "--jobs 4 differs from --jobs 1";
     }
 }
+
+// The Recycle Bin takes paths, and a path reads a device name or a
+// trailing dot or blank otherwise: such an entry, or one below such a
+// folder, is named and stays, and the rest still goes to the Recycle Bin
+// (once such a path was taken for a swap and the run trashed nothing more).
+TEST(CliNamesTest, TheRecycleBinNamesWhatAPathCannotReachAndTakesTheRest)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    tree.shell("mkdir sub. && printf x > aux.obj && printf x > sub./s.obj && printf x > z.obj");
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", "--jobs", "1", tree.root()}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    for (const char* name : {"aux.obj", "sub.\\s.obj"})
+        EXPECT_NE(result.err.find("cannot move " + tree.path(name) +
+                                  " to the trash: its path reads as another name or a device on Windows"),
+                  std::string::npos)
+            << result.err;
+    EXPECT_EQ(result.err.find("led elsewhere"), std::string::npos) << result.err;
+    EXPECT_EQ(tree.listing(), (Lines{"aux.obj", "sub./", "sub./s.obj"}));
+}
