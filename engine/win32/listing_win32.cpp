@@ -286,6 +286,10 @@ bool Win32Listing::TrashEntry()
         PathLedElsewhere();
         return Fail("it is still where it was");
     }
+    // Under Wine a path finds a name in any letter case: once "Debug" went,
+    // the shell's look at its path finds a "debug" beside it. Linux tells
+    // whether the entry itself is gone from its folder.
+    if (result.reportedMoved && !result.moved && m_host && IsGoneFromFolder(entry)) result.moved = true;
     if (!result.moved) {
         m_lastError = result.reason.IsEmpty() ? SystemMessage(result.systemError) : result.reason;
         return false;
@@ -303,6 +307,18 @@ bool Win32Listing::ShellMovedAnother(const HostEntry& entry)
     HostEntry now, folder;
     if (!LinuxName(name) || m_host->EntryAt(m_descriptor, name, now) != 0 || !now.SameAs(entry)) return false;
     return !now.unchangeable && m_host->EntryOf(m_folder, folder) == 0 && !folder.unchangeable && folder.IsWritable();
+}
+
+// Whether the entry that was `entry` is no longer in the folder, as Linux
+// sees it relative to the folder.
+bool Win32Listing::IsGoneFromFolder(const HostEntry& entry)
+{
+    std::string name;
+    HostEntry now;
+    if (!LinuxName(name)) return false;
+    const int error = m_host->EntryAt(m_descriptor, name, now);
+    const int kNoEntry = 2;  // ENOENT
+    return error == kNoEntry || (error == 0 && !now.SameAs(entry));
 }
 
 // Right before, the path must lead to the entry itself, as Linux sees it

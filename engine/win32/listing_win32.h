@@ -98,6 +98,7 @@ private:
     bool DeleteEntry(bool folder);
     bool IsTrashablePath(HostEntry& entry);
     bool ShellMovedAnother(const HostEntry& entry);
+    bool IsGoneFromFolder(const HostEntry& entry);
     bool IsTrashableInPlace();
     bool PathLedElsewhere();
     bool Fail(const CString& reason);

@@ -321,3 +321,21 @@ TEST(CliNamesTest, TheRecycleBinNamesWhatAPathCannotReachAndTakesTheRest)
     EXPECT_EQ(result.err.find("led elsewhere"), std::string::npos) << result.err;
     EXPECT_EQ(tree.listing(), (Lines{"aux.obj", "sub./", "sub./s.obj"}));
 }
+
+// Linux can hold Debug and debug side by side. Once Debug went to the
+// Recycle Bin its path found debug, and the run named Debug as still there.
+TEST(CliNamesTest, FoldersThatDifferOnlyInCaseBothGoToTheRecycleBin)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    tree.shell("mkdir Debug debug && printf x > Debug/a.pdb && printf x > debug/b.pdb");
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", tree.root()}, options);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tree.listing(), Lines{});
+    EXPECT_EQ(home.shell("ls Trash/files | sort"), "Debug\ndebug\n");
+}
