@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 #include "../../framework/code_page.h"
@@ -330,6 +331,12 @@ bool Win32Listing::IsTrashablePath(HostEntry& entry)
     int error = m_host->EntryAt(m_descriptor, name, entry);
     if (error != 0) return FailWith(WineHost::Win32Error(error));
     if (entry.IsLink() || entry.IsFolder() != (m_kind == EntryKind::Folder)) return Fail(kNotInPlace);
+    // Wine's trash keeps NAME in "files" and its record as NAME.trashinfo,
+    // or NAME-XXXXXXXX.trashinfo beside one of that name already there; a
+    // longer Linux name than 255 bytes allow for that is reported moved and
+    // stays, which would read as a path that led elsewhere.
+    const std::size_t kLongestTrashedName = 255 - std::strlen("-XXXXXXXX.trashinfo");
+    if (name.size() > kLongestTrashedName) return Fail("its name is too long for the Recycle Bin");
     HANDLE handle = OpenByPath(WideFilePath(true), FILE_READ_ATTRIBUTES);
     if (handle == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
     HostEntry byPath;

@@ -339,3 +339,26 @@ TEST(CliNamesTest, FoldersThatDifferOnlyInCaseBothGoToTheRecycleBin)
     EXPECT_EQ(tree.listing(), Lines{});
     EXPECT_EQ(home.shell("ls Trash/files | sort"), "Debug\ndebug\n");
 }
+
+// Wine's trash records an entry as NAME.trashinfo: a Linux name too long
+// for that (in UTF-8 bytes, which a name in Chinese soon fills) was reported moved and stayed, and the run took it for a path
+// that led elsewhere and sent nothing more to the Recycle Bin.
+TEST(CliNamesTest, TheRecycleBinNamesANameTooLongForItsRecordAndTakesTheRest)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    std::string name;  // 250 bytes in UTF-8, 86 characters in a Windows path
+    for (int i = 0; i < 82; ++i) name += "文";
+    name += ".obj";
+    tree.shell("printf x > " + name + " && printf x > z.obj");
+    ASSERT_LT(tree.root().size() + 87, static_cast<std::size_t>(MAX_PATH));  // short enough as a path
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", tree.root()}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    EXPECT_EQ(result.err, "tarnwick-cli: cannot move " + tree.path(name) +
+                              " to the trash: its name is too long for the Recycle Bin\r\n");
+    EXPECT_EQ(tree.listing(), Lines{name});
+}
