@@ -362,3 +362,22 @@ TEST(CliNamesTest, TheRecycleBinNamesANameTooLongForItsRecordAndTakesTheRest)
                               " to the trash: its name is too long for the Recycle Bin\r\n");
     EXPECT_EQ(tree.listing(), Lines{name});
 }
+
+// The shell takes no "\\?\" path: what lies below a DIRECTORY written so
+// stays, named for that, not for the "?" of its prefix.
+TEST(CliNamesTest, TheRecycleBinNamesWhatLiesBelowALongFormDirectory)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    tree.shell("printf x > a.obj");
+    const std::string folder = "\\\\?\\" + tree.root();
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", folder}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    EXPECT_EQ(result.err, "tarnwick-cli: cannot move " + folder +
+                              "\\a.obj to the trash: the Recycle Bin takes no path written with \\\\?\\\r\n");
+    EXPECT_EQ(tree.listing(), Lines{"a.obj"});
+}
