@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 #include "../../framework/code_page.h"
@@ -32,10 +33,13 @@ bool IsPlainFile(const std::wstring& path)
 
 // The absolute form of the folder that `path` names, with one '\' at its
 // end, as a listing of "path\*.*" would list it: so "C:" is the root of C:,
-// not the current folder on C:. Empty when the system cannot make one.
+// not the current folder on C:. A path in the form "\\?\..." is already
+// the system's own and names literally what it says: made again, "p." would
+// become its sibling "p". Empty when the system cannot make one.
 std::wstring FullFolderPath(std::wstring path)
 {
     if (path.empty() || path.back() != L'\\') path += L'\\';
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
     path += L"*.*";
     DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return std::wstring();
@@ -52,6 +56,16 @@ bool IsDots(const FullDirectoryEntry& entry)
     const std::size_t length = entry.fileNameLength / sizeof(wchar_t);
     return (entry.fileAttributes & FILE_ATTRIBUTE_DIRECTORY) && entry.fileName[0] == L'.' &&
            (length == 1 || (length == 2 && entry.fileName[1] == L'.'));
+}
+
+// Under Wine on Linux, U+FFFD stands for bytes of a Linux name that are
+// not UTF-8: names that differ only there list alike, and opening one by
+// its listed name reaches whichever Wine finds first, another each time.
+// No call can name such an entry itself.
+bool StandsForUnknownBytes(const FullDirectoryEntry& entry)
+{
+    const wchar_t* end = entry.fileName + entry.fileNameLength / sizeof(wchar_t);
+    return std::find(entry.fileName, end, L'\uFFFD') != end;
 }
 
 }  // namespace
@@ -151,7 +165,8 @@ EntryKind Win32Listing::CurrentKind(bool spelled) const
 {
     if (IsDots(*m_current)) return EntryKind::Dots;
     if (m_walk->pathBytes == PathBytes::Utf8) {
-        if (!spelled || !IsUsableWindowsName(m_current->fileName, m_current->fileNameLength / sizeof(wchar_t)))
+        if (!spelled || !IsUsableWindowsName(m_current->fileName, m_current->fileNameLength / sizeof(wchar_t)) ||
+            (m_host && StandsForUnknownBytes(*m_current)))
             return EntryKind::Unusable;
     } else if (!spelled || !IsValidWindowsName(m_name)) {
         return EntryKind::Ignored;
@@ -187,6 +202,7 @@ std::unique_ptr<FolderListing> Win32Listing::OpenSubfolder()
         return nullptr;
     }
     auto listing = std::make_unique<Win32Listing>(handle, m_host, m_walk);
+    listing->m_pathReadsAsNames = m_pathReadsAsNames && IsValidWindowsName(m_name);
     const std::wstring place = EntryPlace();
     if (!listing->Open(GetFilePath() + "\\", place.empty() ? place : place + L'\\')) {
         m_lastError = listing->LastError();
@@ -259,10 +275,11 @@ bool Win32Listing::TrashEntry()
 {
     if (m_walk->pathLedElsewhere)
         return Fail("a path of this run has led elsewhere, so nothing more goes to the Recycle Bin by its path");
-    // A path would read a trailing dot or blank away (a sibling) or a
-    // device name as the device: such an entry is reached only relative
-    // to its folder, and the shell takes paths.
-    if (!IsValidWindowsName(m_name)) return Fail("its name cannot be reached by a path, which the Recycle Bin needs");
+    // Known before any path is tried: a device name, or a trailing dot or
+    // blank, which a path reads as the device or the sibling. No sign of a
+    // swap, so the rest of the run still goes to the Recycle Bin.
+    if (!m_pathReadsAsNames || !IsValidWindowsName(m_name))
+        return Fail("its path reads as another name or a device on Windows, and the Recycle Bin takes only paths");
     HostEntry entry;
     if (m_host ? !IsTrashablePath(entry) : !IsTrashableInPlace()) return false;
     RecycleResult result = MoveToRecycleBin(WideFilePath(false));
@@ -270,6 +287,10 @@ bool Win32Listing::TrashEntry()
         PathLedElsewhere();
         return Fail("it is still where it was");
     }
+    // Under Wine a path finds a name in any letter case: once "Debug" went,
+    // the shell's look at its path finds a "debug" beside it. Linux tells
+    // whether the entry itself is gone from its folder.
+    if (result.reportedMoved && !result.moved && m_host && IsGoneFromFolder(entry)) result.moved = true;
     if (!result.moved) {
         m_lastError = result.reason.IsEmpty() ? SystemMessage(result.systemError) : result.reason;
         return false;
@@ -289,6 +310,18 @@ bool Win32Listing::ShellMovedAnother(const HostEntry& entry)
     return !now.unchangeable && m_host->EntryOf(m_folder, folder) == 0 && !folder.unchangeable && folder.IsWritable();
 }
 
+// Whether the entry that was `entry` is no longer in the folder, as Linux
+// sees it relative to the folder.
+bool Win32Listing::IsGoneFromFolder(const HostEntry& entry)
+{
+    std::string name;
+    HostEntry now;
+    if (!LinuxName(name)) return false;
+    const int error = m_host->EntryAt(m_descriptor, name, now);
+    const int kNoEntry = 2;  // ENOENT
+    return error == kNoEntry || (error == 0 && !now.SameAs(entry));
+}
+
 // Right before, the path must lead to the entry itself, as Linux sees it
 // relative to the folder: a real file or folder, no link.
 bool Win32Listing::IsTrashablePath(HostEntry& entry)
@@ -298,6 +331,12 @@ bool Win32Listing::IsTrashablePath(HostEntry& entry)
     int error = m_host->EntryAt(m_descriptor, name, entry);
     if (error != 0) return FailWith(WineHost::Win32Error(error));
     if (entry.IsLink() || entry.IsFolder() != (m_kind == EntryKind::Folder)) return Fail(kNotInPlace);
+    // Wine's trash keeps NAME in "files" and its record as NAME.trashinfo,
+    // or NAME-XXXXXXXX.trashinfo beside one of that name already there; a
+    // longer Linux name than 255 bytes allow for that is reported moved and
+    // stays, which would read as a path that led elsewhere.
+    const std::size_t kLongestTrashedName = 255 - std::strlen("-XXXXXXXX.trashinfo");
+    if (name.size() > kLongestTrashedName) return Fail("its name is too long for the Recycle Bin");
     HANDLE handle = OpenByPath(WideFilePath(true), FILE_READ_ATTRIBUTES);
     if (handle == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
     HostEntry byPath;
@@ -355,6 +394,7 @@ std::unique_ptr<FolderListing> Win32Listing::ListAgain()
         return nullptr;
     }
     auto listing = std::make_unique<Win32Listing>(copy, m_host, m_walk);
+    listing->m_pathReadsAsNames = m_pathReadsAsNames;
     if (!listing->Open(m_prefix, m_open->place)) {
         m_lastError = listing->LastError();
         return nullptr;

@@ -99,6 +99,7 @@ private:
     bool DeleteEntry(bool folder);
     bool IsTrashablePath(HostEntry& entry);
     bool ShellMovedAnother(const HostEntry& entry);
+    bool IsGoneFromFolder(const HostEntry& entry);
     bool IsTrashableInPlace();
     bool PathLedElsewhere();
     bool Fail(const CString& reason);
@@ -118,4 +119,5 @@ private:
     CString m_name;          // the current entry's name in the walk's code page
     Win32HeldEntry m_entry;  // the current entry, acted on through it
     CString m_lastError;
+    bool m_pathReadsAsNames = true;  // no folder of m_prefix below the top reads otherwise in a path
 };

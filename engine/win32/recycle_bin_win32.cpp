@@ -68,17 +68,21 @@ const DWORD kFirstShellError = 0x71;
 RecycleResult MoveToRecycleBin(const std::wstring& path)
 {
     RecycleResult result;
+    // The shell's file operations take neither the form of a path that
+    // any length takes (whose "?" is no wildcard) nor a path of MAX_PATH
+    // characters or more: what they cannot reach stays, named.
+    if (path.compare(0, 4, L"\\\\?\\") == 0) {
+        result.reason = "the Recycle Bin takes no path written with \\\\?\\";
+        return result;
+    }
+    if (path.empty() || path.size() >= MAX_PATH) {
+        result.reason = "its path is too long for the Recycle Bin";
+        return result;
+    }
     // The shell reads * and ? in a path as wildcards, which could take
     // other entries with it.
     if (path.find_first_of(L"*?") != std::wstring::npos) {
         result.reason = "its path holds a wildcard character";
-        return result;
-    }
-    // The shell's file operations take neither the form of a path that
-    // any length takes nor a path of MAX_PATH characters or more: what
-    // they cannot reach stays, named.
-    if (path.empty() || path.compare(0, 4, L"\\\\?\\") == 0 || path.size() >= MAX_PATH) {
-        result.reason = "its path is too long for the Recycle Bin";
         return result;
     }
     NoShownWindowsOnThisThread noWindows;

@@ -165,6 +165,19 @@ TEST(CliNamesTest, DirectoryInAnyScriptAndInItsLongForm)
     }
 }
 
+// "\\?\" names a folder literally: "p." given so is "p.", never its
+// sibling "p", which Win32 would make of it without the prefix.
+TEST(CliNamesTest, TheLongFormNamesTheFolderLiterally)
+{
+    ShellTree tree;
+    tree.shell("mkdir p. p && printf x > p./dot.obj && printf x > p/plain.obj");
+    const std::string folder = "\\\\?\\" + tree.path("p.");
+    CliResult result = RunCli({folder});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(CrLfLines(result.out), (Lines{"Deleting file " + folder + "\\dot.obj"}));
+    EXPECT_EQ(tree.listing(), (Lines{"p./", "p/", "p/plain.obj"}));
+}
+
 // Chains of folders past 260 and past 1,000 characters with a build output
 // folder at the bottom: it is cleaned, the line shows the whole path, and
 // what is no by-product stays.
@@ -251,23 +264,120 @@ TEST(CliNamesTest, TheRecycleBinNamesWhatLiesTooDeepForIt)
     EXPECT_EQ(std::find(left.begin(), left.end(), "top.obj"), left.end());
 }
 
-// The Recycle Bin takes paths: a name that a path cannot reach (a device
-// name, a trailing dot) stays, named, and the rest of the run still goes
-// there.
-TEST(CliNamesTest, TheRecycleBinNamesWhatNoPathReaches)
+// A Linux name whose bytes are not UTF-8 lists with U+FFFD in their place,
+// so two such names list alike and an open by that name reaches whichever
+// Wine finds first: the second folder's files were never walked, with no
+// word and exit 0. Such an entry is named and left, with any number of
+// threads.
+TEST(CliNamesTest, NamesThatAreNotUtf8OnLinuxAreNamedAndLeft)
+{
+    std::string first;
+    for (const char* jobs : {"1", "4"}) {
+        ShellTree tree;
+        tree.shell("mkdir \"$(printf 'x\\377')\" \"$(printf 'x\\376')\"\n"
+                   "printf x > \"$(printf 'x\\377')/a.obj\" && printf x > \"$(printf 'x\\376')/b.obj\"\n"
+                   "printf x > \"$(printf 'bad\\377.obj')\" && printf x > \"$(printf 'bad\\376.obj')\"\n"
+                   "printf x > \"$(printf 'bad\\357\\277\\275.obj')\" && printf x > good.obj\n");
+        CliResult result = RunCli({"--jobs", jobs, tree.root()});
+        EXPECT_EQ(result.status, 1u) << result.err;
+        EXPECT_EQ(CrLfLines(result.out), (Lines{"Deleting file " + tree.path("good.obj")}));
+        const Lines messages = CrLfLines(result.err);
+        for (const char* name : {"x\xEF\xBF\xBD", "bad\xEF\xBF\xBD.obj"}) {
+            const std::string message = "tarnwick-cli: cannot clean " + tree.path(name) +
+                                        ": its name cannot be used on Windows";
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), message), std::string(name)[0] == 'x' ? 2 : 3)
+                << message << "\n"
+                << result.err;
+        }
+        EXPECT_EQ(tree.listing().size(), 7u) << "nothing but good.obj goes";
+        const std::string run = Replaced(result.out + result.err, tree.root(), "ROOT");
+        if (first.empty())
+            first = run;
+        else
+            EXPECT_EQ(run, first) << "--jobs 4 differs from --jobs 1";
+    }
+}
+
+// The Recycle Bin takes paths, and a path reads a device name or a
+// trailing dot or blank otherwise: such an entry, or one below such a
+// folder, is named and stays, and the rest still goes to the Recycle Bin
+// (once such a path was taken for a swap and the run trashed nothing more).
+TEST(CliNamesTest, TheRecycleBinNamesWhatAPathCannotReachAndTakesTheRest)
 {
     ShellTree tree;
     ShellTree home;
     std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
     data.pop_back();
-    tree.shell("printf x > aux.obj && printf x > b.obj && printf x > z.obj");
+    tree.shell("mkdir sub. && printf x > aux.obj && printf x > sub./s.obj && printf x > z.obj");
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", "--jobs", "1", tree.root()}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    for (const char* name : {"aux.obj", "sub.\\s.obj"})
+        EXPECT_NE(result.err.find("cannot move " + tree.path(name) +
+                                  " to the trash: its path reads as another name or a device on Windows"),
+                  std::string::npos)
+            << result.err;
+    EXPECT_EQ(result.err.find("led elsewhere"), std::string::npos) << result.err;
+    EXPECT_EQ(tree.listing(), (Lines{"aux.obj", "sub./", "sub./s.obj"}));
+}
+
+// Linux can hold Debug and debug side by side. Once Debug went to the
+// Recycle Bin its path found debug, and the run named Debug as still there.
+TEST(CliNamesTest, FoldersThatDifferOnlyInCaseBothGoToTheRecycleBin)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    tree.shell("mkdir Debug debug && printf x > Debug/a.pdb && printf x > debug/b.pdb");
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", tree.root()}, options);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(tree.listing(), Lines{});
+    EXPECT_EQ(home.shell("ls Trash/files | sort"), "Debug\ndebug\n");
+}
+
+// Wine's trash records an entry as NAME.trashinfo: a Linux name too long
+// for that (in UTF-8 bytes, which a name in Chinese soon fills) was reported moved and stayed, and the run took it for a path
+// that led elsewhere and sent nothing more to the Recycle Bin.
+TEST(CliNamesTest, TheRecycleBinNamesANameTooLongForItsRecordAndTakesTheRest)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    std::string name;  // 250 bytes in UTF-8, 86 characters in a Windows path
+    for (int i = 0; i < 82; ++i) name += "文";
+    name += ".obj";
+    tree.shell("printf x > " + name + " && printf x > z.obj");
+    ASSERT_LT(tree.root().size() + 87, static_cast<std::size_t>(MAX_PATH));  // short enough as a path
     CliOptions options;
     options.environment = {{"XDG_DATA_HOME", data}};
     CliResult result = RunCli({"--trash", tree.root()}, options);
     EXPECT_EQ(result.status, 1u) << result.err;
-    EXPECT_NE(result.err.find("cannot move " + tree.path("aux.obj") +
-                              " to the trash: its name cannot be reached by a path, which the Recycle Bin needs"),
-              std::string::npos)
-        << result.err;
-    EXPECT_EQ(tree.listing(), (Lines{"aux.obj"}));
+    EXPECT_EQ(result.err, "tarnwick-cli: cannot move " + tree.path(name) +
+                              " to the trash: its name is too long for the Recycle Bin\r\n");
+    EXPECT_EQ(tree.listing(), Lines{name});
+}
+
+// The shell takes no "\\?\" path: what lies below a DIRECTORY written so
+// stays, named for that, not for the "?" of its prefix.
+TEST(CliNamesTest, TheRecycleBinNamesWhatLiesBelowALongFormDirectory)
+{
+    ShellTree tree;
+    ShellTree home;
+    std::string data = home.shell("pwd -P");  // no "..", which Wine's trash refuses
+    data.pop_back();
+    tree.shell("printf x > a.obj");
+    const std::string folder = "\\\\?\\" + tree.root();
+    CliOptions options;
+    options.environment = {{"XDG_DATA_HOME", data}};
+    CliResult result = RunCli({"--trash", folder}, options);
+    EXPECT_EQ(result.status, 1u) << result.err;
+    EXPECT_EQ(result.err, "tarnwick-cli: cannot move " + folder +
+                              "\\a.obj to the trash: the Recycle Bin takes no path written with \\\\?\\\r\n");
+    EXPECT_EQ(tree.listing(), Lines{"a.obj"});
 }
