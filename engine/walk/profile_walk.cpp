@@ -10,6 +10,12 @@ using Step = FolderVisitor::Step;
 namespace {
 const char kKeepMarker[] = ".tarnwick-keep";
 
+// A git repository's records that are not named .git: a bare repository
+// (server.git), a mirror, a --separate-git-dir. Its branches release/1.0
+// and debug/x are folders under refs/ and logs/, named like build output
+// folders; git makes HEAD and config in every such folder.
+bool IsGitRecords(FolderListing& listing) { return listing.HoldsFile("HEAD") && listing.HoldsFile("config"); }
+
 // A CMake build tree starts at a CMakeCache.txt that names another folder
 // as its source. Sources fetched into it, and its own source tree when
 // that lies inside it, hold a CMakeLists.txt: no output there, nor below.
@@ -395,7 +401,7 @@ bool CleaningEngine::KeptInPurge(FolderListing& folder, bool isFolder) const
 
 bool CleaningEngine::HoldsKeepMarker(FolderListing& listing) const
 {
-    return m_modes.keepMarkers && listing.HoldsFile(kKeepMarker);
+    return m_modes.keepMarkers && (listing.HoldsFile(kKeepMarker) || IsGitRecords(listing));
 }
 
 // `listing`, a folder just opened, is one the run never enters: on another
