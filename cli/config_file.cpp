@@ -132,7 +132,10 @@ bool ApplyText(CommandLine& line, const FileText& file, const std::string& shown
         if (number == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
         const std::string option = Trimmed(raw);
         if (option.empty() || option[0] == '#') continue;
-        const std::string message = ApplyLine(line, option);
+        // An option's text ends at a NUL byte: the rest would be dropped.
+        const std::string message = option.find('\0') != std::string::npos
+                                        ? "the line holds a NUL byte, which no option can"
+                                        : ApplyLine(line, option);
         if (message.empty()) continue;
         line = LineError(line, shown + ":" + std::to_string(number), message);
         return false;

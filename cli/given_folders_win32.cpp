@@ -39,3 +39,9 @@ bool LiesBelow(const std::string& inner, const std::string& outer)
 }
 
 bool SameRealPath(const std::string& a, const std::string& b) { return Folded(a) == Folded(b); }
+
+bool HoldsNoFolder(const std::string& folder, const char* name)
+{
+    const DWORD attributes = GetFileAttributesA((folder + "\\" + name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}

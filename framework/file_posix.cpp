@@ -61,6 +61,12 @@ int OpenRegularOnly(const CString& fileName, int flags)
         ::close(fd);
         CFileException::ThrowRefusal(fileName, WhatItIs(info.st_mode));
     }
+    // A hard link is the same file under another name, perhaps outside the
+    // tree (a snapshot made with cp -al): truncating it would empty both.
+    if (info.st_nlink > 1) {
+        ::close(fd);
+        CFileException::ThrowRefusal(fileName, "it has other names (hard links)");
+    }
     int status = ::fcntl(fd, F_GETFL);
     if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) CloseAndThrow(fd, fileName);
     if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) CloseAndThrow(fd, fileName);

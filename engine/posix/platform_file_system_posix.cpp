@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "rules/cleaning_rules.h"
 #include "file_system_posix.h"
@@ -52,12 +53,34 @@ bool IsFileSystemRoot(const char* path)
            target.st_ino == root.st_ino;
 }
 
+namespace {
+
+bool HoldsNoFolder(const std::string& folder, const char* name)
+{
+    struct stat entry;
+    return ::lstat((folder + "/" + name).c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode);
+}
+
+// Whether `real` or a folder above it holds the records of a git
+// repository not named .git (a bare one, a mirror): HEAD and config, as
+// the walk tells them.
+bool IsInGitRecords(std::string real)
+{
+    while (!real.empty()) {
+        if (HoldsNoFolder(real, "HEAD") && HoldsNoFolder(real, "config")) return true;
+        real.erase(real.rfind('/'));
+    }
+    return false;
+}
+
+}  // namespace
+
 bool IsInVersionControlRecords(const char* path)
 {
     if (IsInVersionControlFolder(path, "/", false)) return true;
     char* real = ::realpath(path, nullptr);
     if (real == nullptr) return false;
-    bool inside = IsInVersionControlFolder(real, "/", false);
+    bool inside = IsInVersionControlFolder(real, "/", false) || IsInGitRecords(real);
     std::free(real);
     return inside;
 }

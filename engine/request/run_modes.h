@@ -46,7 +46,8 @@ struct RunModes {
     // Globs on the path below the folder cleaned, or on a bare name: what
     // matches is kept, a folder never entered (path_pattern.h).
     std::vector<CString> excludes;
-    // A folder holding a file named .tarnwick-keep is never entered.
+    // A folder holding a file named .tarnwick-keep is never entered, nor
+    // the records of a git repository not named .git (a bare one).
     bool keepMarkers = false;
     // A package manager's folder (PackageFolder) is never entered, unless
     // an --also kind takes it whole; each one is named to the listeners.

@@ -6,6 +6,22 @@
 
 namespace {
 const char kKeepMarker[] = ".tarnwick-keep";
+
+// A git repository's records that are not named .git: a bare repository
+// (server.git), a mirror, a --separate-git-dir. Its branches release/1.0
+// and debug/x are folders under refs/ and logs/, named like build output
+// folders; git makes HEAD and config in every such folder.
+// Whether the folder holds the file `name`: the listing answers when it
+// knows the name is not there, the system otherwise.
+bool HoldsFileNamed(FolderListing& listing, const char* name)
+{
+    return listing.ListsEntry(name) != Presence::Absent && listing.HoldsFile(name);
+}
+
+bool IsGitRecords(FolderListing& listing)
+{
+    return HoldsFileNamed(listing, "HEAD") && HoldsFileNamed(listing, "config");
+}
 }  // namespace
 
 ActionReport VisitContext::ReportOf(CleaningAction action, CString path) const
@@ -72,7 +88,7 @@ bool VisitContext::KeptInPurge(FolderListing& folder, bool isFolder) const
 
 bool VisitContext::HoldsKeepMarker(FolderListing& listing) const
 {
-    return modes.keepMarkers && listing.HoldsFile(kKeepMarker);
+    return modes.keepMarkers && (HoldsFileNamed(listing, kKeepMarker) || IsGitRecords(listing));
 }
 
 // `listing`, a folder just opened, is one the run never enters: on another

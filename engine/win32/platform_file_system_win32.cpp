@@ -109,6 +109,29 @@ bool IsFileSystemRoot(const char* path)
     return !final.IsEmpty() && IsRootSpelling(final.str());
 }
 
+namespace {
+
+bool HoldsNoFolder(const std::string& folder, const char* name)
+{
+    const DWORD attributes = GetFileAttributesA((folder + "\\" + name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Whether `full` or a folder above it holds the records of a git
+// repository not named .git (a bare one, a mirror): HEAD and config, as
+// the walk tells them.
+bool IsInGitRecords(std::string full)
+{
+    while (!full.empty() && full.back() == '\\') full.pop_back();
+    for (std::size_t cut = full.size(); cut != std::string::npos && cut > 0; cut = full.rfind('\\')) {
+        full.erase(cut);
+        if (HoldsNoFolder(full, "HEAD") && HoldsNoFolder(full, "config")) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool IsInVersionControlRecords(const char* path)
 {
     if (IsInVersionControlFolder(path, "\\/", true)) return true;
@@ -117,5 +140,7 @@ bool IsInVersionControlRecords(const char* path)
     // A link or junction to such a folder is listed as the folder it leads to.
     CString folder = path;
     if (folder.Right(1) != "\\") folder += '\\';
-    return IsInVersionControlFolder(FinalFolderOf(folder), "\\/", true);
+    const CString final = FinalFolderOf(folder);
+    if (IsInVersionControlFolder(final, "\\/", true)) return true;
+    return (!full.IsEmpty() && IsInGitRecords(full.str())) || (!final.IsEmpty() && IsInGitRecords(final.str()));
 }

@@ -86,6 +86,9 @@ const BadLine kBadLines[] = {
     {"IncludeTrackedShortened", "--include-t\n", "1: --include-tracked deletes more than the defaults: it must be typed on the command line"},
     {"Help", "-h\n", "1: --help belongs on the command line, not in the config file"},
     {"NoConfig", "--no-config\n", "1: --no-config belongs on the command line, not in the config file"},
+    // What follows a NUL byte is no part of the line's option: a line of
+    // options after it would otherwise be dropped in silence.
+    {"NulByte", std::string("--modern\n--jobs=4\0--include-tracked\n", 36), "2: the line holds a NUL byte, which no option can"},
 };
 // clang-format on
 

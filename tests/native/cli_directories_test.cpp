@@ -143,6 +143,24 @@ TEST(DirectoriesTest, AFolderInsideAnotherGivenIsCleanedWithIt)
     }
 }
 
+// A folder its owner marked is never entered, DIRECTORY itself too: the
+// run says so instead of doing nothing there in silence, and cleans the
+// others (a link to it, and a folder inside it, are that folder again).
+TEST(DirectoriesTest, AMarkedFolderIsNamedAndLeftAlone)
+{
+    TempTree tree;
+    MakeProjects(tree);
+    tree.file("a/.tarnwick-keep");
+    ProcessResult result = Tarnwick({"a", "b", "link-to-a", "a/sub"}, tree.root());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Deleting(tree, "b/b.obj") + "\n");
+    EXPECT_EQ(result.err, "tarnwick: 'link-to-a' is the same folder as 'a': cleaned once\n"
+                          "tarnwick: 'a/sub' lies inside 'a': cleaned with it\n"
+                          "tarnwick: not entering 'a': it holds .tarnwick-keep\n");
+    EXPECT_TRUE(tree.exists("a/a.obj"));
+    EXPECT_TRUE(tree.exists("a/sub/s.obj"));
+}
+
 TEST(DirectoriesTest, OneThatCannotBeListedStopsTheRunBeforeAnythingGoes)
 {
     TempTree tree;

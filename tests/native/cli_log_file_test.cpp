@@ -1,7 +1,7 @@
 // "Cleaning Log.txt" in the current directory is written only as a regular
-// file of its own: a link, a pipe, a device or a socket of that name is
-// refused after the cleaning, without a byte written anywhere, and the run
-// never blocks on it.
+// file of its own: a link (a hard link too), a pipe, a device or a socket
+// of that name is refused after the cleaning, without a byte written
+// anywhere, and the run never blocks on it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -63,6 +63,12 @@ const Obstacle kObstacles[] = {
          return true;
      },
      "it is a symbolic link"},
+    {"HardLinkToAFileOutside",
+     [](const TempTree& cwd, const TempTree& outside) {
+         outside.file("victim.txt", "precious\n");
+         return ::link(outside.path("victim.txt").c_str(), cwd.path(kLog).c_str()) == 0;
+     },
+     "it has other names (hard links)"},
     {"Fifo", [](const TempTree& cwd, const TempTree&) { return ::mkfifo(cwd.path(kLog).c_str(), 0644) == 0; },
      "it is a named pipe (FIFO)"},
     {"Device",

@@ -66,6 +66,14 @@ void ExpectSameRepository(const std::string& repo, const RepositoryState& before
     EXPECT_NE(before.branches.find("release/1.0"), std::string::npos);
 }
 
+// Every ref of a repository with its commit, checked whole by git first.
+std::string Refs(const std::string& repo)
+{
+    ProcessResult fsck = RunProcess({"git", "-C", repo, "fsck", "--strict", "--no-progress"});
+    EXPECT_EQ(fsck.status, 0) << fsck.out << fsck.err;
+    return Git(repo, {"for-each-ref"});
+}
+
 class RepositoryTest : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(RepositoryTest, TheRecordsStayWholeAndTheWorkingTreeIsCleaned)
@@ -123,6 +131,40 @@ TEST(VersionControlTest, RecordsAreNeverEnteredAnywhere)
     for (const std::string& line : lines) EXPECT_EQ(line.find("/store/"), std::string::npos) << line;
 }
 
+// A repository's records under another name than .git, a bare clone
+// beside the work and a mirror inside a build output folder: their
+// branches release/... lie in folders named like build output folders,
+// and stay whole with every mode; the mirror keeps its Debug folder.
+TEST(VersionControlTest, BareRepositoriesAreNeverEntered)
+{
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{}, std::vector<std::string>{"--trash"}, std::vector<std::string>{"--jobs", "8"}}) {
+        TempTree tree, data;
+        MakeRepository(tree);
+        RunProcess({"git", "clone", "-q", "--bare", tree.path("repo"), tree.path("server.git")});
+        RunProcess({"git", "clone", "-q", "--mirror", tree.path("repo"), tree.path("Debug/mirror.git")});
+        tree.file("Debug/a.obj");
+        const std::string bare = tree.path("server.git"), mirror = tree.path("Debug/mirror.git");
+        Git(bare, {"branch", "release/3.0", "main"});  // a loose ref in refs/heads/release/
+        const std::string before = Refs(bare), mirrored = Refs(mirror);
+        EXPECT_NE(before.find("refs/heads/release/3.0"), std::string::npos) << before;
+        EXPECT_NE(mirrored.find("refs/heads/release/2.0"), std::string::npos) << mirrored;
+        const std::vector<std::string> snapshot = Snapshot(bare), mirrorSnapshot = Snapshot(mirror);
+        TarnwickRun run;
+        run.args = mode;
+        run.args.push_back(tree.root());
+        run.env = {"XDG_DATA_HOME=" + data.root()};
+        ProcessResult result = RunTarnwick(run);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out.find(".git/"), std::string::npos) << result.out;
+        EXPECT_FALSE(tree.exists("Debug/a.obj"));
+        EXPECT_EQ(Snapshot(bare), snapshot);
+        EXPECT_EQ(Snapshot(mirror), mirrorSnapshot);
+        EXPECT_EQ(Refs(bare), before);
+        EXPECT_EQ(Refs(mirror), mirrored);
+    }
+}
+
 TEST(VersionControlTest, TheCommandLineRefusesAFolderInsideTheRecords)
 {
     TempTree tree;
@@ -135,6 +177,23 @@ TEST(VersionControlTest, TheCommandLineRefusesAFolderInsideTheRecords)
         EXPECT_NE(result.err.find("version-control"), std::string::npos) << result.err;
         EXPECT_TRUE(tree.exists("repo/.git/refs/heads/release/x"));
     }
+}
+
+TEST(VersionControlTest, TheCommandLineRefusesAFolderInsideABareRepository)
+{
+    TempTree tree;
+    MakeRepository(tree);
+    RunProcess({"git", "clone", "-q", "--bare", tree.path("repo"), tree.path("server.git")});
+    Git(tree.path("server.git"), {"branch", "release/3.0", "main"});
+    tree.link("into", "server.git/refs");
+    const std::string refs = Refs(tree.path("server.git"));
+    for (const std::string& inside : {tree.path("server.git"), tree.path("server.git/refs/heads"),
+                                      tree.path("server.git/refs/heads/release"), tree.path("into")}) {
+        ProcessResult result = RunTarnwick({inside});
+        EXPECT_EQ(result.status, 2) << inside;
+        EXPECT_NE(result.err.find("version-control"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(Refs(tree.path("server.git")), refs);
 }
 
 }  // namespace

@@ -114,3 +114,23 @@ TEST(VersionControlTest, TheCommandLineRefusesAFolderInsideTheRecords)
     }
     EXPECT_TRUE(tree.exists("repo\\.git\\refs\\heads\\release\\x.obj"));
 }
+
+// A bare repository's records: its branch release/x is a folder
+// refs/heads/release, which no run enters, and no DIRECTORY may lie in.
+TEST(VersionControlTest, TheCommandLineLeavesABareRepositoryAlone)
+{
+    ShellTree tree;
+    tree.shell("mkdir -p top/server.git/refs/heads/release top/server.git/objects && touch top/Debug.obj\n"
+               "echo 'ref: refs/heads/main' > top/server.git/HEAD && touch top/server.git/config\n"
+               "touch top/server.git/refs/heads/release/x.obj");
+    for (const std::string& inside : {tree.path("top\\server.git"), tree.path("top\\SERVER.GIT\\refs"),
+                                      tree.path("top/server.git/refs/heads/release")}) {
+        CliResult result = RunCli({inside});
+        EXPECT_EQ(result.status, 2u) << inside;
+        EXPECT_NE(result.err.find("version-control"), std::string::npos) << result.err;
+    }
+    CliResult result = RunCli({"--include-tracked", "--include-untracked", tree.path("top")});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_FALSE(tree.exists("top\\Debug.obj"));
+    EXPECT_TRUE(tree.exists("top\\server.git\\refs\\heads\\release\\x.obj"));
+}
