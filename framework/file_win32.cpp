@@ -64,6 +64,9 @@ const char* RefusalOf(HANDLE file, const char* fileName)
     if (!GetFileInformationByHandle(file, &info)) return "it is not a regular file";
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return "it is a link";
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a directory";
+    // A hard link is the same file under another name, perhaps outside the
+    // tree: truncating it would empty both.
+    if (info.nNumberOfLinks > 1) return "it has other names (hard links)";
     return PlaceRefusal(file, fileName);
 }
 

@@ -32,6 +32,8 @@ const Obstacle kObstacles[] = {
     {"DanglingLink", "ln -s ../outside/made.txt 'work/Cleaning Log.txt'", "it is a link that leads nowhere"},
     {"LinkToADevice", "ln -s /dev/null 'work/Cleaning Log.txt'", "it is a device"},
     {"Fifo", "mkfifo 'work/Cleaning Log.txt'", "it is a named pipe"},
+    {"HardLinkToAFileOutside", "echo precious > outside/victim.txt && ln outside/victim.txt 'work/Cleaning Log.txt'",
+     "it has other names (hard links)"},
 };
 
 class CliLogFileTest : public ::testing::TestWithParam<Obstacle> {};
