@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "program_path.h"
 #include "stop_signals.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
@@ -201,40 +202,6 @@ int Spawn(const std::string& program, std::vector<char*>& argv, std::vector<char
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return error;
-}
-
-bool IsProgram(const std::string& path)
-{
-    struct stat entry;
-    return ::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The program `name` in the first absolute folder of PATH that holds one
-// (the system's default path when PATH is not set); empty when none does.
-std::string FindInPath(const std::string& name)
-{
-    const char* variable = std::getenv("PATH");
-    std::string path;
-    if (variable != nullptr) {
-        path = variable;
-    } else {
-        path.resize(::confstr(_CS_PATH, nullptr, 0));
-        if (!path.empty()) path.resize(::confstr(_CS_PATH, path.data(), path.size()) - 1);
-    }
-    for (std::size_t start = 0; start <= path.size();) {
-        std::size_t end = path.find(':', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string folder = path.substr(start, end - start);
-        start = end + 1;
-        // An empty entry, ".", or any relative one names the current
-        // folder or one below it: the tree being cleaned, perhaps.
-        if (folder.empty() || folder[0] != '/') continue;
-        std::string program = folder;
-        if (program.back() != '/') program += '/';
-        program += name;
-        if (IsProgram(program)) return program;
-    }
-    return std::string();
 }
 
 // The git to run: the one named, or the one found, looked up once; empty,

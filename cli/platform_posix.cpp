@@ -11,39 +11,14 @@
 #include <vector>
 
 #include "../engine/posix/file_system_posix.h"
+#include "program_path.h"
 
 namespace {
-
-// The entries of a list such as PATH, split at each ':'.
-std::vector<std::string> Entries(const char* list)
-{
-    std::vector<std::string> entries;
-    const std::string text = list != nullptr ? list : "";
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = text.find(':', at);
-        if (end == std::string::npos) end = text.size();
-        entries.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return entries;
-}
 
 bool IsRegularFile(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Whether a program `name` that this user may run lies in an absolute
-// entry of PATH: a relative one names the current folder's programs.
-bool OnPath(const char* name)
-{
-    for (const std::string& folder : Entries(std::getenv("PATH"))) {
-        const std::string path = folder + "/" + name;
-        if (!folder.empty() && folder[0] == '/' && IsRegularFile(path) && ::access(path.c_str(), X_OK) == 0)
-            return true;
-    }
-    return false;
 }
 
 // gio restores from the trash only through gvfs's trash backend, which
@@ -147,8 +122,8 @@ bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length)
 std::string RestoreHint()
 {
     std::vector<std::string> ways = {"the file manager's trash"};
-    if (OnPath("gio") && GvfsHasTrash()) ways.emplace_back("gio trash --restore");
-    if (OnPath("trash-restore")) ways.emplace_back("trash-restore");
+    if (!FindInPath("gio").empty() && GvfsHasTrash()) ways.emplace_back("gio trash --restore");
+    if (!FindInPath("trash-restore").empty()) ways.emplace_back("trash-restore");
     std::string hint = ways.front();
     for (std::size_t i = 1; i < ways.size(); ++i) hint += (i + 1 == ways.size() ? " or " : ", ") + ways[i];
     return hint;
