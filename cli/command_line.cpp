@@ -25,6 +25,8 @@ enum OptionId : int {
     kHelpOption = 'h',
     kVersionOption = 'V',
     kYes = 'y',
+    kByProject = 'p',
+    kInteractive = 'i',
     kTrash = 256,
     kOlderThan,
     kJson,
@@ -61,7 +63,8 @@ const OptionEntry kOptions[] = {
     {kDryRun, "dry-run", no_argument, nullptr, "list what would be deleted and change nothing"},
     {kTrash, "trash", no_argument, nullptr, "move to " TARNWICK_TRASH_NAME " instead of deleting"},
     {kOlderThan, "older-than", required_argument, "DURATION", "keep what changed within 12h, 30d, 2w, 6mo, 1y"},
-    {kSummary, "summary", no_argument, nullptr, "counts and sizes on standard error at the end"},
+    {kSummary, "summary", no_argument, nullptr, "counts and sizes at the end; -p per project"},
+    {kByProject, "by-project", no_argument, nullptr, nullptr},
     {kQuiet, "quiet", no_argument, nullptr, "no line per deletion; messages, failures, summary stay"},
     {kJson, "json", no_argument, nullptr, "one JSON object per line instead of the text lines"},
     {kNoRelease, "no-release", no_argument, nullptr, "walk Release (or Debug) folders like any other"},
@@ -77,7 +80,8 @@ const OptionEntry kOptions[] = {
     {kIgnoredOnly, "ignored-only", no_argument, nullptr, "in a git work tree, delete only what git ignores"},
     {kGit, "git", required_argument, "PATH", "the git to run; how long it may take (60 s)"},
     {kGitTimeout, "git-timeout", required_argument, "SECONDS", nullptr},
-    {kYes, "yes", no_argument, nullptr, "do not ask before deleting on a terminal"},
+    {kYes, "yes", no_argument, nullptr, "do not ask first; -i asks for each project"},
+    {kInteractive, "interactive", no_argument, nullptr, nullptr},
     {kJobs, "jobs", required_argument, "N",
      "delete on N threads: 1 to 64, default processors up to " TARNWICK_TEXT(TARNWICK_MOST_DEFAULT_JOBS)},
     {kHelpOption, "help", no_argument, nullptr, "show this help, or the version, and exit"},
@@ -236,6 +240,8 @@ bool Apply(CommandLine& line, int id, const char* value)
     case kQuiet: line.quiet = true; break;
     case kJson: line.json = true; break;
     case kYes: line.yes = true; break;
+    case kByProject: line.byProject = true; break;
+    case kInteractive: line.interactive = true; break;
     case kIncludeTracked: line.includeTracked = true; break;
     case kIgnoredOnly: line.ignoredOnly = true; break;
     case kNoRelease: options.m_bCleanRelease = 0; break;

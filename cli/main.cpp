@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <set>
 
 #include "../engine/run/cleaning_engine.h"
 #include "../engine/fs/platform_file_system.h"
@@ -20,6 +21,9 @@
 #include "platform.h"
 #include "preopened_top_folder.h"
 #include "progress_line.h"
+#include "project_guard.h"
+#include "project_question.h"
+#include "project_tally.h"
 #include "walk_watch.h"
 #include "run_reporter.h"
 #include "run_summary.h"
@@ -40,7 +44,7 @@ RunModes ModesOf(const CommandLine& line)
     modes.limitAge = line.limitAge;
     if (line.limitAge) modes.modifiedAfter = MomentBefore(std::time(nullptr), line.olderThan);
     // A call per deleted file for its size only when a flag shows sizes.
-    modes.measureSizes = line.summary || line.json;
+    modes.measureSizes = line.summary || line.json || line.byProject;
     // A name must not pass for a line of its own, nor reach a terminal raw.
     modes.quotePaths = true;
     // Whoever can make "Cleaning Log.txt" here must not be able to have the
@@ -106,7 +110,7 @@ std::string Count(std::uint64_t count, const char* one, const char* many)
 std::string WhatHadGone(const CommandLine& line, const RunSummary& summary)
 {
     const Tally files = summary.Files();
-    std::string size = line.summary || line.json ? " (" + HumanSize(files.bytes) + ")" : "";
+    std::string size = line.summary || line.json || line.byProject ? " (" + HumanSize(files.bytes) + ")" : "";
     // What was logged and then not attempted, when anything was: each has its own line.
     const std::uint64_t unattemptedFiles = summary.NotAttemptedFiles();
     const std::uint64_t unattemptedFolders = summary.NotAttemptedFolders();
@@ -145,10 +149,22 @@ int RunEngine(CleaningEngine& engine, const CommandLine& line, OutputStream& out
     return status;
 }
 
+// What a run does by project: the tally it fills (--by-project, and the
+// preview of --interactive), and after the question the projects chosen
+// in the preview's map, outside which everything stays.
+struct ProjectWork {
+    ProjectTally* tally = nullptr;
+    const ProjectMap* previewed = nullptr;
+    const std::set<int>* chosen = nullptr;
+};
+
 // After the run: what stopped it, the last lines, the summaries, and the
-// exit status, which a signal decides when one stopped the run.
-int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines* json, const RunSummary& summary)
+// exit status, which a signal decides when one stopped the run. The table
+// by project when `projects` is given, once the walk has settled them.
+int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines* json, const RunSummary& summary,
+              ProjectTally* projects, bool projectTable)
 {
+    if (projects) projects->Settle();
     if (StopSignals::Caught()) {
         out.Flush();  // the lines first, also in one shared file
         std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", StopMessage().c_str());
@@ -163,13 +179,15 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
         if (status == kExitDone) status = kExitFailures;
     }
     if (line.summary) summary.Print(stderr);
+    if (projects && projectTable) projects->Print(stderr, std::time(nullptr));
     if (StopSignals::Caught() && !line.dryRun)
         std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", WhatHadGone(line, summary).c_str());
     return status;
 }
 
 // `preview`, when given, is the summary the run fills (a preview's).
-int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, bool* projectFileSeen = nullptr)
+int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, bool* projectFileSeen = nullptr,
+          ProjectWork work = {})
 {
     CleaningOptions& options = line.options;
     // Opened once: the refusal of a root and the run look at the same folder.
@@ -182,6 +200,11 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
             if (tracked) tracked->SetTopSpelling(spelling);
         },
         projectFileSeen != nullptr);
+    std::unique_ptr<ProjectTally> ownProjects;
+    if (line.byProject && !work.tally)
+        ownProjects = std::make_unique<ProjectTally>(files.Separator(), files.NamesIgnoreCase(), false);
+    ProjectTally* projects = work.tally ? work.tally : ownProjects.get();
+    if (projects) files.MapProjects(&projects->Map());
 
     OutputStream out(stdout);
     // The progress line: only for a person watching standard error.
@@ -199,7 +222,9 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     if (preview || !line.yes) WarnOfUserSettings(line);
     std::unique_ptr<JsonLines> json;
     if (line.json) json = std::make_unique<JsonLines>(out);
+    if (json) json->ByProject(projects);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
+    reporter.CountByProject(projects);
 
     // Files that git keeps stay, unless the user said otherwise.
     if (!line.includeTracked || line.ignoredOnly) {
@@ -214,6 +239,11 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     // question adds to a run are the preview's look at each size.
     if (preview) modes.measureSizes = true;
     modes.guard = tracked.get();
+    std::unique_ptr<ProjectGuard> chosenOnly;
+    if (work.chosen) {
+        chosenOnly = std::make_unique<ProjectGuard>(*work.previewed, *work.chosen, tracked.get());
+        modes.guard = chosenOnly.get();
+    }
 
     CleaningEngine engine(options, log, host, files);
     reporter.SetSettle([&engine] { engine.SettleActions(); });
@@ -223,7 +253,7 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
     if (status == kExitUsage) return status;
     if (reporter.FailureCount() > 0) status = kExitFailures;
     if (projectFileSeen) *projectFileSeen = files.ProjectFileSeen();
-    status = ReportEnd(status, line, out, json.get(), summary);
+    status = ReportEnd(status, line, out, json.get(), summary, projects, line.byProject && !preview);
     WarnOfUnmatchedExcludes(line, engine);
     return status;
 }
@@ -232,22 +262,39 @@ int Clean(CommandLine& line, FileSystem& system, RunSummary* preview = nullptr, 
 // changes things, and no --yes.
 bool AsksFirst(const CommandLine& line)
 {
+    if (line.interactive) return true;
     return !line.yes && !line.dryRun && !line.json && TerminalQuestion::Possible();
 }
 
+// After the preview of --interactive: the question per project. True
+// when at least one project was chosen.
+bool ChooseProjects(const ProjectTally& projects, std::set<int>& chosen)
+{
+    return AskPerProject(projects, std::time(nullptr), chosen) == ProjectAnswers::Answered && !chosen.empty();
+}
+
 // Walks as a preview, changing nothing and listing nothing, shows its
-// summary and warnings, and asks. kExitDone to go on with the real run.
-int Confirm(const CommandLine& line, FileSystem& system)
+// summary (by project with --by-project or --interactive) and warnings,
+// and asks: once, or per project into `chosen`. kExitDone to go on with
+// the real run. `previewed` keeps the preview's projects for that run.
+int Confirm(const CommandLine& line, FileSystem& system, std::unique_ptr<ProjectTally>& previewed,
+            std::set<int>& chosen)
 {
     CommandLine preview = line;
     preview.dryRun = true;
     preview.quiet = true;
     preview.summary = false;
+    preview.json = false;
     preview.options.m_bLogToFile = 0;
     RunSummary summary(true, line.trash, line.limitAge);
     summary.GroupByRules(line.modern, line.alsoKinds);
     bool projectFileSeen = false;
-    int status = Clean(preview, system, &summary, &projectFileSeen);
+    ProjectWork work;
+    if (line.byProject || line.interactive) {
+        previewed = std::make_unique<ProjectTally>(system.Separator(), system.NamesIgnoreCase(), line.interactive);
+        work.tally = previewed.get();
+    }
+    int status = Clean(preview, system, &summary, &projectFileSeen, work);
     if (status == kExitUsage) return status;
     // Nothing would go (an empty tree, or a DIRECTORY that cannot be
     // listed): there is nothing to ask, and the preview's status stands.
@@ -256,7 +303,8 @@ int Confirm(const CommandLine& line, FileSystem& system)
         return status;
     }
     if (!StopSignals::Caught()) {
-        summary.Print(stderr);
+        if (!line.interactive) summary.Print(stderr);
+        if (previewed) previewed->Print(stderr, std::time(nullptr));
         const std::string directory = ShownArgument(line.options.m_strDirectory);
         if (TerminalQuestion::IsHomeFolder(line.options.m_strDirectory))
             std::fprintf(stderr, TARNWICK_COMMAND ": warning: %s is your home folder\n", directory.c_str());
@@ -265,7 +313,9 @@ int Confirm(const CommandLine& line, FileSystem& system)
                          TARNWICK_COMMAND ": warning: %s holds no Visual Studio solution or project file"
                                           " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
                          directory.c_str());
-        if (TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
+        if (line.interactive ? ChooseProjects(*previewed, chosen)
+                             : TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] "
+                                                                : "Delete these? [y/N] "))
             return kExitDone;
     }
     std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
@@ -293,10 +343,17 @@ int Clean(CommandLine& line)
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash);
     const bool asks = AsksFirst(line);
-    int status = asks ? Confirm(line, *files) : kExitDone;
+    std::unique_ptr<ProjectTally> previewed;
+    std::set<int> chosen;
+    int status = asks ? Confirm(line, *files, previewed, chosen) : kExitDone;
     // Answered: the real run asks and warns no more.
     if (asks) line.yes = true;
-    if (status == kExitDone) status = Clean(line, *files);
+    ProjectWork work;
+    if (line.interactive && previewed) {
+        work.previewed = &previewed->Map();
+        work.chosen = &chosen;
+    }
+    if (status == kExitDone) status = Clean(line, *files, nullptr, nullptr, work);
     std::fflush(stdout);
     std::fflush(stderr);
     StopSignals::RunReported(status);
@@ -326,6 +383,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr,
                      TARNWICK_COMMAND ": refusing to clean %s: it is inside a version-control system's records\n",
                      ShownArgument(directory).c_str());
+        return kExitUsage;
+    }
+    if (line.interactive && !TerminalQuestion::Possible()) {
+        std::fprintf(stderr, TARNWICK_COMMAND ": --interactive asks on a terminal: standard input and standard error "
+                             "must be one (try '" TARNWICK_COMMAND " --help')\n");
         return kExitUsage;
     }
     const std::string refused = CheckExcludes(line);

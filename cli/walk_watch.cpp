@@ -3,8 +3,8 @@
 // Passes every call on to the listing it wraps, and shows each entry to the watch.
 class WatchedListing : public FolderListing {
 public:
-    WatchedListing(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
-        : m_listing(std::move(listing)), m_watch(watch), m_top(top)
+    WatchedListing(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top, int parent)
+        : m_listing(std::move(listing)), m_watch(watch), m_top(top), m_parent(parent)
     {
     }
 
@@ -12,11 +12,15 @@ public:
     {
         if (!m_listing->FindNextEntry()) return false;
         m_watch.Saw(*m_listing, m_top);
+        if (m_watch.m_projects) m_watch.Map(*m_listing, m_folder, m_parent);
         return true;
     }
     EntryKind Kind() const override { return m_listing->Kind(); }
     CString GetFilePath() const override { return m_listing->GetFilePath(); }
-    std::unique_ptr<FolderListing> OpenSubfolder() override { return Wrap(m_listing->OpenSubfolder(), m_watch, false); }
+    std::unique_ptr<FolderListing> OpenSubfolder() override
+    {
+        return Wrap(m_listing->OpenSubfolder(), m_watch, false, m_folder);
+    }
     bool IsEntryInPlace() override { return m_listing->IsEntryInPlace(); }
     bool DeleteEntryFile() override { return m_listing->DeleteEntryFile(); }
     std::unique_ptr<HeldEntry> HoldEntry() override { return m_listing->HoldEntry(); }
@@ -32,21 +36,33 @@ public:
     bool HoldsFile(const CString& name) override { return m_listing->HoldsFile(name); }
     bool ReadEntryText(std::string& text, std::size_t most) override { return m_listing->ReadEntryText(text, most); }
 
-    static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
+    static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top,
+                                               int parent)
     {
         if (!listing) return nullptr;
-        return std::make_unique<WatchedListing>(std::move(listing), watch, top);
+        return std::make_unique<WatchedListing>(std::move(listing), watch, top, parent);
     }
 
 private:
     std::unique_ptr<FolderListing> m_listing;
     WalkWatch& m_watch;
     bool m_top;
+    int m_parent;
+    int m_folder = ProjectMap::kNoFolder;
 };
 
 std::unique_ptr<FolderListing> WalkWatch::OpenFolder(const CString& path)
 {
-    return WatchedListing::Wrap(m_files.OpenFolder(path), *this, true);
+    return WatchedListing::Wrap(m_files.OpenFolder(path), *this, true, ProjectMap::kNoFolder);
+}
+
+void WalkWatch::Map(const FolderListing& listing, int& folder, int parent)
+{
+    const std::string path = listing.GetFilePath().str();
+    const std::size_t cut = path.rfind(m_files.Separator());
+    if (cut == std::string::npos) return;
+    if (folder == ProjectMap::kNoFolder) folder = m_projects->AddFolder(path.substr(0, cut), parent);
+    if (listing.Kind() == EntryKind::File) m_projects->NoteFile(folder, path.substr(cut + 1));
 }
 
 void WalkWatch::Saw(const FolderListing& listing, bool top)

@@ -17,6 +17,7 @@ void CleaningEngine::CleanFile(FolderListing& folder, CString path)  // NOLINT(p
     report.category = info;
     report.folderVisit = CurrentVisit();
     report.bytes = entry.bytes;
+    report.modified = entry.modified;
     // A refused deletion keeps its line: the log lists attempts. A log that
     // can no longer be written stops the deleting at once; a line logged
     // as it stopped is answered by the disposal.

@@ -210,6 +210,7 @@ void CleaningEngine::PurgeFile(FolderListing& folder)
     EntryInfo entry;
     if (m_rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
     report.bytes = entry.bytes;
+    report.modified = entry.modified;
     // A log that can no longer be written stops the deleting at once.
     if (AddLogLine(LineFor(CleaningAction::RemoveFile, report.path)))
         m_disposal->DisposeOfFile(folder, std::move(report));

@@ -196,6 +196,7 @@ void CleaningEngine::CleanFileByRule(FolderListing& folder, const CString& path,
     ActionReport report = ReportOf(CleaningAction::RemoveFile, path);
     report.rule = rule;
     report.bytes = entry.bytes;
+    report.modified = entry.modified;
     report.folderVisit = CurrentVisit();
     if (AddLogLine(LineFor(CleaningAction::RemoveFile, path))) m_disposal->DisposeOfFile(folder, report);
 }

@@ -119,6 +119,7 @@ private:
         EntryInfo entry;
         if (m_engine.m_rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
         file.bytes = entry.bytes;
+        file.modified = entry.modified;
         file.withFolder = true;
         m_engine.AddLogLine(m_engine.LineFor(CleaningAction::RemoveFile, file.path));
         m_files.push_back(file);

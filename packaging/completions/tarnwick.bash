@@ -8,7 +8,7 @@ _tarnwick()
   local prev=${COMP_WORDS[COMP_CWORD-1]}
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
-    --include-tracked --ignored-only --git --git-timeout -y --yes --modern --also
+    --include-tracked --ignored-only --git --git-timeout -y --yes -p --by-project -i --interactive --modern --also
     --output-folder --exclude -j --jobs -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
   local kinds='vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
