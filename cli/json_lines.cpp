@@ -198,7 +198,8 @@ void JsonLines::WriteHeld()
     m_released = true;
     for (Held& held : m_held) {
         if (held.about)
-            held.object += Field("project", JsonString(m_projects->Map().ProjectPathOf(held.path.str(), held.folder))) + "}";
+            held.object += Field("project", JsonString(m_projects->Map().ProjectPathOf(held.path.str(), held.folder))) +
+                           "}";
         Write(held.object);
     }
     m_held.clear();

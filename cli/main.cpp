@@ -313,9 +313,9 @@ int Confirm(const CommandLine& line, FileSystem& system, std::unique_ptr<Project
                          TARNWICK_COMMAND ": warning: %s holds no Visual Studio solution or project file"
                                           " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
                          directory.c_str());
-        if (line.interactive ? ChooseProjects(*previewed, chosen)
-                             : TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] "
-                                                                : "Delete these? [y/N] "))
+        if (line.interactive
+                ? ChooseProjects(*previewed, chosen)
+                : TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
             return kExitDone;
     }
     std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
@@ -387,7 +387,7 @@ int main(int argc, char* argv[])
     }
     if (line.interactive && !TerminalQuestion::Possible()) {
         std::fprintf(stderr, TARNWICK_COMMAND ": --interactive asks on a terminal: standard input and standard error "
-                             "must be one (try '" TARNWICK_COMMAND " --help')\n");
+                                              "must be one (try '" TARNWICK_COMMAND " --help')\n");
         return kExitUsage;
     }
     const std::string refused = CheckExcludes(line);

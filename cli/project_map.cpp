@@ -5,7 +5,7 @@
 
 namespace {
 
-bool EndsWithAnyCase(const std::string& name, const char* ending)
+bool EndsWithAnyCase(std::string_view name, const char* ending)
 {
     const std::size_t length = std::strlen(ending);
     if (name.size() <= length) return false;
@@ -14,7 +14,7 @@ bool EndsWithAnyCase(const std::string& name, const char* ending)
     return true;
 }
 
-bool EndsWithAny(const std::string& name, std::initializer_list<const char*> endings)
+bool EndsWithAny(std::string_view name, std::initializer_list<const char*> endings)
 {
     for (const char* ending : endings)
         if (EndsWithAnyCase(name, ending)) return true;
@@ -23,9 +23,9 @@ bool EndsWithAny(const std::string& name, std::initializer_list<const char*> end
 
 }  // namespace
 
-bool IsSolutionName(const std::string& name) { return EndsWithAny(name, {".sln", ".slnx"}); }
+bool IsSolutionName(std::string_view name) { return EndsWithAny(name, {".sln", ".slnx"}); }
 
-bool IsProjectFileName(const std::string& name) { return EndsWithAny(name, {".vcxproj", ".vcproj", ".dsp", ".dsw"}); }
+bool IsProjectFileName(std::string_view name) { return EndsWithAny(name, {".vcxproj", ".vcproj", ".dsp", ".dsw"}); }
 
 int ProjectMap::AddFolder(const std::string& path, int parent)
 {
@@ -38,7 +38,7 @@ int ProjectMap::AddFolder(const std::string& path, int parent)
     return at->second;
 }
 
-bool ProjectMap::IsName(const std::string& name, const char* wanted) const
+bool ProjectMap::IsName(std::string_view name, const char* wanted) const
 {
     if (name.size() != std::strlen(wanted)) return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -49,7 +49,7 @@ bool ProjectMap::IsName(const std::string& name, const char* wanted) const
     return true;
 }
 
-void ProjectMap::NoteFile(int folder, const std::string& name)
+void ProjectMap::NoteFile(int folder, std::string_view name)
 {
     if (folder == kNoFolder) return;
     Folder& here = m_folders[static_cast<std::size_t>(folder)];
@@ -100,13 +100,21 @@ int ProjectMap::FolderOf(const std::string& path) const
 
 int ProjectMap::FolderOfEntry(const std::string& path, bool folder) const
 {
-    std::string at = path;
     if (folder) {
-        const int number = FolderOf(at);
+        const int number = FolderOf(path);
         if (number != kNoFolder) return number;
     }
+    std::size_t cut = path.rfind(m_separator);
+    if (cut == std::string::npos) return kNoFolder;
+    // The entries of one folder come one after another: its number is
+    // kept for the next one.
+    if (m_last != kNoFolder && PathOf(m_last).size() == cut && path.compare(0, cut, PathOf(m_last)) == 0) return m_last;
+    std::string at = path.substr(0, cut);
+    const int own = FolderOf(at);
+    if (own != kNoFolder) return m_last = own;
+    // In a folder made since the walk listed the one above it.
     for (;;) {
-        const std::size_t cut = at.rfind(m_separator);
+        cut = at.rfind(m_separator);
         if (cut == std::string::npos) return kNoFolder;
         at.resize(cut);
         const int number = FolderOf(at);

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
     // again keeps its first one.
     int AddFolder(const std::string& path, int parent);
     // A file named `name` listed in folder `folder`.
-    void NoteFile(int folder, const std::string& name);
+    void NoteFile(int folder, std::string_view name);
 
     // Decides every folder's project: after the walk, before any ProjectOf.
     void Settle();
@@ -71,15 +72,18 @@ private:
         bool cmakeCache = false;
         int project = kNoFolder;
     };
-    bool IsName(const std::string& name, const char* wanted) const;
+    bool IsName(std::string_view name, const char* wanted) const;
 
     char m_separator;
     bool m_ignoreCase;
     std::vector<Folder> m_folders;
     std::unordered_map<std::string, int> m_numbers;
+    // The folder the last entry asked about lay in (FolderOfEntry): the
+    // map is used on the walk's thread only.
+    mutable int m_last = kNoFolder;
 };
 
 // Whether `name` (a file's, any letter case) is a solution: .sln, .slnx.
-bool IsSolutionName(const std::string& name);
+bool IsSolutionName(std::string_view name);
 // Whether `name` is a project file: .vcxproj, .vcproj, .dsp, .dsw.
-bool IsProjectFileName(const std::string& name);
+bool IsProjectFileName(std::string_view name);

@@ -112,7 +112,7 @@ std::string TimeAgo(std::int64_t when, std::int64_t now)
     // Each unit from twice the next smaller one up: "36 hours ago", not "1 day ago".
     static const Unit units[] = {{365 * 86400, "year", "years"}, {30 * 86400, "month", "months"},
                                  {7 * 86400, "week", "weeks"},   {86400, "day", "days"},
-                                 {3600, "hour", "hours"},         {60, "minute", "minutes"}};
+                                 {3600, "hour", "hours"},        {60, "minute", "minutes"}};
     for (const Unit& unit : units) {
         if (seconds < 2 * unit.seconds && unit.seconds > 60) continue;
         const std::int64_t count = seconds / unit.seconds;

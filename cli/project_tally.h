@@ -29,8 +29,7 @@ class ProjectTally {
 public:
     // `separator` and `ignoreCase` are the file system's; `keepLines`: each
     // path is kept for its project's list (the question's "?").
-    ProjectTally(char separator, bool ignoreCase, bool keepLines)
-        : m_map(separator, ignoreCase), m_keepLines(keepLines)
+    ProjectTally(char separator, bool ignoreCase, bool keepLines) : m_map(separator, ignoreCase), m_keepLines(keepLines)
     {
     }
 

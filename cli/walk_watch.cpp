@@ -58,11 +58,13 @@ std::unique_ptr<FolderListing> WalkWatch::OpenFolder(const CString& path)
 
 void WalkWatch::Map(const FolderListing& listing, int& folder, int parent)
 {
+    // A folder's path is known from its first entry; after that only files' names matter.
+    if (folder != ProjectMap::kNoFolder && listing.Kind() != EntryKind::File) return;
     const std::string path = listing.GetFilePath().str();
     const std::size_t cut = path.rfind(m_files.Separator());
     if (cut == std::string::npos) return;
     if (folder == ProjectMap::kNoFolder) folder = m_projects->AddFolder(path.substr(0, cut), parent);
-    if (listing.Kind() == EntryKind::File) m_projects->NoteFile(folder, path.substr(cut + 1));
+    if (listing.Kind() == EntryKind::File) m_projects->NoteFile(folder, std::string_view(path).substr(cut + 1));
 }
 
 void WalkWatch::Saw(const FolderListing& listing, bool top)

@@ -143,11 +143,12 @@ std::map<std::string, Expected> ExpectedProjects(const TempTree& tree)
 std::string ProjectsArray(const std::map<std::string, Expected>& projects)
 {
     std::vector<std::pair<std::string, Expected>> rows(projects.begin(), projects.end());
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
     std::string array;
     for (const auto& [path, row] : rows)
-        array += std::string(array.empty() ? "" : ",") + "{\"project\":\"" + path + "\",\"files\":" +
-                 std::to_string(row.files) + ",\"folders\":" + std::to_string(row.folders) +
+        array += std::string(array.empty() ? "" : ",") + "{\"project\":\"" + path +
+                 "\",\"files\":" + std::to_string(row.files) + ",\"folders\":" + std::to_string(row.folders) +
                  ",\"bytes\":" + std::to_string(row.bytes) + ",\"last_built\":" + std::to_string(row.newest) + "}";
     return "\"projects\":[" + array + "]";
 }
@@ -189,8 +190,8 @@ TEST(ProjectTest, EveryProjectsFiguresAreThoseOfItsFilesOnDisk)
     EXPECT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = SplitLines(result.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find(ProjectsArray(expected)), std::string::npos)
-        << lines.back() << "\n" << ProjectsArray(expected);
+    EXPECT_NE(lines.back().find(ProjectsArray(expected)), std::string::npos) << lines.back() << "\n"
+                                                                             << ProjectsArray(expected);
     // Every object names its project, also the ones written before the
     // project file beside them was listed.
     auto expectProject = [&](const std::string& path, const std::string& project) {
@@ -266,7 +267,8 @@ TEST(ProjectTest, OneThreadAndEightGiveTheSameProjects)
         EXPECT_EQ(result.status, 0) << result.err;
         // The paths below the tree, the objects and the table.
         std::string out = result.out + result.err;
-        for (std::size_t at; (at = out.find(tree.root())) != std::string::npos;) out.replace(at, tree.root().size(), "ROOT");
+        for (std::size_t at; (at = out.find(tree.root())) != std::string::npos;)
+            out.replace(at, tree.root().size(), "ROOT");
         shown[i] = out;
         left[i] = tree.listing();
         EXPECT_FALSE(tree.exists("Engine2022/x64/Debug"));
