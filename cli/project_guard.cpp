@@ -24,7 +24,7 @@ bool ProjectGuard::KeepsFile(const CString& path)
 
 bool ProjectGuard::KeepsFolder(const CString& path)
 {
-    const std::string folder = path.str();
+    const std::string& folder = path.str();
     const int number = m_map.FolderOfEntry(folder, true);
     if (!Chosen(number)) return true;
     // The preview listed the folder: what it saw below it counts too (a

@@ -30,7 +30,7 @@
 
 class ProjectMap {
 public:
-    static const int kNoFolder = -1;
+    static constexpr int kNoFolder = -1;
 
     // `separator` and `ignoreCase` are the file system's.
     ProjectMap(char separator, bool ignoreCase) : m_separator(separator), m_ignoreCase(ignoreCase) {}

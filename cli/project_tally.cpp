@@ -59,7 +59,8 @@ void ProjectTally::Settle()
         ProjectRow& part = m_byFolder[index];
         if (part.files == 0 && part.folders == 0) continue;
         const int project = index == 0 ? top : m_map.ProjectOf(static_cast<int>(index) - 1);
-        int& at = rowOf[static_cast<std::size_t>(project + 1)];
+        const std::size_t slot = project == ProjectMap::kNoFolder ? 0 : static_cast<std::size_t>(project) + 1;
+        int& at = rowOf[slot];
         if (at < 0) {
             at = static_cast<int>(m_rows.size());
             m_rows.emplace_back();
@@ -110,9 +111,10 @@ std::string TimeAgo(std::int64_t when, std::int64_t now)
         const char* many;
     };
     // Each unit from twice the next smaller one up: "36 hours ago", not "1 day ago".
-    static const Unit units[] = {{365 * 86400, "year", "years"}, {30 * 86400, "month", "months"},
-                                 {7 * 86400, "week", "weeks"},   {86400, "day", "days"},
-                                 {3600, "hour", "hours"},        {60, "minute", "minutes"}};
+    const std::int64_t day = 86400;
+    static const Unit units[] = {{365 * day, "year", "years"}, {30 * day, "month", "months"},
+                                 {7 * day, "week", "weeks"},   {day, "day", "days"},
+                                 {3600, "hour", "hours"},      {60, "minute", "minutes"}};
     for (const Unit& unit : units) {
         if (seconds < 2 * unit.seconds && unit.seconds > 60) continue;
         const std::int64_t count = seconds / unit.seconds;
