@@ -409,4 +409,37 @@ TEST(ProjectQuestionTest, WhatWasMadeSinceThePreviewGoesOnlyInAProjectChosen)
     EXPECT_TRUE(tree.exists("Small/small.pdb"));
 }
 
+// The question per project with the other options: the trash, the age
+// limit, an exclusion and today's rules; what they keep stays in a chosen
+// project too.
+TEST(ProjectQuestionTest, TheOtherOptionsStillKeepWhatTheyKeepInAProjectChosen)
+{
+    QuestionTree workspace;
+    const TempTree& tree = workspace.tree;
+    TempTree data;
+    tree.file("Big/recent.obj");
+    tree.file("Mid/keep.obj", std::string(500, 'k'));
+    for (const char* old : {"Big/x64/Debug/big.exe", "Big/x64/Debug", "Mid/Debug/mid.obj", "Mid/Debug", "Mid/keep.obj",
+                            "Small/small.pdb"})
+        SetModified(tree.path(old), kNow - 10 * kDay);
+    TerminalRun run({"-i", "--modern", "--trash", "--older-than", "2d", "--exclude", "Mid/keep.obj", "--jobs", "8",
+                     tree.root()},
+                    {"XDG_DATA_HOME=" + data.root()});
+    ASSERT_TRUE(run.WaitFor("Big  2.9 KiB  built 10 days ago  (1 file, 2 folders)  clean? [y/N/a/q/?] "))
+        << run.Shown();
+    run.Type("y\n");
+    ASSERT_TRUE(run.WaitFor("Mid  2.0 KiB  built 10 days ago  (1 file, 1 folder)  clean? [y/N/a/q/?] ")) << run.Shown();
+    run.Type("y\n");
+    ASSERT_TRUE(run.WaitFor("Small  1000 B  built 10 days ago  (1 file, 0 folders)  clean? [y/N/a/q/?] "))
+        << run.Shown();
+    run.Type("n\n");
+    EXPECT_EQ(run.Finish(), 0) << run.Shown();
+    EXPECT_FALSE(tree.exists("Big/x64"));  // today's rules: the platform folder it emptied goes too
+    EXPECT_FALSE(tree.exists("Mid/Debug"));
+    EXPECT_TRUE(tree.exists("Big/recent.obj"));
+    EXPECT_TRUE(tree.exists("Mid/keep.obj"));
+    EXPECT_TRUE(tree.exists("Small/small.pdb"));
+    EXPECT_TRUE(data.exists("Trash/files/Debug")) << run.Shown();
+}
+
 }  // namespace
