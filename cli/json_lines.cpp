@@ -192,6 +192,18 @@ void JsonLines::Write(const std::string& object)
     m_out.WriteLine(object.data(), object.size());
 }
 
+JsonLines::~JsonLines()
+{
+    if (m_released) return;
+    try {
+        for (Held& held : m_held) {
+            if (held.about) held.object += "}";
+            m_out.WriteLine(held.object.data(), held.object.size());
+        }
+    } catch (...) {  // NOLINT(bugprone-empty-catch): no memory left to say more with
+    }
+}
+
 // After the walk: each held object with the project it is about.
 void JsonLines::WriteHeld()
 {

@@ -23,6 +23,11 @@ std::string JsonString(const std::string& bytes);
 class JsonLines {
 public:
     explicit JsonLines(OutputStream& out) : m_out(out) {}
+    // Objects still held (a run that ended without its summary: out of
+    // memory) are written as they are, without their project.
+    ~JsonLines();
+    JsonLines(const JsonLines&) = delete;
+    JsonLines& operator=(const JsonLines&) = delete;
 
     void Action(const ActionReport& report);
     // A folder that could not be listed, or a repository git could not
