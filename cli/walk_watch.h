@@ -3,13 +3,15 @@
 // name), for the tracked-file guard, which must compare the walk's paths
 // with git's; and whether the tree holds a Visual Studio solution or
 // project file (.sln, .slnx, .vcxproj, .vcproj, .dsw, .dsp), for the
-// warning before the question on a terminal.
+// warning before the question on a terminal; and, for --by-project, each
+// folder listed and the names in it that make a project (ProjectMap).
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "../engine/fs/platform_services.h"
+#include "project_map.h"
 
 class WalkWatch : public FileSystem {
 public:
@@ -27,16 +29,22 @@ public:
     bool NamesIgnoreCase() const override { return m_files.NamesIgnoreCase(); }
 
     bool ProjectFileSeen() const { return m_seen; }
+    // Every folder listed from now on, and its names, go to `projects`.
+    void MapProjects(ProjectMap* projects) { m_projects = projects; }
     // Whether `path` names a solution or project file, in any letter case.
     static bool IsProjectFile(const CString& path);
 
 private:
     friend class WatchedListing;
     void Saw(const FolderListing& listing, bool top);
+    // `folder`: the listing's number in the map (kNoFolder until its first
+    // entry shows its path), in `parent`.
+    void Map(const FolderListing& listing, int& folder, int parent);
 
     FileSystem& m_files;
     std::function<void(const CString&)> m_onTopSpelled;
     bool m_lookForProjects;
+    ProjectMap* m_projects = nullptr;
     bool m_seen = false;
     bool m_topSpelled = false;
 };
