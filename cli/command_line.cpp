@@ -25,6 +25,8 @@ enum OptionId : int {
     kHelpOption = 'h',
     kVersionOption = 'V',
     kYes = 'y',
+    kByProject = 'p',
+    kInteractive = 'i',
     kTrash = 256,
     kOlderThan,
     kJson,
@@ -66,7 +68,8 @@ const OptionEntry kOptions[] = {
     {kOlderThan, "older-than", required_argument, "DURATION", "keep what changed within 12h, 30d, 2w, 6mo, 1y"},
     {kSummary, "summary", no_argument, nullptr, "counts and sizes at the end; no line per deletion"},
     {kQuiet, "quiet", no_argument, nullptr, nullptr},
-    {kJson, "json", no_argument, nullptr, "one JSON object per line instead of the text lines"},
+    {kJson, "json", no_argument, nullptr, "one JSON object per line; -p: a table per project"},
+    {kByProject, "by-project", no_argument, nullptr, nullptr},
     {kNoRelease, "no-release", no_argument, nullptr, "walk Release (or Debug) folders like any other"},
     {kNoDebug, "no-debug", no_argument, nullptr, nullptr},
     {kKeepEmpty, "keep-empty", no_argument, nullptr, "empty Release and Debug folders but keep the folders"},
@@ -82,7 +85,8 @@ const OptionEntry kOptions[] = {
     {kIgnoredOnly, "ignored-only", no_argument, nullptr, "in a git work tree, delete only what git ignores"},
     {kGit, "git", required_argument, "PATH", "the git to run; how long it may take (60 s)"},
     {kGitTimeout, "git-timeout", required_argument, "SECONDS", nullptr},
-    {kYes, "yes", no_argument, nullptr, "do not ask before deleting on a terminal"},
+    {kYes, "yes", no_argument, nullptr, "do not ask first; -i asks for each project"},
+    {kInteractive, "interactive", no_argument, nullptr, nullptr},
     {kJobs, "jobs", required_argument, "N",
      "delete on N threads: 1 to 64, default processors up to " TARNWICK_TEXT(TARNWICK_MOST_DEFAULT_JOBS)},
     {kNoConfig, "no-config", no_argument, nullptr, "skip the file " TARNWICK_CONFIG_PLACES},
@@ -259,6 +263,8 @@ bool Apply(CommandLine& line, int id, const char* value)
     case kQuiet: line.quiet = true; break;
     case kJson: line.json = true; break;
     case kYes: line.yes = true; break;
+    case kByProject: line.byProject = true; break;
+    case kInteractive: line.interactive = true; break;
     case kIncludeTracked: line.includeTracked = true; break;
     case kIncludeUntracked: line.includeUntracked = true; break;
     case kIgnoredOnly: line.ignoredOnly = true; break;

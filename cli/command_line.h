@@ -28,6 +28,8 @@ struct CommandLine {
     bool includeUntracked = false;  // --include-untracked: new work outside build output goes too
     bool ignoredOnly = false;       // --ignored-only: in a git work tree, only what git ignores
     bool yes = false;               // -y, --yes: no question on a terminal
+    bool byProject = false;         // -p, --by-project: the table per project at the end
+    bool interactive = false;       // -i, --interactive: a question per project first
 
     bool modern = false;                 // --modern
     unsigned alsoKinds = 0;              // --also KIND, as RuleBit of each

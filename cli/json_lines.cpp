@@ -157,14 +157,14 @@ void JsonLines::Action(const ActionReport& report)
         object += ",\"error\":";
         AppendJsonString(object, report.error.str());
     }
-    object += '}';
-    Write(object);
+    WriteAbout(std::move(object), report.path, !file);
 }
 
 void JsonLines::Unlistable(const CString& path, const std::string& message, const std::string& reason)
 {
-    Write("{\"action\":\"error\"" + Field("path", JsonString(path.str())) + Field("message", JsonString(message)) +
-          Field("error", JsonString(reason)) + "}");
+    WriteAbout("{\"action\":\"error\"" + Field("path", JsonString(path.str())) + Field("message", JsonString(message)) +
+                   Field("error", JsonString(reason)),
+               path, true);
 }
 
 void JsonLines::InUse(const CString& solution)
@@ -201,10 +201,11 @@ void JsonLines::Summary(const RunSummary& summary, int status)
     std::string failures;
     const std::vector<std::string> described = summary.Failures();
     for (const std::string& failure : described) failures += (failures.empty() ? "" : ",") + JsonString(failure);
+    WriteHeld();
     Write("{\"action\":\"summary\"" + Field("dry_run", summary.DryRun() ? "true" : "false") +
           Field("trash", summary.Trash() && !summary.DryRun() ? "true" : "false") +
           Field("files", TallyObject(summary.Files())) + Field("folders", Number(summary.Folders())) +
-          Field("categories", "{" + categories + "}") + byRules +
+          Field("categories", "{" + categories + "}") + byRules + ProjectsField() +
           Field("kept", "{\"tracked\":" + Number(summary.Kept(KeptReason::Tracked)) +
                             ",\"not_ignored\":" + Number(summary.Kept(KeptReason::NotIgnored)) +
                             ",\"untracked\":" + Number(summary.Kept(KeptReason::Untracked)) +
@@ -219,4 +220,57 @@ void JsonLines::Summary(const RunSummary& summary, int status)
           Field("status", Number(static_cast<std::uint64_t>(status))) + "}");
 }
 
-void JsonLines::Write(const std::string& object) { m_out.WriteLine(object.data(), object.size()); }
+void JsonLines::WriteAbout(std::string object, const CString& path, bool folder)
+{
+    if (!m_projects) {
+        Write(object + "}");
+        return;
+    }
+    m_held.push_back({std::move(object), true, path, folder, &m_projects->Current()});
+}
+
+void JsonLines::Write(const std::string& object)
+{
+    if (m_projects && !m_released) {
+        m_held.push_back({object, false, CString(), false, nullptr});
+        return;
+    }
+    m_out.WriteLine(object.data(), object.size());
+}
+
+JsonLines::~JsonLines()
+{
+    if (m_released) return;
+    try {
+        for (Held& held : m_held) {
+            if (held.about) held.object += "}";
+            m_out.WriteLine(held.object.data(), held.object.size());
+        }
+    } catch (...) {  // NOLINT(bugprone-empty-catch): no memory left to say more with
+    }
+}
+
+// After the walk: each held object with the project it is about.
+void JsonLines::WriteHeld()
+{
+    m_released = true;
+    for (Held& held : m_held) {
+        if (held.about)
+            held.object += Field("project", JsonString(held.tally->ProjectPathOf(held.path.str(), held.folder))) + "}";
+        Write(held.object);
+    }
+    m_held.clear();
+}
+
+// The table of --by-project: one object per project, largest first.
+std::string JsonLines::ProjectsField() const
+{
+    if (!m_projects) return "";
+    std::string rows;
+    for (const ProjectRow& row : m_projects->Rows())
+        rows += std::string(rows.empty() ? "" : ",") + "{\"project\":" + JsonString(row.path) +
+                Field("files", Number(row.files)) + Field("folders", Number(row.folders)) +
+                Field("bytes", Number(row.bytes)) +
+                Field("last_built", row.newest == 0 ? "null" : std::to_string(row.newest)) + "}";
+    return Field("projects", "[" + rows + "]");
+}

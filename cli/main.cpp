@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <set>
 
 #include "../engine/run/cleaning_engine.h"
 #include "../engine/fs/platform_file_system.h"
@@ -23,6 +24,9 @@
 #include "platform.h"
 #include "preopened_top_folder.h"
 #include "progress_line.h"
+#include "project_guard.h"
+#include "project_question.h"
+#include "project_tallies.h"
 #include "walk_watch.h"
 #include "run_reporter.h"
 #include "run_summary.h"
@@ -58,7 +62,7 @@ RunModes ModesOf(const CommandLine& line)
     modes.limitAge = line.limitAge;
     if (line.limitAge) modes.modifiedAfter = MomentBefore(std::time(nullptr), line.olderThan);
     // A call per deleted file for its size only when a flag shows sizes.
-    modes.measureSizes = line.summary || line.json;
+    modes.measureSizes = line.summary || line.json || line.byProject;
     // A name must not pass for a line of its own, nor reach a terminal raw.
     modes.quotePaths = true;
     // Whoever can make "Cleaning Log.txt" here must not be able to have the
@@ -128,7 +132,7 @@ std::string Count(std::uint64_t count, const char* one, const char* many)
 std::string WhatHadGone(const CommandLine& line, const RunSummary& summary)
 {
     const Tally files = summary.Files();
-    std::string size = line.summary || line.json ? " (" + HumanSize(files.bytes) + ")" : "";
+    std::string size = line.summary || line.json || line.byProject ? " (" + HumanSize(files.bytes) + ")" : "";
     // What was logged and then not attempted, when anything was: each has its own line.
     const std::uint64_t unattemptedFiles = summary.NotAttemptedFiles();
     const std::uint64_t unattemptedFolders = summary.NotAttemptedFolders();
@@ -146,6 +150,16 @@ std::string WhatHadGone(const CommandLine& line, const RunSummary& summary)
 // The run's own end, when a signal stopped it.
 std::string StopMessage() { return std::string("stopped by ") + StopSignals::Name(); }
 
+// What a run does by project: the tallies it fills (--by-project, and the
+// preview of --interactive), and after the question the projects chosen,
+// one set per DIRECTORY, in the preview's tallies, outside which
+// everything stays.
+struct ProjectWork {
+    ProjectTallies* tallies = nullptr;
+    const ProjectTallies* previewed = nullptr;
+    const std::vector<std::set<int>>* chosen = nullptr;
+};
+
 // What every folder of one run shares: one output, one log, one summary,
 // one reporter.
 struct RunParts {
@@ -155,6 +169,7 @@ struct RunParts {
     RunReporter& reporter;
     JsonLines* json;
     ProgressLine* progress;
+    ProjectWork work;
 };
 
 // A folder of the run, opened before anything is deleted.
@@ -186,10 +201,12 @@ int OpenAll(const std::vector<GivenFolder>& folders, FileSystem& system, std::ve
     return status;
 }
 
-// One folder's walk, with its own engine and its own guard over the files
-// git tracks. Which of the patterns as typed it matched go into `matched`.
-void CleanOne(const CommandLine& line, OpenedFolder& folder, const RunModes& runModes, RunParts& parts,
-              std::vector<bool>& matched, bool lookForProjects)
+// One folder's walk, the `index`th, with its own engine, its own guard over
+// the files git tracks, its own projects and, after the question per
+// project, its own guard of the projects chosen in it. Which of the
+// patterns as typed it matched go into `matched`.
+void CleanOne(const CommandLine& line, OpenedFolder& folder, std::size_t index, const RunModes& runModes,
+              RunParts& parts, std::vector<bool>& matched, bool lookForProjects)
 {
     std::unique_ptr<TrackedFiles> tracked;
     WalkWatch files(
@@ -198,6 +215,10 @@ void CleanOne(const CommandLine& line, OpenedFolder& folder, const RunModes& run
             if (tracked) tracked->SetTopSpelling(spelling);
         },
         lookForProjects);
+    if (parts.work.tallies) {
+        parts.work.tallies->Select(index);
+        files.MapProjects(&parts.work.tallies->Current().Map());
+    }
     // Files that git keeps stay, unless the user said otherwise.
     if (!line.includeTracked || !line.includeUntracked || line.ignoredOnly) {
         TrackedFiles::Rules rules;
@@ -212,6 +233,12 @@ void CleanOne(const CommandLine& line, OpenedFolder& folder, const RunModes& run
     RunModes modes = runModes;
     modes.excludes = folder.given->excludes;
     modes.guard = tracked.get();
+    std::unique_ptr<ProjectGuard> chosenOnly;
+    if (parts.work.chosen) {
+        chosenOnly = std::make_unique<ProjectGuard>(parts.work.previewed->Of(index).Map(), (*parts.work.chosen)[index],
+                                                    tracked.get());
+        modes.guard = chosenOnly.get();
+    }
     // The log file is written once, after the last folder.
     CleaningOptions options = line.options;
     options.m_strDirectory = folder.given->path;
@@ -234,10 +261,10 @@ int RunAll(const CommandLine& line, std::vector<OpenedFolder>& opened, const Run
 {
     if (parts.progress) parts.progress->Start();
     int status = kExitDone;
-    for (OpenedFolder& folder : opened) {
+    for (std::size_t index = 0; index < opened.size(); ++index) {
         // A stop, or an output gone, ends the run where it stands.
         if (parts.reporter.StopRequested()) break;
-        CleanOne(line, folder, modes, parts, matched, lookForProjects);
+        CleanOne(line, opened[index], index, modes, parts, matched, lookForProjects);
     }
     try {
         if (line.options.m_bLogToFile) WriteCleaningLog(parts.log, modes);
@@ -254,9 +281,12 @@ int RunAll(const CommandLine& line, std::vector<OpenedFolder>& opened, const Run
 }
 
 // After the run: what stopped it, the last lines, the summaries, and the
-// exit status, which a signal decides when one stopped the run.
-int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines* json, const RunSummary& summary)
+// exit status, which a signal decides when one stopped the run. The table
+// by project when `projects` is given, once the walk has settled them.
+int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines* json, const RunSummary& summary,
+              ProjectTallies* projects, bool projectTable)
 {
+    if (projects) projects->Settle();
     if (StopSignals::Caught()) {
         out.Flush();  // the lines first, also in one shared file
         std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", StopMessage().c_str());
@@ -271,20 +301,36 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
         if (status == kExitDone) status = kExitFailures;
     }
     if (line.summary) summary.Print(stderr);
+    if (projects && projectTable) projects->Print(stderr, std::time(nullptr));
     if (StopSignals::Caught() && !line.dryRun)
         std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", WhatHadGone(line, summary).c_str());
     return status;
 }
 
+// The DIRECTORYs as given, in the order given.
+std::vector<CString> PathsOf(const std::vector<GivenFolder>& folders)
+{
+    std::vector<CString> paths;
+    paths.reserve(folders.size());
+    for (const GivenFolder& folder : folders) paths.push_back(folder.path);
+    return paths;
+}
+
 // `preview`, when given, is the summary the run fills (a preview's), and
 // `opened` then keeps the folders, for what the question warns of.
 int Clean(CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem& system, RunSummary* preview = nullptr,
-          std::vector<OpenedFolder>* openedOut = nullptr)
+          std::vector<OpenedFolder>* openedOut = nullptr, ProjectWork work = {})
 {
     std::vector<OpenedFolder> own;
     std::vector<OpenedFolder>& opened = openedOut ? *openedOut : own;
     const int refused = OpenAll(folders, system, opened);
     if (refused != kExitDone) return refused;
+    std::unique_ptr<ProjectTallies> ownProjects;
+    if (line.byProject && !work.tallies) {
+        ownProjects = std::make_unique<ProjectTallies>(PathsOf(folders), system.Separator(), system.NamesIgnoreCase(),
+                                                       false);
+        work.tallies = ownProjects.get();
+    }
 
     OutputStream out(stdout);
     // The progress line: only for a person watching standard error.
@@ -302,26 +348,29 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem
     if (preview || !line.yes) WarnOfUserSettings(line);
     std::unique_ptr<JsonLines> json;
     if (line.json) json = std::make_unique<JsonLines>(out);
+    if (json) json->ByProject(work.tallies);
     RunReporter reporter(out, stderr, summary, json.get(), progress.get());
+    reporter.CountByProject(work.tallies);
 
     RunModes modes = ModesOf(line);
     // The question's summary says how much would go: the only calls a
     // question adds to a run are the preview's look at each size.
     if (preview) modes.measureSizes = true;
-    RunParts parts{out, log, host, reporter, json.get(), progress.get()};
+    RunParts parts{out, log, host, reporter, json.get(), progress.get(), work};
     std::vector<bool> matched(line.excludesTyped.size(), false);
     int status = RunAll(line, opened, modes, parts, matched, preview != nullptr);
     if (reporter.FailureCount() > 0) status = kExitFailures;
-    status = ReportEnd(status, line, out, json.get(), summary);
+    status = ReportEnd(status, line, out, json.get(), summary, work.tallies, line.byProject && !preview);
     // Named once: before the question when one is asked, else after the run.
     if (preview || !line.previewed) WarnOfUnmatchedExcludes(line, matched);
     return status;
 }
 
 // Whether the run should ask first: a person at a terminal, a run that
-// changes things, and no --yes.
+// changes things, and no --yes; always with --interactive.
 bool AsksFirst(const CommandLine& line)
 {
+    if (line.interactive) return true;
     return !line.yes && !line.dryRun && !line.json && TerminalQuestion::Possible();
 }
 
@@ -341,20 +390,41 @@ void WarnOfFolders(const std::vector<OpenedFolder>& opened)
     }
 }
 
+// After the preview of --interactive: the question per project over every
+// DIRECTORY. True when at least one project was chosen.
+bool ChooseProjects(const ProjectTallies& projects, std::vector<std::set<int>>& chosen)
+{
+    chosen.assign(projects.Count(), {});
+    if (AskPerProject(projects.Rows(), std::time(nullptr), chosen) != ProjectAnswers::Answered) return false;
+    for (const std::set<int>& some : chosen)
+        if (!some.empty()) return true;
+    return false;
+}
+
 // Walks as a preview, changing nothing and listing nothing, shows its
-// summary and warnings, and asks. kExitDone to go on with the real run.
-int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem& system)
+// summary (by project with --by-project or --interactive) and warnings,
+// and asks: once, or per project into `chosen`. kExitDone to go on with
+// the real run. `previewed` keeps the preview's projects for that run.
+int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem& system,
+            std::unique_ptr<ProjectTallies>& previewed, std::vector<std::set<int>>& chosen)
 {
     CommandLine preview = line;
     preview.dryRun = true;
     preview.quiet = true;
     preview.summary = false;
+    preview.json = false;
     preview.options.m_bLogToFile = 0;
     preview.logsToFileLater = line.options.m_bLogToFile != 0;
     RunSummary summary(true, line.trash, line.limitAge);
     summary.GroupByRules(line.modern, line.alsoKinds);
+    ProjectWork work;
+    if (line.byProject || line.interactive) {
+        previewed = std::make_unique<ProjectTallies>(PathsOf(folders), system.Separator(), system.NamesIgnoreCase(),
+                                                     line.interactive);
+        work.tallies = previewed.get();
+    }
     std::vector<OpenedFolder> opened;
-    int status = Clean(preview, folders, system, &summary, &opened);
+    int status = Clean(preview, folders, system, &summary, &opened, work);
     if (status == kExitUsage) return status;
     // Nothing would go (an empty tree, or a DIRECTORY that cannot be
     // listed): there is nothing to ask, and the preview's status stands.
@@ -363,9 +433,12 @@ int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, Fi
         return status;
     }
     if (!StopSignals::Caught()) {
-        summary.Print(stderr);
+        if (!line.interactive) summary.Print(stderr);
+        if (previewed) previewed->Print(stderr, std::time(nullptr));
         WarnOfFolders(opened);
-        if (TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
+        if (line.interactive
+                ? ChooseProjects(*previewed, chosen)
+                : TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
             return kExitDone;
     }
     std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
@@ -394,10 +467,19 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash, PathBytes::Utf8);
     const bool asks = AsksFirst(line);
-    int status = asks ? Confirm(line, folders, *files) : kExitDone;
+    std::unique_ptr<ProjectTallies> previewed;
+    // None chosen until the question says otherwise: an -i run whose
+    // preview found nothing to ask about keeps everything.
+    std::vector<std::set<int>> chosen(folders.size());
+    int status = asks ? Confirm(line, folders, *files, previewed, chosen) : kExitDone;
     // Answered: the real run asks and warns no more.
     if (asks) line.yes = line.previewed = true;
-    if (status == kExitDone) status = Clean(line, folders, *files);
+    ProjectWork work;
+    if (line.interactive && previewed) {
+        work.previewed = previewed.get();
+        work.chosen = &chosen;
+    }
+    if (status == kExitDone) status = Clean(line, folders, *files, nullptr, nullptr, work);
     std::fflush(stdout);
     std::fflush(stderr);
     StopSignals::RunReported(status);
@@ -450,6 +532,11 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Clean: break;
     }
     if (RefuseByPath(line) != kExitDone) return kExitUsage;
+    if (line.interactive && !TerminalQuestion::Possible()) {
+        std::fprintf(stderr, TARNWICK_COMMAND ": --interactive asks on a terminal: standard input and standard error "
+                                              "must be one (try '" TARNWICK_COMMAND " --help')\n");
+        return kExitUsage;
+    }
     std::vector<GivenFolder> folders = DistinctFolders(line.directories, stderr);
     const std::string refused = CheckExcludes(line, folders);
     if (!refused.empty()) {

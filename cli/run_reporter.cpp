@@ -6,6 +6,7 @@
 void RunReporter::OnAction(const ActionReport& report)
 {
     m_summary.Add(report);
+    if (m_projects) m_projects->Add(report);
     if (m_json) m_json->Action(report);
     // Its own line says so; it is neither done nor a failure.
     if (!report.attempted) return;

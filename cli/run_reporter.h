@@ -12,6 +12,7 @@
 #include "json_lines.h"
 #include "output_stream.h"
 #include "progress_line.h"
+#include "project_tallies.h"
 #include "run_summary.h"
 #include "tracked_files.h"
 
@@ -40,6 +41,8 @@ public:
     void OnRepositoryFailed(const CString& folder, const std::string& reason) override;
 
     int FailureCount() const { return m_failures; }
+    // --by-project: every action is counted for its project too.
+    void CountByProject(ProjectTallies* projects) { m_projects = projects; }
     // Called before a failure the engine did not report (git's): the
     // engine's own reports of what came before it are all in then.
     void SetSettle(std::function<void()> settle) { m_settle = std::move(settle); }
@@ -50,6 +53,7 @@ private:
     RunSummary& m_summary;
     JsonLines* m_json;
     ProgressLine* m_progress;
+    ProjectTallies* m_projects = nullptr;
     int m_failures = 0;
     std::function<void()> m_settle;
 };

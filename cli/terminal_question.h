@@ -3,6 +3,8 @@
 // are never asked.
 #pragma once
 
+#include <string>
+
 #include "../framework/cstring.h"
 
 class TerminalQuestion {
@@ -12,6 +14,9 @@ public:
     // input: true only for "y" or "yes" (any letter case). Anything else,
     // end of input and a stop signal (StopSignals) are a no.
     static bool Ask(const char* question);
+    // Writes `question` and reads one line of standard input into
+    // `answer`, without its end; false for end of input or a stop signal.
+    static bool ReadAnswer(const char* question, std::string& answer);
     // Whether `path` is the user's home folder ($HOME; on Windows %USERPROFILE%).
     static bool IsHomeFolder(const CString& path);
 };

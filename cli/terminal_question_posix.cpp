@@ -15,12 +15,18 @@ bool TerminalQuestion::Possible() { return ::isatty(0) != 0 && ::isatty(2) != 0;
 
 bool TerminalQuestion::Ask(const char* question)
 {
+    std::string answer;
+    return ReadAnswer(question, answer) && IsYes(answer);
+}
+
+bool TerminalQuestion::ReadAnswer(const char* question, std::string& answer)
+{
     // What was typed before the question could be seen (a "y" meant for
     // something else) answers nothing.
     ::tcflush(0, TCIFLUSH);
     std::fputs(question, stderr);
     std::fflush(stderr);
-    std::string answer;
+    answer.clear();
     // The signals only raise a flag (StopSignals), and a read they
     // interrupt goes on: the wait looks at the flag as it goes.
     for (;;) {
@@ -33,7 +39,10 @@ bool TerminalQuestion::Ask(const char* question)
         ssize_t got = ::read(0, &c, 1);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        if (c == '\n') return !StopSignals::Caught() && IsYes(answer);
+        if (c == '\n') {
+            if (StopSignals::Caught()) break;
+            return true;
+        }
         answer += c;
     }
     std::fputc('\n', stderr);  // the next message on a line of its own

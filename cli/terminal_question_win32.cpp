@@ -39,6 +39,12 @@ bool TerminalQuestion::Possible()
 
 bool TerminalQuestion::Ask(const char* question)
 {
+    std::string answer;
+    return ReadAnswer(question, answer) && IsYes(answer);
+}
+
+bool TerminalQuestion::ReadAnswer(const char* question, std::string& answer)
+{
     // What was typed before the question could be seen (a "y" meant for
     // something else) answers nothing.
     FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
@@ -51,9 +57,9 @@ bool TerminalQuestion::Ask(const char* question)
         std::fputc('\n', stderr);
         return false;
     }
-    std::string answer = line;
+    answer = line;
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
-    return IsYes(answer);
+    return true;
 }
 
 bool TerminalQuestion::IsHomeFolder(const CString& path)

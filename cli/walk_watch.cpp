@@ -5,8 +5,8 @@
 // Passes every call on to the listing it wraps, and shows each entry to the watch.
 class WatchedListing : public ForwardingListing {
 public:
-    WatchedListing(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
-        : ForwardingListing(std::move(listing)), m_watch(watch), m_top(top)
+    WatchedListing(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top, int parent)
+        : ForwardingListing(std::move(listing)), m_watch(watch), m_top(top), m_parent(parent)
     {
     }
     ~WatchedListing() override
@@ -20,29 +20,44 @@ public:
     {
         if (!ForwardingListing::FindNextEntry()) return false;
         m_watch.Saw(Wrapped(), m_top);
+        if (m_watch.m_projects) m_watch.Map(Wrapped(), m_folder, m_parent);
         return true;
     }
     std::unique_ptr<FolderListing> OpenSubfolder() override
     {
-        std::unique_ptr<FolderListing> sub = Wrap(ForwardingListing::OpenSubfolder(), m_watch, false);
+        std::unique_ptr<FolderListing> sub = Wrap(ForwardingListing::OpenSubfolder(), m_watch, false, m_folder);
         if (sub) m_watch.Opened(GetFilePath().str(), static_cast<WatchedListing&>(*sub).Wrapped());
         return sub;
     }
 
-    static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top)
+    static std::unique_ptr<FolderListing> Wrap(std::unique_ptr<FolderListing> listing, WalkWatch& watch, bool top,
+                                               int parent)
     {
         if (!listing) return nullptr;
-        return std::make_unique<WatchedListing>(std::move(listing), watch, top);
+        return std::make_unique<WatchedListing>(std::move(listing), watch, top, parent);
     }
 
 private:
     WalkWatch& m_watch;
     bool m_top;
+    int m_parent;
+    int m_folder = ProjectMap::kNoFolder;
 };
 
 std::unique_ptr<FolderListing> WalkWatch::OpenFolder(const CString& path)
 {
-    return WatchedListing::Wrap(m_files.OpenFolder(path), *this, true);
+    return WatchedListing::Wrap(m_files.OpenFolder(path), *this, true, ProjectMap::kNoFolder);
+}
+
+void WalkWatch::Map(const FolderListing& listing, int& folder, int parent)
+{
+    // A folder's path is known from its first entry; after that only files' names matter.
+    if (folder != ProjectMap::kNoFolder && listing.Kind() != EntryKind::File) return;
+    const std::string path = listing.GetFilePath().str();
+    const std::size_t cut = path.rfind(m_files.Separator());
+    if (cut == std::string::npos) return;
+    if (folder == ProjectMap::kNoFolder) folder = m_projects->AddFolder(path.substr(0, cut), parent);
+    if (listing.Kind() == EntryKind::File) m_projects->NoteFile(folder, std::string_view(path).substr(cut + 1));
 }
 
 void WalkWatch::Opened(const std::string& folder, FolderListing& listing)

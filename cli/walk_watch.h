@@ -5,7 +5,8 @@
 // project file (.sln, .slnx, .vcxproj, .vcproj, .dsw, .dsp), for the
 // warning before the question on a terminal. And which folders the walk
 // has open, so that the guard can ask their listings whether they hold a
-// .git entry instead of asking the system for each folder.
+// .git entry instead of asking the system for each folder; and, for --by-project, each
+// folder listed and the names in it that make a project (ProjectMap).
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../engine/fs/platform_services.h"
+#include "project_map.h"
 
 class WalkWatch : public FileSystem {
 public:
@@ -35,6 +37,8 @@ public:
     // holds an entry named .git, as its listing tells; Unknown for any
     // other folder, and where the listing cannot tell.
     Presence ListedGitEntry(const std::string& folder) const;
+    // Every folder listed from now on, and its names, go to `projects`.
+    void MapProjects(ProjectMap* projects) { m_projects = projects; }
     // Whether `path` names a solution or project file, in any letter case.
     static bool IsProjectFile(const CString& path);
 
@@ -49,10 +53,14 @@ private:
         std::size_t length;
         FolderListing* listing;
     };
+    // `folder`: the listing's number in the map (kNoFolder until its first
+    // entry shows its path), in `parent`.
+    void Map(const FolderListing& listing, int& folder, int parent);
 
     FileSystem& m_files;
     std::function<void(const CString&)> m_onTopSpelled;
     bool m_lookForProjects;
+    ProjectMap* m_projects = nullptr;
     bool m_seen = false;
     bool m_topSpelled = false;
     // The subfolders the walk has open, outermost first, each inside the

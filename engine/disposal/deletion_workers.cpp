@@ -248,11 +248,11 @@ void DeletionWorkers::RunReady(std::unique_lock<std::mutex>& lock)
     const bool measure = slot.job.measure;
     lock.unlock();
     CString reason;
-    std::uint64_t bytes = 0;
-    const bool done = Act(entry, action, measure, reason, bytes);
+    EntryInfo measured;
+    const bool done = Act(entry, action, measure, reason, measured);
     entry.LetGo();  // its folder may close now, before the outcome is handed back
     lock.lock();
-    Finish(sequence, done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed, reason, bytes);
+    Finish(sequence, done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed, reason, measured);
     AfterFinishing(lock, TakeReleased());
 }
 
@@ -275,7 +275,7 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
         bool measure;
         DeletionOutcome::Result result;
         CString reason;
-        std::uint64_t bytes;
+        EntryInfo measured;
     };
     std::vector<Taken> batch;
     for (;;) {
@@ -284,13 +284,13 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
             Slot& slot = At(sequence);
             slot.state = State::Running;
             batch.push_back(
-                Taken{sequence, slot.job.entry.get(), slot.job.measure, DeletionOutcome::Result::NotStarted, {}, 0});
+                Taken{sequence, slot.job.entry.get(), slot.job.measure, DeletionOutcome::Result::NotStarted, {}, {}});
         }
         lock.unlock();
         for (Taken& taken : batch) {
             if (m_halted) break;
             const bool done = Act(*taken.entry, DeletionJob::Action::RemoveFile, taken.measure, taken.reason,
-                                  taken.bytes);
+                                  taken.measured);
             taken.result = done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed;
         }
         // Outside the lock: the folder may close. One not started is let
@@ -300,20 +300,19 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
         lock.lock();
         const bool more = lane.HasQueued();
         if (!more) lane.taken = false;  // from here on its last Finish may end it: no more use of `lane`
-        for (Taken& taken : batch) Finish(taken.sequence, taken.result, taken.reason, taken.bytes);
+        for (Taken& taken : batch) Finish(taken.sequence, taken.result, taken.reason, taken.measured);
         batch.clear();
         AfterFinishing(lock, TakeReleased());
         if (!more) return;
     }
 }
 
-// A measured entry's length is read on the worker, just before it goes,
-// rather than on the walk's thread.
+// A measured entry's length and date are read on the worker, just before
+// it goes, rather than on the walk's thread.
 bool DeletionWorkers::Act(HeldEntry& entry, DeletionJob::Action action, bool measure, CString& reason,
-                          std::uint64_t& bytes)
+                          EntryInfo& measured)
 {
-    EntryInfo info;
-    if (measure && entry.ReadEntryInfo(info)) bytes = info.bytes;
+    if (measure) entry.ReadEntryInfo(measured);
     const bool done = action == DeletionJob::Action::RemoveFolder ? entry.RemoveEntryFolder() : entry.DeleteEntryFile();
     if (!done) reason = entry.LastError();
     return done;
@@ -342,9 +341,9 @@ void DeletionWorkers::WaitForProgress(std::unique_lock<std::mutex>& lock)
 // Under the lock: `sequence` has finished; so has, after a stop, a
 // removal that waited for it last, and so on outwards.
 void DeletionWorkers::Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason,
-                             std::uint64_t bytes)
+                             const EntryInfo& measured)
 {
-    std::uint64_t waited = Record(sequence, result, reason, bytes);
+    std::uint64_t waited = Record(sequence, result, reason, measured);
     while (waited != kNoJob) {
         if (!m_stopped) {
             m_ready.push_front(waited);
@@ -358,17 +357,15 @@ void DeletionWorkers::Finish(std::uint64_t sequence, DeletionOutcome::Result res
 // Under the lock: marks `sequence` finished. The removal that waited for
 // it, if it waits for nothing more now; otherwise kNoJob.
 std::uint64_t DeletionWorkers::Record(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason,
-                                      std::uint64_t bytes)
+                                      const EntryInfo& measured)
 {
     Slot& slot = At(sequence);
     slot.state = State::Finished;
-    slot.outcome = DeletionOutcome{sequence, result, reason, bytes};
-    // One a stop kept from starting still tells its length, as it would
-    // have had it been read on the walk's thread.
-    EntryInfo info;
-    if (result == DeletionOutcome::Result::NotStarted && slot.job.measure && slot.job.entry &&
-        slot.job.entry->ReadEntryInfo(info))
-        slot.outcome.bytes = info.bytes;
+    slot.outcome = DeletionOutcome{sequence, result, reason, measured};
+    // One a stop kept from starting still tells its length and date, as
+    // it would have had they been read on the walk's thread.
+    if (result == DeletionOutcome::Result::NotStarted && slot.job.measure && slot.job.entry)
+        slot.job.entry->ReadEntryInfo(slot.outcome.measured);
     if (slot.job.entry) slot.job.entry->LetGo();  // not started, or let go of already
     if (slot.job.lane != nullptr) {
         auto lane = m_lanes.find(slot.job.lane);

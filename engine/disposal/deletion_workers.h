@@ -58,7 +58,7 @@ struct DeletionOutcome {
     std::uint64_t sequence = 0;  // as Submit returned it
     Result result = Result::NotStarted;
     CString reason;
-    std::uint64_t bytes = 0;  // a measured job's entry's length, when it could be read
+    EntryInfo measured;  // a measured job's entry's length and date, when they could be read
 };
 
 class DeletionWorkers {
@@ -127,12 +127,13 @@ private:
     void RunReady(std::unique_lock<std::mutex>& lock);
     void RunLane(std::unique_lock<std::mutex>& lock);
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at each call
-    static bool Act(HeldEntry& entry, DeletionJob::Action action, bool measure, CString& reason, std::uint64_t& bytes);
+    static bool Act(HeldEntry& entry, DeletionJob::Action action, bool measure, CString& reason, EntryInfo& measured);
     void AfterFinishing(std::unique_lock<std::mutex>& lock, bool released);
     void WaitForProgress(std::unique_lock<std::mutex>& lock);
-    void Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason, std::uint64_t bytes = 0);
+    void Finish(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason,
+                const EntryInfo& measured = EntryInfo());
     std::uint64_t Record(std::uint64_t sequence, DeletionOutcome::Result result, const CString& reason,
-                         std::uint64_t bytes = 0);
+                         const EntryInfo& measured = EntryInfo());
     bool Hold(std::uint64_t sequence);
     // Whether a removal's wait ended since it was last asked.
     bool TakeReleased();

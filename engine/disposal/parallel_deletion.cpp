@@ -74,7 +74,10 @@ void ParallelDeletion::Take(const DeletionOutcome& outcome)
 {
     Pending pending = std::move(m_pending.front());
     m_pending.pop_front();
-    if (pending.measured) pending.report.bytes = outcome.bytes;
+    if (pending.measured) {
+        pending.report.bytes = outcome.measured.bytes;
+        pending.report.modified = outcome.measured.modified;
+    }
     // An action a stop kept from starting was not attempted, and is
     // reported so, in its turn: its line gets its answer.
     if (!pending.silent && outcome.result == DeletionOutcome::Result::NotStarted) {

@@ -38,6 +38,9 @@ struct ActionReport {
     // deleted inside it held, and how many they were.
     std::uint64_t bytes = 0;
     std::uint64_t files = 0;
+    // A file: its last modification (seconds since 1970, UTC), read with
+    // its length; 0 when sizes are not measured.
+    std::int64_t modified = 0;
     bool ok = true;
     CString error;  // the system's reason when !ok
     // False for an action whose line was logged but that a stop kept from

@@ -52,6 +52,7 @@ void CleanCategoryFile(const VisitContext& context, FolderListing& folder, const
     report.category = info;
     report.folderVisit = folderVisit;
     report.bytes = entry.bytes;
+    report.modified = entry.modified;
     // A refused deletion keeps its line: the log lists attempts. A log that
     // can no longer be written stops the deleting at once; a line logged
     // as it stopped is answered by the disposal.

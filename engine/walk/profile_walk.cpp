@@ -353,6 +353,7 @@ void ProfileWalk::CleanFileByRule(FolderListing& folder, const CString& path, Pr
     ActionReport report = m_context.ReportOf(CleaningAction::RemoveFile, path);
     report.rule = rule;
     report.bytes = entry.bytes;
+    report.modified = entry.modified;
     report.folderVisit = CurrentVisit();
     if (m_context.lines.WriteLine(CleaningAction::RemoveFile, path)) m_context.disposal.DisposeOfFile(folder, report);
 }

@@ -80,6 +80,7 @@ void PurgeFile(const VisitContext& context, FolderListing& folder)
     EntryInfo entry;
     if (context.rules.MeasuresSizes() && !context.disposal.MeasuresFiles(folder)) folder.ReadEntryInfo(entry);
     report.bytes = entry.bytes;
+    report.modified = entry.modified;
     // A log that can no longer be written stops the deleting at once.
     if (context.lines.WriteLine(CleaningAction::RemoveFile, report.path))
         context.disposal.DisposeOfFile(folder, std::move(report));

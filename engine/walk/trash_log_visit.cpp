@@ -75,6 +75,7 @@ void TrashLogVisit::LogLeavingEntry(FolderListing& folder)
     EntryInfo entry;
     if (m_context.rules.MeasuresSizes()) folder.ReadEntryInfo(entry);
     file.bytes = entry.bytes;
+    file.modified = entry.modified;
     file.withFolder = true;
     m_context.lines.WriteLine(CleaningAction::RemoveFile, file.path);
     m_files.push_back(file);

@@ -8,8 +8,9 @@ _tarnwick()
   local prev=${COMP_WORDS[COMP_CWORD-1]}
   local options='-n --dry-run --trash --older-than -s --summary --json
     --no-release --no-debug --keep-empty --skip --log-file -q --quiet
-    --include-tracked --include-untracked --ignored-only --git --git-timeout -y --yes --modern --also
-    --output-folder --exclude --cross-file-systems -j --jobs --no-config -h --help -V --version'
+    --include-tracked --include-untracked --ignored-only --git --git-timeout -y --yes -p --by-project
+    -i --interactive --modern --also --output-folder --exclude --cross-file-systems -j --jobs --no-config
+    -h --help -V --version'
   local categories='compiling debugging linking output intermediate other'
   local kinds='vs-folder user-settings cmake pgo binlog vcpkg nuget upgrade-backups'
   local i

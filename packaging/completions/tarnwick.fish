@@ -32,6 +32,8 @@ complete -c tarnwick -l ignored-only -d 'In a git work tree, delete only what gi
 complete -c tarnwick -l git -x -d 'The git to run'
 complete -c tarnwick -l git-timeout -x -d 'Seconds git may take to answer (default 60)'
 complete -c tarnwick -s y -l yes -d 'Do not ask before deleting on a terminal'
+complete -c tarnwick -s p -l by-project -d 'A table per project: size, files, folders, last build'
+complete -c tarnwick -s i -l interactive -d 'Ask on the terminal about each project'
 complete -c tarnwick -s j -l jobs -x -d 'Delete on N threads (1 to 64)'
 complete -c tarnwick -l no-config -d 'Do not read the config file'
 complete -c tarnwick -s h -l help -d 'Show the help and exit'

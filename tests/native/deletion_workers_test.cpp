@@ -506,7 +506,8 @@ TEST(DeletionWorkersTest, AMeasuredDeletionTellsTheLengthStartedOrNot)
         ASSERT_EQ(outcomes.all.size(), static_cast<std::size_t>(kFiles));
         for (int i = 0; i < kFiles; ++i) {
             EXPECT_EQ(outcomes.all[static_cast<std::size_t>(i)].result, stopFirst ? Result::NotStarted : Result::Done);
-            EXPECT_EQ(outcomes.all[static_cast<std::size_t>(i)].bytes, static_cast<std::uint64_t>(100 + i)) << i;
+            EXPECT_EQ(outcomes.all[static_cast<std::size_t>(i)].measured.bytes, static_cast<std::uint64_t>(100 + i))
+                << i;
         }
         EXPECT_EQ(tree.exists("t/" + Name(0)), stopFirst);
     }

@@ -298,6 +298,36 @@ TEST(CliTest, TheSummaryAndJsonLinesTellTheSameRun)
     EXPECT_EQ(tree.listing().size(), 5u) << "a dry run changes nothing";
 }
 
+// Projects under Windows' separators: the table names them below
+// DIRECTORY with backslashes, and every JSON object carries its own.
+TEST(CliTest, ProjectsAreNamedBelowTheDirectoryWithBackslashes)
+{
+    ShellTree tree;
+    tree.file("ws\\Game\\Game.sln");
+    tree.file("ws\\Game\\Core\\Core.vcxproj");
+    tree.file("ws\\Game\\Core\\Debug\\core.obj", "1234");
+    tree.file("ws\\Tools\\CMakeLists.txt");
+    tree.file("ws\\Tools\\build\\CMakeCache.txt");
+    tree.file("ws\\Tools\\build\\gen.obj", "12");
+    tree.file("ws\\loose.obj", "1");
+    CliResult table = RunCli({"--dry-run", "--quiet", "--by-project", tree.path("ws")});
+    EXPECT_EQ(table.status, 0u) << table.err;
+    std::vector<std::string> rows = CrLfLines(table.err);
+    ASSERT_EQ(rows.size(), 6u) << table.err;
+    EXPECT_EQ(rows[2].rfind("  Game    ", 0), 0u) << table.err;
+    EXPECT_EQ(rows[3].rfind("  Tools   ", 0), 0u) << table.err;
+    EXPECT_EQ(rows[4].rfind("  .       ", 0), 0u) << table.err;
+    CliResult json = RunCli({"--dry-run", "--json", "-p", tree.path("ws")});
+    EXPECT_EQ(json.status, 0u) << json.err;
+    EXPECT_NE(json.out.find("core.obj\",\"category\":\"build-output\",\"bytes\":4,\"dry_run\":true,\"ok\":true,"
+                            "\"project\":\"Game\"}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"projects\":[{\"project\":\"Game\",\"files\":1,\"folders\":1,\"bytes\":4,"),
+              std::string::npos)
+        << json.out;
+}
+
 // `tarnwick-cli ... | head -1`: the run ends without a word about the
 // pipe, and stops deleting once its lines can no longer be written.
 TEST(CliTest, AClosedStandardOutputEndsTheRunQuietly)
