@@ -161,8 +161,8 @@ std::string ConfigFilePath(bool& named)
 #ifdef _WIN32
     if (const char* appData = Variable("APPDATA")) return std::string(appData) + "\\Tarnwick\\config";
 #else
-    // A relative XDG_CONFIG_HOME is to be ignored, as the base directory
-    // specification says.
+    // A relative XDG_CONFIG_HOME is to be ignored, as freedesktop.org's
+    // rules for XDG base directories say.
     const char* xdg = Variable("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tarnwick/config";
     if (const char* home = Variable("HOME")) return std::string(home) + "/.config/tarnwick/config";
