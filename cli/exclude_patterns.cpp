@@ -146,11 +146,9 @@ bool HoldsEntry(const std::string& directory, const std::string& name)
 }
 #endif
 
-std::string Shown(const CString& text) { return ShownArgument(text); }
-
 std::string NeverMatches(const CString& typed, const std::string& why)
 {
-    return "--exclude " + Shown(typed) + " can never match: " + why;
+    return "--exclude " + ShownArgument(typed) + " can never match: " + why;
 }
 
 // The path below DIRECTORY that the absolute `typed` names, anchored there
@@ -203,8 +201,8 @@ std::string CheckOne(CString& pattern, const std::string& directory, const std::
         SameName(names.front(), top.back().c_str(), kNamesIgnoreCase) && !HoldsEntry(directory, names.front())) {
         const std::string rest = Join(names, 1);
         if (rest.empty()) return NeverMatches(typed, itself);
-        return NeverMatches(typed, "a path pattern starts inside DIRECTORY " + Shown(directory.c_str()) + ": write " +
-                                       Shown(rest.c_str()));
+        return NeverMatches(typed, "a path pattern starts inside DIRECTORY " + ShownArgument(directory.c_str()) +
+                                       ": write " + ShownArgument(rest.c_str()));
     }
     pattern = text.c_str();
     return {};
@@ -262,7 +260,7 @@ std::string CheckExcludes(CommandLine& line, std::vector<GivenFolder>& folders)
         // typed for this run names a folder its user meant to keep.
         if (inside || i < line.excludesFromConfig) continue;
         if (folders.size() == 1)
-            return NeverMatches(line.excludes[i], "it lies outside DIRECTORY " + Shown(folders[0].path));
+            return NeverMatches(line.excludes[i], "it lies outside DIRECTORY " + ShownArgument(folders[0].path));
         return NeverMatches(line.excludes[i], "it lies outside every DIRECTORY");
     }
     return {};

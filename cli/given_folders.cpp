@@ -33,8 +33,6 @@ std::size_t FoldedInto(const std::vector<Identity>& identities, std::size_t at)
     return into;
 }
 
-}  // namespace
-
 // The path of `inner` below `outer`, both real, with '/' between names.
 std::string PathBelow(const std::string& inner, const std::string& outer)
 {
@@ -42,6 +40,8 @@ std::string PathBelow(const std::string& inner, const std::string& outer)
     std::replace(below.begin(), below.end(), '\\', '/');
     return below;
 }
+
+}  // namespace
 
 std::vector<GivenFolder> DistinctFolders(const std::vector<CString>& directories, std::FILE* err)
 {

@@ -72,7 +72,6 @@ RunModes ModesOf(const CommandLine& line)
     modes.modern = line.modern;
     modes.alsoKinds = line.alsoKinds;
     modes.outputFolders = line.outputFolders;
-    modes.excludes = line.excludes;
     // A folder its owner marked is never cleaned, nor one of another file
     // system (a mount or bind mount inside the tree) unless asked for.
     modes.keepMarkers = true;
@@ -121,11 +120,6 @@ std::string LogFileFailure(const CFileException& error, const CommandLine& line)
                        : StopSignals::Caught() ? "the cleaning was done up to the stop"
                                                : "the cleaning was done";
     return std::string("cannot write the log file ") + error.GetErrorMessage().str() + " (" + done + ")";
-}
-
-std::string Count(std::uint64_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // How much a stopped run had done; the size only when sizes were read.

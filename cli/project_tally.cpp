@@ -10,11 +10,6 @@ namespace {
 // The widest project column before the rest of a row moves right.
 const std::size_t kWidestPath = 40;
 
-std::string Count(std::uint64_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string Shown(const std::string& path) { return QuotedPath(path.c_str()).str(); }
 
 std::string Built(const ProjectRow& row, std::time_t now)
@@ -97,8 +92,6 @@ void SortProjectRows(std::vector<ProjectRow>& rows)
         return a.bytes != b.bytes ? a.bytes > b.bytes : a.path < b.path;
     });
 }
-
-void ProjectTally::Print(std::FILE* out, std::time_t now) const { PrintProjectTable(out, m_rows, now); }
 
 void PrintProjectTable(std::FILE* out, const std::vector<ProjectRow>& rows, std::time_t now)
 {

@@ -48,7 +48,6 @@ public:
     std::string ProjectPathOf(const std::string& path, bool folder) const;
 
     // The table of --by-project, with its total; `now` for the ages.
-    void Print(std::FILE* out, std::time_t now) const;
 
 private:
     std::string UnderDirectory(const std::string& relative) const;

@@ -21,11 +21,6 @@ void PrintRow(std::FILE* out, const char* title, const Tally& tally)
                  tally.count == 1 ? "file" : "files", HumanSize(tally.bytes).c_str());
 }
 
-std::string Count(std::uint64_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 }  // namespace
 
 void RunSummary::Add(const ActionReport& report)
@@ -213,6 +208,11 @@ std::string DescribeFailure(const ActionReport& report, bool quote)
     else
         described = std::string("cannot delete file ") + path + ": " + reason;
     return described;
+}
+
+std::string Count(std::uint64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string HumanSize(std::uint64_t bytes)

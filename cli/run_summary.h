@@ -120,3 +120,6 @@ std::string DescribeListingFailure(const CString& path, const CString& reason, b
 
 // 512 B, 1.5 KiB, 12.0 MiB, 3.2 GiB...
 std::string HumanSize(std::uint64_t bytes);
+
+// "1 file", "3 files".
+std::string Count(std::uint64_t count, const char* one, const char* many);
