@@ -1,4 +1,5 @@
-// The shell's calls that the engine makes for the Recycle Bin, bound at
+// The shell's calls that the engine makes for the Recycle Bin, and the
+// one that splits the command line, bound at
 // their first use instead of at the program's load. A DLL loaded with the
 // program runs its start-up before any code of the program: user32's
 // takes tens of milliseconds, and a Ctrl+C in that time would end the
@@ -32,10 +33,16 @@ Call Bound(const char* dll, const char* name)
     return reinterpret_cast<Call>(reinterpret_cast<void*>(SystemCall(dll, name)));
 }
 
-int WINAPI LazySHFileOperationA(LPSHFILEOPSTRUCTA operation)
+int WINAPI LazySHFileOperationW(LPSHFILEOPSTRUCTW operation)
 {
-    static const auto call = Bound<decltype(&SHFileOperationA)>("shell32.dll", "SHFileOperationA");
+    static const auto call = Bound<decltype(&SHFileOperationW)>("shell32.dll", "SHFileOperationW");
     return call != nullptr ? call(operation) : ERROR_PROC_NOT_FOUND;
+}
+
+LPWSTR* WINAPI LazyCommandLineToArgvW(LPCWSTR line, int* count)
+{
+    static const auto call = Bound<decltype(&CommandLineToArgvW)>("shell32.dll", "CommandLineToArgvW");
+    return call != nullptr ? call(line, count) : nullptr;
 }
 
 HRESULT WINAPI LazyCoInitializeEx(LPVOID reserved, DWORD flags)
@@ -79,7 +86,8 @@ int WINAPI LazyGetClassNameA(HWND window, LPSTR name, int size)
 // The import slots, under the names the 32-bit headers' calls go through.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 extern "C" {
-void* g_SHFileOperationA __asm__("__imp__SHFileOperationA@4") = reinterpret_cast<void*>(&LazySHFileOperationA);
+void* g_SHFileOperationW __asm__("__imp__SHFileOperationW@4") = reinterpret_cast<void*>(&LazySHFileOperationW);
+void* g_CommandLineToArgvW __asm__("__imp__CommandLineToArgvW@8") = reinterpret_cast<void*>(&LazyCommandLineToArgvW);
 void* g_CoInitializeEx __asm__("__imp__CoInitializeEx@8") = reinterpret_cast<void*>(&LazyCoInitializeEx);
 void* g_CoUninitialize __asm__("__imp__CoUninitialize@0") = reinterpret_cast<void*>(&LazyCoUninitialize);
 void* g_SetWindowsHookExA __asm__("__imp__SetWindowsHookExA@16") = reinterpret_cast<void*>(&LazySetWindowsHookExA);

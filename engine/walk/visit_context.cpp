@@ -7,10 +7,6 @@
 namespace {
 const char kKeepMarker[] = ".tarnwick-keep";
 
-// A git repository's records that are not named .git: a bare repository
-// (server.git), a mirror, a --separate-git-dir. Its branches release/1.0
-// and debug/x are folders under refs/ and logs/, named like build output
-// folders; git makes HEAD and config in every such folder.
 // Whether the folder holds the file `name`: the listing answers when it
 // knows the name is not there, the system otherwise.
 bool HoldsFileNamed(FolderListing& listing, const char* name)
@@ -18,6 +14,10 @@ bool HoldsFileNamed(FolderListing& listing, const char* name)
     return listing.ListsEntry(name) != Presence::Absent && listing.HoldsFile(name);
 }
 
+// A git repository's records that are not named .git: a bare repository
+// (server.git), a mirror, a --separate-git-dir. Its branches release/1.0
+// and debug/x are folders under refs/ and logs/, named like build output
+// folders; git makes HEAD and config in every such folder.
 bool IsGitRecords(FolderListing& listing)
 {
     return HoldsFileNamed(listing, "HEAD") && HoldsFileNamed(listing, "config");

@@ -84,6 +84,8 @@ const BadLine kBadLines[] = {
     {"EndOfOptions", "--\n", "1: '--' is no option: the config file holds options only, DIRECTORY goes on the command line"},
     {"IncludeTracked", "--include-tracked\n", "1: --include-tracked deletes more than the defaults: it must be typed on the command line"},
     {"IncludeTrackedShortened", "--include-t\n", "1: --include-tracked deletes more than the defaults: it must be typed on the command line"},
+    {"IncludeUntracked", "--include-untracked\n", "1: --include-untracked deletes more than the defaults: it must be typed on the command line"},
+    {"CrossFileSystems", "--cross-file-systems\n", "1: --cross-file-systems deletes more than the defaults: it must be typed on the command line"},
     {"Help", "-h\n", "1: --help belongs on the command line, not in the config file"},
     {"NoConfig", "--no-config\n", "1: --no-config belongs on the command line, not in the config file"},
     // What follows a NUL byte is no part of the line's option: a line of
