@@ -1,5 +1,7 @@
 #include "console_host.h"
 
+#include "console_text.h"
+
 void ConsoleLog::Append(const CString& line)
 {
     if (m_out) {
@@ -17,6 +19,6 @@ void ConsoleHost::ShowMessage(const CString& text, UINT kind)
     // must land before the message, not after it when the buffer fills.
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, "%s\n", static_cast<const char*>(text));
+    PrintText(m_err, "%s\n", static_cast<const char*>(text));
     std::fflush(m_err);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "command_line.h"
+#include "console_text.h"
 
 namespace {
 
@@ -66,18 +67,18 @@ std::vector<GivenFolder> DistinctFolders(const std::vector<CString>& directories
         const Identity& inner = identities[i];
         const Identity& container = identities[into[i]];
         if (SameRealPath(inner.real, container.real)) {
-            std::fprintf(err, TARNWICK_COMMAND ": %s is the same folder as %s: cleaned once\n", shown.c_str(),
-                         outer.c_str());
+            PrintText(err, TARNWICK_COMMAND ": %s is the same folder as %s: cleaned once\n", shown.c_str(),
+                      outer.c_str());
             continue;
         }
-        std::fprintf(err, TARNWICK_COMMAND ": %s lies inside %s: cleaned with it\n", shown.c_str(), outer.c_str());
+        PrintText(err, TARNWICK_COMMAND ": %s lies inside %s: cleaned with it\n", shown.c_str(), outer.c_str());
         folders[kept[into[i]]].nested.push_back(PathBelow(inner.real, container.real));
     }
     // The walk never enters such a folder; given as DIRECTORY, the run
     // would otherwise do nothing there without a word.
     for (std::size_t i = 0; i < directories.size(); ++i)
         if (into[i] == i && identities[i].known && HoldsNoFolder(identities[i].real, ".tarnwick-keep"))
-            std::fprintf(err, TARNWICK_COMMAND ": not entering %s: it holds .tarnwick-keep\n",
-                         ShownArgument(directories[i]).c_str());
+            PrintText(err, TARNWICK_COMMAND ": not entering %s: it holds .tarnwick-keep\n",
+                      ShownArgument(directories[i]).c_str());
     return folders;
 }

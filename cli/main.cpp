@@ -16,6 +16,7 @@
 #include "command_line.h"
 #include "config_file.h"
 #include "console_host.h"
+#include "console_text.h"
 #include "exclude_patterns.h"
 #include "git_command.h"
 #include "given_folders.h"
@@ -87,10 +88,10 @@ RunModes ModesOf(const CommandLine& line)
 void WarnOfUserSettings(const CommandLine& line)
 {
     if ((line.alsoKinds & RuleBit(ProfileRule::UserSettings)) == 0) return;
-    std::fprintf(stderr,
-                 TARNWICK_COMMAND ": --also user-settings %s settings you set by hand: startup project, debugger "
-                                  "arguments\n",
-                 line.dryRun ? "would delete" : "deletes");
+    PrintText(stderr,
+              TARNWICK_COMMAND ": --also user-settings %s settings you set by hand: startup project, debugger "
+                               "arguments\n",
+              line.dryRun ? "would delete" : "deletes");
 }
 
 // After a walk that went to its end: each --exclude typed for this run
@@ -102,14 +103,14 @@ void WarnOfUnmatchedExcludes(const CommandLine& line, const std::vector<bool>& m
     if (StopSignals::Caught()) return;
     for (std::size_t i = line.excludesFromConfig; i < matched.size() && i < line.excludesTyped.size(); ++i)
         if (!matched[i])
-            std::fprintf(stderr, TARNWICK_COMMAND ": --exclude %s matched nothing\n",
-                         ShownArgument(line.excludesTyped[i]).c_str());
+            PrintText(stderr, TARNWICK_COMMAND ": --exclude %s matched nothing\n",
+                      ShownArgument(line.excludesTyped[i]).c_str());
 }
 
 int RefuseRoot(const CString& directory)
 {
-    std::fprintf(stderr, TARNWICK_COMMAND ": refusing to clean %s: it is %s\n", ShownArgument(directory).c_str(),
-                 kFileSystemRootName);
+    PrintText(stderr, TARNWICK_COMMAND ": refusing to clean %s: it is %s\n", ShownArgument(directory).c_str(),
+              kFileSystemRootName);
     return kExitUsage;
 }
 
@@ -187,11 +188,11 @@ int OpenAll(const std::vector<GivenFolder>& folders, FileSystem& system, std::ve
     int status = kExitDone;
     for (const OpenedFolder& folder : opened) {
         if (folder.top->IsOpen()) continue;
-        std::fprintf(stderr, TARNWICK_COMMAND ": cannot list folder %s: %s\n",
-                     QuotedPath(folder.given->path).str().c_str(), static_cast<const char*>(folder.top->OpenError()));
+        PrintText(stderr, TARNWICK_COMMAND ": cannot list folder %s: %s\n",
+                  QuotedPath(folder.given->path).str().c_str(), static_cast<const char*>(folder.top->OpenError()));
         status = kExitUsage;
     }
-    if (status != kExitDone) std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
+    if (status != kExitDone) PrintText(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
     return status;
 }
 
@@ -266,7 +267,7 @@ int RunAll(const CommandLine& line, std::vector<OpenedFolder>& opened, const Run
         parts.out.Flush();
         const std::string message = LogFileFailure(error, line);
         ProgressLine::Pause pause(parts.progress);
-        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", message.c_str());
+        PrintText(stderr, TARNWICK_COMMAND ": %s\n", message.c_str());
         if (parts.json) parts.json->Error(message);
         status = kExitFailures;
     }
@@ -283,7 +284,7 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
     if (projects) projects->Settle();
     if (StopSignals::Caught()) {
         out.Flush();  // the lines first, also in one shared file
-        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", StopMessage().c_str());
+        PrintText(stderr, TARNWICK_COMMAND ": %s\n", StopMessage().c_str());
         if (json) json->Error(StopMessage());
         status = StopSignals::ExitStatus();
     }
@@ -291,13 +292,13 @@ int ReportEnd(int status, const CommandLine& line, OutputStream& out, JsonLines*
     if (!out.Flush()) {
         // A reader that went away (`| head`) is no error to shout about.
         if (out.Error() != EPIPE)
-            std::fprintf(stderr, TARNWICK_COMMAND ": standard output: %s\n", std::strerror(out.Error()));
+            PrintText(stderr, TARNWICK_COMMAND ": standard output: %s\n", std::strerror(out.Error()));
         if (status == kExitDone) status = kExitFailures;
     }
     if (line.summary) summary.Print(stderr);
     if (projects && projectTable) projects->Print(stderr, std::time(nullptr));
     if (StopSignals::Caught() && !line.dryRun)
-        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", WhatHadGone(line, summary).c_str());
+        PrintText(stderr, TARNWICK_COMMAND ": %s\n", WhatHadGone(line, summary).c_str());
     return status;
 }
 
@@ -375,12 +376,12 @@ void WarnOfFolders(const std::vector<OpenedFolder>& opened)
     for (const OpenedFolder& folder : opened) {
         const std::string directory = ShownArgument(folder.given->path);
         if (TerminalQuestion::IsHomeFolder(folder.given->path))
-            std::fprintf(stderr, TARNWICK_COMMAND ": warning: %s is your home folder\n", directory.c_str());
+            PrintText(stderr, TARNWICK_COMMAND ": warning: %s is your home folder\n", directory.c_str());
         if (!folder.projectFileSeen)
-            std::fprintf(stderr,
-                         TARNWICK_COMMAND ": warning: %s holds no Visual Studio solution or project file"
-                                          " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
-                         directory.c_str());
+            PrintText(stderr,
+                      TARNWICK_COMMAND ": warning: %s holds no Visual Studio solution or project file"
+                                       " (.sln .slnx .vcxproj .vcproj .dsw .dsp)\n",
+                      directory.c_str());
     }
 }
 
@@ -435,7 +436,7 @@ int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, Fi
                 : TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
             return kExitDone;
     }
-    std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
+    PrintText(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
     return kExitFailures;
 }
 
@@ -488,9 +489,9 @@ int RefuseByPath(const CommandLine& line)
     for (const CString& directory : line.directories) {
         if (IsFileSystemRoot(directory)) return RefuseRoot(directory);
         if (IsInVersionControlRecords(directory)) {
-            std::fprintf(stderr,
-                         TARNWICK_COMMAND ": refusing to clean %s: it is inside a version-control system's records\n",
-                         ShownArgument(directory).c_str());
+            PrintText(stderr,
+                      TARNWICK_COMMAND ": refusing to clean %s: it is inside a version-control system's records\n",
+                      ShownArgument(directory).c_str());
             return kExitUsage;
         }
     }
@@ -511,7 +512,7 @@ int main(int argc, char* argv[])
     // Stopped while the program was starting (Windows hears Ctrl+C from
     // the first instant): nothing has been opened yet.
     if (StopSignals::Caught()) {
-        std::fprintf(stderr, TARNWICK_COMMAND ": stopped by %s: nothing was deleted\n", StopSignals::Name());
+        PrintText(stderr, TARNWICK_COMMAND ": stopped by %s: nothing was deleted\n", StopSignals::Name());
         return StopSignals::ExitStatus();
     }
     switch (line.action) {
@@ -520,28 +521,28 @@ int main(int argc, char* argv[])
         std::printf(TARNWICK_COMMAND " %s\nLicense: MIT\n", TARNWICK_VERSION_STRING);
         return kExitDone;
     case CommandLine::Action::UsageError:
-        std::fprintf(stderr, TARNWICK_COMMAND ": %s (try '" TARNWICK_COMMAND " --help')\n",
-                     static_cast<const char*>(line.error));
+        PrintText(stderr, TARNWICK_COMMAND ": %s (try '" TARNWICK_COMMAND " --help')\n",
+                  static_cast<const char*>(line.error));
         return kExitUsage;
     case CommandLine::Action::Clean: break;
     }
     if (RefuseByPath(line) != kExitDone) return kExitUsage;
     if (line.interactive && !TerminalQuestion::Possible()) {
-        std::fprintf(stderr, TARNWICK_COMMAND ": --interactive asks on a terminal: standard input and standard error "
-                                              "must be one (try '" TARNWICK_COMMAND " --help')\n");
+        PrintText(stderr, TARNWICK_COMMAND ": --interactive asks on a terminal: standard input and standard error "
+                                           "must be one (try '" TARNWICK_COMMAND " --help')\n");
         return kExitUsage;
     }
     std::vector<GivenFolder> folders = DistinctFolders(line.directories, stderr);
     const std::string refused = CheckExcludes(line, folders);
     if (!refused.empty()) {
-        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", refused.c_str());
+        PrintText(stderr, TARNWICK_COMMAND ": %s\n", refused.c_str());
         return kExitUsage;
     }
     try {
         return Clean(line, folders);
     } catch (const std::bad_alloc&) {
         // The lines written so far still leave with the buffer at the exit.
-        std::fprintf(stderr, TARNWICK_COMMAND ": out of memory: the run was stopped\n");
+        PrintText(stderr, TARNWICK_COMMAND ": out of memory: the run was stopped\n");
         return kExitFailures;
     }
 }

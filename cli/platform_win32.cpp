@@ -24,10 +24,11 @@ int _dowildcard = 0;
 namespace {
 
 // A console shows the bytes it is given in its own (OEM) code page, so a
-// name such as "café.obj" would show as "cafΘ.obj". The lines go to it in
-// UTF-16 (WriteConsoleW); for the messages written as bytes, the console
-// takes UTF-8 while the program runs, and its own code page is given back
-// at the end, also after Ctrl+C.
+// name such as "café.obj" would show as "cafΘ.obj". The lines and every
+// message that can hold a name go to it in UTF-16 (WriteConsoleW); for
+// what is still written as bytes (the help, the progress line), the
+// console takes UTF-8 while the program runs, and its own code page is
+// given back at the end, also after Ctrl+C.
 UINT s_consoleCodePage = 0;
 
 void RestoreConsoleCodePage()

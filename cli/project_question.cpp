@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../engine/run/quoted_path.h"
+#include "console_text.h"
 #include "terminal_question.h"
 
 namespace {
@@ -28,7 +29,7 @@ Answer Read(const std::string& typed)
 void List(const ProjectRow& row)
 {
     for (const auto& [path, folder] : row.lines)
-        std::fprintf(stderr, "  %s %s\n", folder ? "directory" : "file", QuotedPath(path).str().c_str());
+        PrintText(stderr, "  %s %s\n", folder ? "directory" : "file", QuotedPath(path).str().c_str());
 }
 
 }  // namespace

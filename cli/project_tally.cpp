@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../engine/run/quoted_path.h"
+#include "console_text.h"
 #include "run_summary.h"
 
 namespace {
@@ -98,20 +99,20 @@ void PrintProjectTable(std::FILE* out, const std::vector<ProjectRow>& rows, std:
     std::size_t width = 7;  // "Project"
     for (const ProjectRow& row : rows) width = std::max(width, std::min(kWidestPath, Shown(row.path).size()));
     const int column = static_cast<int>(width);
-    std::fprintf(out, "By project, largest first:\n");
-    std::fprintf(out, "  %-*s %10s %13s %13s  %s\n", column, "Project", "Size", "Files", "Folders", "Last built");
+    PrintText(out, "By project, largest first:\n");
+    PrintText(out, "  %-*s %10s %13s %13s  %s\n", column, "Project", "Size", "Files", "Folders", "Last built");
     ProjectRow total;
     for (const ProjectRow& row : rows) {
-        std::fprintf(out, "  %-*s %10s %13s %13s  %s\n", column, Shown(row.path).c_str(), HumanSize(row.bytes).c_str(),
-                     Count(row.files, "file", "files").c_str(), Count(row.folders, "folder", "folders").c_str(),
-                     row.newest == 0 ? "-" : TimeAgo(row.newest, now).c_str());
+        PrintText(out, "  %-*s %10s %13s %13s  %s\n", column, Shown(row.path).c_str(), HumanSize(row.bytes).c_str(),
+                  Count(row.files, "file", "files").c_str(), Count(row.folders, "folder", "folders").c_str(),
+                  row.newest == 0 ? "-" : TimeAgo(row.newest, now).c_str());
         total.files += row.files;
         total.folders += row.folders;
         total.bytes += row.bytes;
     }
-    std::fprintf(out, "  %-*s %10s %13s %13s  %s\n", column, "Total", HumanSize(total.bytes).c_str(),
-                 Count(total.files, "file", "files").c_str(), Count(total.folders, "folder", "folders").c_str(),
-                 Count(rows.size(), "project", "projects").c_str());
+    PrintText(out, "  %-*s %10s %13s %13s  %s\n", column, "Total", HumanSize(total.bytes).c_str(),
+              Count(total.files, "file", "files").c_str(), Count(total.folders, "folder", "folders").c_str(),
+              Count(rows.size(), "project", "projects").c_str());
 }
 
 std::string TimeAgo(std::int64_t when, std::int64_t now)

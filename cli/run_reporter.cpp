@@ -1,6 +1,7 @@
 #include "run_reporter.h"
 
 #include "../engine/run/quoted_path.h"
+#include "console_text.h"
 #include "stop_signals.h"
 
 void RunReporter::OnAction(const ActionReport& report)
@@ -15,7 +16,7 @@ void RunReporter::OnAction(const ActionReport& report)
     ++m_failures;
     m_out.Flush();  // the failure comes after its line, also in one shared file
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, TARNWICK_COMMAND ": %s\n", DescribeFailure(report, true).c_str());
+    PrintText(m_err, TARNWICK_COMMAND ": %s\n", DescribeFailure(report, true).c_str());
     std::fflush(m_err);
 }
 
@@ -40,7 +41,7 @@ void RunReporter::OnListingFailed(const CString& path, const CString& reason)
     if (m_json) m_json->Unlistable(path, DescribeListingFailure(path, reason, false), reason.str());
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, TARNWICK_COMMAND ": %s\n", DescribeListingFailure(path, reason, true).c_str());
+    PrintText(m_err, TARNWICK_COMMAND ": %s\n", DescribeListingFailure(path, reason, true).c_str());
     std::fflush(m_err);
 }
 
@@ -55,7 +56,7 @@ void RunReporter::OnUnusableName(const CString& path)
     if (m_json) m_json->Unlistable(path, what + path.str() + ": " + reason, reason);
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, TARNWICK_COMMAND ": %s%s: %s\n", what.c_str(), QuotedPath(path).str().c_str(), reason.c_str());
+    PrintText(m_err, TARNWICK_COMMAND ": %s%s: %s\n", what.c_str(), QuotedPath(path).str().c_str(), reason.c_str());
     std::fflush(m_err);
 }
 
@@ -83,12 +84,12 @@ void RunReporter::OnRepositoryFailed(const CString& folder, const std::string& r
     if (m_json) m_json->Unlistable(folder, what + folder.str() + rest, reason);
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err,
-                 TARNWICK_COMMAND ": %s%s%s; --include-tracked --include-untracked cleans it without "
-                                  "asking, and also deletes the "
-                                  "by-products git tracks (committed libraries, files in tracked folders named like "
-                                  "build output folders)\n",
-                 what.c_str(), QuotedPath(folder).str().c_str(), rest.c_str());
+    PrintText(m_err,
+              TARNWICK_COMMAND ": %s%s%s; --include-tracked --include-untracked cleans it without "
+                               "asking, and also deletes the "
+                               "by-products git tracks (committed libraries, files in tracked folders named like "
+                               "build output folders)\n",
+              what.c_str(), QuotedPath(folder).str().c_str(), rest.c_str());
     std::fflush(m_err);
 }
 
@@ -99,8 +100,8 @@ void RunReporter::OnOtherFileSystem(const CString& path)
     m_summary.AddKeptOtherFileSystem();
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, TARNWICK_COMMAND ": not entering %s: another file system (--cross-file-systems enters it)\n",
-                 QuotedPath(path).str().c_str());
+    PrintText(m_err, TARNWICK_COMMAND ": not entering %s: another file system (--cross-file-systems enters it)\n",
+              QuotedPath(path).str().c_str());
     std::fflush(m_err);
 }
 
@@ -120,6 +121,6 @@ void RunReporter::OnPackageFolderKept(const CString& path, PackageFolder kind)
                                                       : "a node_modules folder";
     m_out.Flush();
     ProgressLine::Pause pause(m_progress);
-    std::fprintf(m_err, TARNWICK_COMMAND ": not entering %s: %s\n", QuotedPath(path).str().c_str(), what);
+    PrintText(m_err, TARNWICK_COMMAND ": not entering %s: %s\n", QuotedPath(path).str().c_str(), what);
     std::fflush(m_err);
 }

@@ -4,6 +4,7 @@
 
 #include "../engine/rules/file_category.h"
 #include "../engine/run/quoted_path.h"
+#include "console_text.h"
 #include "platform.h"
 
 namespace {
@@ -17,8 +18,8 @@ const char* const kKeptTitles[kKeptReasonCount] = {"Kept as tracked by git", "Ke
 
 void PrintRow(std::FILE* out, const char* title, const Tally& tally)
 {
-    std::fprintf(out, "  %-24s %8llu %-7s %10s\n", title, static_cast<unsigned long long>(tally.count),
-                 tally.count == 1 ? "file" : "files", HumanSize(tally.bytes).c_str());
+    PrintText(out, "  %-24s %8llu %-7s %10s\n", title, static_cast<unsigned long long>(tally.count),
+              tally.count == 1 ? "file" : "files", HumanSize(tally.bytes).c_str());
 }
 
 }  // namespace
@@ -74,44 +75,43 @@ void RunSummary::Print(std::FILE* out) const
                                             : "Would delete (dry run, nothing was changed):")
                        : m_trash ? "Moved to the trash:"
                                  : "Deleted:";
-    std::fprintf(out, "%s\n", what);
+    PrintText(out, "%s\n", what);
     for (const FileCategoryInfo& info : kFileCategories)
         if (m_categories[CategoryIndex(info)].count > 0) PrintRow(out, info.title, m_categories[CategoryIndex(info)]);
     PrintRules(out);
     if (m_buildOutputFiles.count > 0) PrintRow(out, "In build output folders", m_buildOutputFiles);
     // Moved whole in trash mode: one trash entry each.
-    std::fprintf(out, "  %-24s %8llu %s\n", "Build output folders", static_cast<unsigned long long>(m_folders),
-                 m_folders == 1 ? "folder" : "folders");
+    PrintText(out, "  %-24s %8llu %s\n", "Build output folders", static_cast<unsigned long long>(m_folders),
+              m_folders == 1 ? "folder" : "folders");
     Tally total = Files();
-    std::fprintf(out, "  %-24s %8llu %-7s %10s (%llu bytes)\n", "Total", static_cast<unsigned long long>(total.count),
-                 total.count == 1 ? "file" : "files", HumanSize(total.bytes).c_str(),
-                 static_cast<unsigned long long>(total.bytes));
+    PrintText(out, "  %-24s %8llu %-7s %10s (%llu bytes)\n", "Total", static_cast<unsigned long long>(total.count),
+              total.count == 1 ? "file" : "files", HumanSize(total.bytes).c_str(),
+              static_cast<unsigned long long>(total.bytes));
     PrintKept(out);
     if (m_packageFolders > 0)
-        std::fprintf(out, "  %-24s %8llu %s\n", "Kept package folders",
-                     static_cast<unsigned long long>(m_packageFolders), m_packageFolders == 1 ? "folder" : "folders");
+        PrintText(out, "  %-24s %8llu %s\n", "Kept package folders", static_cast<unsigned long long>(m_packageFolders),
+                  m_packageFolders == 1 ? "folder" : "folders");
     if (m_otherFileSystems > 0)
-        std::fprintf(out, "  %-24s %8llu %s\n", "Kept, other file system",
-                     static_cast<unsigned long long>(m_otherFileSystems),
-                     m_otherFileSystems == 1 ? "folder" : "folders");
+        PrintText(out, "  %-24s %8llu %s\n", "Kept, other file system",
+                  static_cast<unsigned long long>(m_otherFileSystems), m_otherFileSystems == 1 ? "folder" : "folders");
     if (m_limitsAge)
-        std::fprintf(out, "  Kept as recent: %s, %s\n", Count(m_recentFiles, "file", "files").c_str(),
-                     Count(m_recentFolders, "folder", "folders").c_str());
+        PrintText(out, "  Kept as recent: %s, %s\n", Count(m_recentFiles, "file", "files").c_str(),
+                  Count(m_recentFolders, "folder", "folders").c_str());
     for (const std::string& name : m_inUse)
-        std::fprintf(out, "  in use: solution %s\n", QuotedPath(name.c_str()).str().c_str());
+        PrintText(out, "  in use: solution %s\n", QuotedPath(name.c_str()).str().c_str());
     if (m_notAttemptedFiles + m_notAttemptedFolders > 0)
-        std::fprintf(out, "  Not attempted (stopped): %s, %s\n", Count(m_notAttemptedFiles, "file", "files").c_str(),
-                     Count(m_notAttemptedFolders, "folder", "folders").c_str());
+        PrintText(out, "  Not attempted (stopped): %s, %s\n", Count(m_notAttemptedFiles, "file", "files").c_str(),
+                  Count(m_notAttemptedFolders, "folder", "folders").c_str());
     PrintFailed(out);
     // Only once something is there to be restored.
-    if (m_trashed) std::fprintf(out, "  To restore: %s\n", RestoreHint().c_str());
+    if (m_trashed) PrintText(out, "  To restore: %s\n", RestoreHint().c_str());
 }
 
 void RunSummary::PrintFailed(std::FILE* out) const
 {
     if (m_failed.empty()) return;
-    std::fprintf(out, "  %-24s %8zu\n", "Failed", m_failed.size());
-    for (const Failure& failure : m_failed) std::fprintf(out, "    %s\n", Describe(failure, true).c_str());
+    PrintText(out, "  %-24s %8zu\n", "Failed", m_failed.size());
+    for (const Failure& failure : m_failed) PrintText(out, "    %s\n", Describe(failure, true).c_str());
 }
 
 void RunSummary::GroupByRules(bool modern, unsigned alsoKinds)
@@ -131,13 +131,13 @@ void RunSummary::PrintRules(std::FILE* out) const
         const unsigned long long folders = m_ruleFolders[RuleIndex(info.rule)];
         if (files.count == 0 && folders == 0) continue;
         if (files.count == 0) {
-            std::fprintf(out, "  %-24s %8llu %s\n", info.title, folders, folders == 1 ? "folder" : "folders");
+            PrintText(out, "  %-24s %8llu %s\n", info.title, folders, folders == 1 ? "folder" : "folders");
             continue;
         }
-        std::fprintf(out, "  %-24s %8llu %-7s %10s", info.title, static_cast<unsigned long long>(files.count),
-                     files.count == 1 ? "file" : "files", HumanSize(files.bytes).c_str());
-        if (folders > 0) std::fprintf(out, ", %llu %s", folders, folders == 1 ? "folder" : "folders");
-        std::fprintf(out, "\n");
+        PrintText(out, "  %-24s %8llu %-7s %10s", info.title, static_cast<unsigned long long>(files.count),
+                  files.count == 1 ? "file" : "files", HumanSize(files.bytes).c_str());
+        if (folders > 0) PrintText(out, ", %llu %s", folders, folders == 1 ? "folder" : "folders");
+        PrintText(out, "\n");
     }
 }
 
@@ -174,12 +174,12 @@ void RunSummary::PrintKept(std::FILE* out) const
         if (kept.count == 0) continue;
         const char* files = kept.count == 1 ? "file" : "files";
         if (std::strlen(kKeptTitles[i]) > 24)
-            std::fprintf(out, "  %s: %llu %s\n", kKeptTitles[i], static_cast<unsigned long long>(kept.count), files);
+            PrintText(out, "  %s: %llu %s\n", kKeptTitles[i], static_cast<unsigned long long>(kept.count), files);
         else
-            std::fprintf(out, "  %-24s %8llu %s\n", kKeptTitles[i], static_cast<unsigned long long>(kept.count), files);
-        for (const CString& path : kept.first) std::fprintf(out, "    %s\n", QuotedPath(path).str().c_str());
+            PrintText(out, "  %-24s %8llu %s\n", kKeptTitles[i], static_cast<unsigned long long>(kept.count), files);
+        for (const CString& path : kept.first) PrintText(out, "    %s\n", QuotedPath(path).str().c_str());
         if (kept.count > kept.first.size())
-            std::fprintf(out, "    and %llu more\n", static_cast<unsigned long long>(kept.count - kept.first.size()));
+            PrintText(out, "    and %llu more\n", static_cast<unsigned long long>(kept.count - kept.first.size()));
     }
 }
 

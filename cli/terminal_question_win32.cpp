@@ -5,6 +5,7 @@
 #include <string>
 
 #include "code_page.h"
+#include "console_text.h"
 #include "full_path.h"
 #include "platform.h"
 #include "stop_signals.h"
@@ -48,7 +49,7 @@ bool TerminalQuestion::ReadAnswer(const char* question, std::string& answer)
     // What was typed before the question could be seen (a "y" meant for
     // something else) answers nothing.
     FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
-    std::fputs(question, stderr);
+    PrintText(stderr, "%s", question);
     std::fflush(stderr);
     // Ctrl+C ends the console's read of the line, and raises the flag.
     char line[256];

@@ -6,6 +6,7 @@ must show as they are. usage: console_output_test.py WINE_RUN EXE"""
 import fcntl
 import os
 import pty
+import re
 import select
 import shutil
 import struct
@@ -46,20 +47,26 @@ def main():
         os.mkdir(project)
         for name in ("€.obj", "中文.obj", "a:b.obj"):
             open(os.path.join(project, name), "w").close()
+        # A folder the run does not enter, named in a message of its own.
+        os.makedirs(os.path.join(project, "Пакеты", "node_modules"))
         directory = "Z:" + project.replace("/", "\\")
-        shown, status = run_on_a_terminal([wine_run, exe, "--dry-run", "--include-tracked", directory])
-        text = shown.decode("utf-8", "replace")
+        shown, status = run_on_a_terminal([wine_run, exe, "--dry-run", "--include-tracked", "--summary", directory])
+        # Wine's console hides and shows the cursor around each write.
+        text = re.sub("\x1b\\[[0-9;?]*[A-Za-z]", "", shown.decode("utf-8", "replace"))
         failures = []
         for expected in (
             "Would delete file " + directory + "\\€.obj",
             "Would delete file " + directory + "\\中文.obj",
             "tarnwick-cli: cannot clean " + directory + "\\a:b.obj: its name cannot be used on Windows",
+            "tarnwick-cli: not entering " + directory + "\\Пакеты\\node_modules: a node_modules folder",
+            # The summary's list of failures.
+            "\n    cannot clean " + directory + "\\a:b.obj: its name cannot be used on Windows",
         ):
             if expected not in text:
                 failures.append("not shown: " + expected)
         if status != 1:
             failures.append(f"exit status {status}, not 1")
-        if sorted(os.listdir(project)) != sorted(["€.obj", "中文.obj", "a:b.obj"]):
+        if sorted(os.listdir(project)) != sorted(["€.obj", "中文.obj", "a:b.obj", "Пакеты"]):
             failures.append("a dry run changed the tree")
         for failure in failures:
             print(failure, file=sys.stderr)
