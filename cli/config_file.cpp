@@ -1,11 +1,8 @@
 #include "config_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "../engine/run/quoted_path.h"
@@ -86,24 +83,13 @@ struct FileText {
 FileText ReadFile(const std::string& path)
 {
     FileText file;
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return file;
-        file.read = Read::Failed;
-        file.reason = std::strerror(errno);
+    bool missing = false;
+    std::FILE* stream = OpenConfigFile(path, missing, file.reason);
+    if (stream == nullptr) {
+        file.read = missing ? Read::Missing : Read::Failed;
         return file;
     }
     file.read = Read::Failed;
-    // Never a pipe, which would hold the run until something writes to it.
-    if (!S_ISREG(info.st_mode)) {
-        file.reason = S_ISDIR(info.st_mode) ? "it is a folder" : "it is no regular file";
-        return file;
-    }
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) {
-        file.reason = std::strerror(errno);
-        return file;
-    }
     char buffer[4096];
     std::size_t count = 0;
     while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) file.text.append(buffer, count);
@@ -143,10 +129,10 @@ bool ApplyText(CommandLine& line, const FileText& file, const std::string& shown
     return true;
 }
 
-const char* Variable(const char* name)
+// A variable that is set and not empty, as the run holds paths.
+bool NonEmptyVariable(const char* name, std::string& value)
 {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
+    return EnvironmentVariable(name, value) && !value.empty();
 }
 
 }  // namespace
@@ -154,18 +140,18 @@ const char* Variable(const char* name)
 std::string ConfigFilePath(bool& named)
 {
     named = false;
-    if (const char* chosen = std::getenv("TARNWICK_CONFIG")) {
-        named = *chosen != '\0';
-        return chosen;
+    std::string value;
+    if (EnvironmentVariable("TARNWICK_CONFIG", value)) {
+        named = !value.empty();
+        return value;
     }
 #ifdef _WIN32
-    if (const char* appData = Variable("APPDATA")) return std::string(appData) + "\\Tarnwick\\config";
+    if (NonEmptyVariable("APPDATA", value)) return value + "\\Tarnwick\\config";
 #else
     // A relative XDG_CONFIG_HOME is to be ignored, as freedesktop.org's
     // rules for XDG base directories say.
-    const char* xdg = Variable("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tarnwick/config";
-    if (const char* home = Variable("HOME")) return std::string(home) + "/.config/tarnwick/config";
+    if (NonEmptyVariable("XDG_CONFIG_HOME", value) && value[0] == '/') return value + "/tarnwick/config";
+    if (NonEmptyVariable("HOME", value)) return value + "/.config/tarnwick/config";
 #endif
     return {};
 }

@@ -11,6 +11,7 @@
 // exist, since what it was meant to keep would go.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,10 @@ CommandLine ParseWithConfigFile(int argc, const char* const argv[]);
 // Where the config file is looked for; empty when nowhere. `named`: by
 // TARNWICK_CONFIG.
 std::string ConfigFilePath(bool& named);
+
+// The file at `path` opened for reading its bytes, when it is a regular
+// file (never a pipe, which would hold the run until something writes to
+// it); null otherwise, with `missing` when no entry of that name is, else
+// `reason` saying why it cannot be read. config_file_posix.cpp and
+// config_file_win32.cpp (by the wide calls, at any length) each provide it.
+std::FILE* OpenConfigFile(const std::string& path, bool& missing, std::string& reason);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../engine/fs/platform_file_system.h"
 #include "command_line.h"
 #include "console_text.h"
 

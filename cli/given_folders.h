@@ -39,6 +39,3 @@ bool RealFolder(const CString& path, std::string& real, std::uint64_t& device);
 bool LiesBelow(const std::string& inner, const std::string& outer);
 // Whether two real paths name the same folder.
 bool SameRealPath(const std::string& a, const std::string& b);
-// Whether the folder at real path `folder` holds an entry `name` that is
-// no folder (a link itself, never followed).
-bool HoldsNoFolder(const std::string& folder, const char* name);

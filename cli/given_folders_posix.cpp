@@ -23,9 +23,3 @@ bool LiesBelow(const std::string& inner, const std::string& outer)
 }
 
 bool SameRealPath(const std::string& a, const std::string& b) { return a == b; }
-
-bool HoldsNoFolder(const std::string& folder, const char* name)
-{
-    struct stat info;
-    return ::lstat((folder + "/" + name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}

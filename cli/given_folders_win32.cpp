@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "../engine/win32/handle_facts_win32.h"
 #include "../framework/full_path.h"
 #include "given_folders.h"
 
@@ -17,8 +18,8 @@ bool RealFolder(const CString& path, std::string& real, std::uint64_t& device)
 {
     // Opened as a folder: the system says where the handle really lies,
     // with the links and junctions on the way resolved.
-    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(AnyLengthPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     const bool folder = GetFileInformationByHandle(handle, &info) != 0 &&
@@ -39,9 +40,3 @@ bool LiesBelow(const std::string& inner, const std::string& outer)
 }
 
 bool SameRealPath(const std::string& a, const std::string& b) { return Folded(a) == Folded(b); }
-
-bool HoldsNoFolder(const std::string& folder, const char* name)
-{
-    const DWORD attributes = GetFileAttributesA((folder + "\\" + name).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}

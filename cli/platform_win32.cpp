@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../engine/win32/handle_facts_win32.h"
 #include "code_page.h"
 
 // The run time leaves the arguments as typed: a DIRECTORY holding * or ?
@@ -126,41 +127,42 @@ bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length)
 }
 
 namespace {
-bool HandleFileIdentity(HANDLE handle, FileIdentity& identity)
+// Only a file on a disk has an identity the run must keep: a console, a
+// pipe or the NUL device is no file it could delete.
+bool DiskFileFacts(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info)
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetFileType(handle) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(handle, &info))
-        return false;
-    identity.volume = info.dwVolumeSerialNumber;
-    identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetFileType(handle) == FILE_TYPE_DISK &&
+           IdentityOf(handle, info);
 }
 }  // namespace
 
 bool StreamFileIdentity(std::FILE* stream, FileIdentity& identity)
 {
-    return HandleFileIdentity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), identity);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!DiskFileFacts(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), info)) return false;
+    identity = IdentityFields(info);
+    return true;
 }
 
 bool LogFileIdentity(const char* path, bool make, FileIdentity& identity)
 {
     // A reparse point is opened itself, and then is no file of its own.
+    const std::wstring wide = AnyLengthPath(path);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     // Made only where no entry of that name is, not even a link that leads
     // nowhere (under Wine an open follows it, and would make its target).
     if (handle == INVALID_HANDLE_VALUE && make && GetLastError() == ERROR_FILE_NOT_FOUND)
-        handle = CreateFileA(path, FILE_READ_ATTRIBUTES, share, nullptr, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT,
-                             nullptr);
+        handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, CREATE_NEW,
+                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
-    const bool plain = GetFileInformationByHandle(handle, &info) &&
+    const bool plain = DiskFileFacts(handle, info) &&
                        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-    const bool known = plain && HandleFileIdentity(handle, identity);
+    if (plain) identity = IdentityFields(info);
     CloseHandle(handle);
-    return known;
+    return plain;
 }
 
 int ProcessorCount()

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "platform_services.h"
 
@@ -42,3 +43,8 @@ extern const char kFileSystemRootName[];
 // a version-control system (.git, .hg, ...), or is one: a run there would
 // take branch names such as refs/heads/release for build output folders.
 bool IsInVersionControlRecords(const char* path);
+
+// Whether the folder `folder` (a full path) holds an entry `name` that is
+// no folder: on POSIX a link itself, never followed; on Windows as the
+// system's attributes tell it, at any length.
+bool HoldsNoFolder(const std::string& folder, const char* name);

@@ -53,13 +53,13 @@ bool IsFileSystemRoot(const char* path)
            target.st_ino == root.st_ino;
 }
 
-namespace {
-
 bool HoldsNoFolder(const std::string& folder, const char* name)
 {
     struct stat entry;
     return ::lstat((folder + "/" + name).c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode);
 }
+
+namespace {
 
 // Whether `real` or a folder above it holds the records of a git
 // repository not named .git (a bare one, a mirror): HEAD and config, as

@@ -1,5 +1,7 @@
 #include "handle_facts_win32.h"
 
+#include "../../framework/code_page.h"
+
 bool SamePath(const std::wstring& a, const std::wstring& b)
 {
     return !a.empty() && !b.empty() &&
@@ -24,6 +26,12 @@ FileIdentity IdentityFields(const BY_HANDLE_FILE_INFORMATION& identity)
     fields.volume = identity.dwVolumeSerialNumber;
     fields.file = (static_cast<std::uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
     return fields;
+}
+
+std::wstring AnyLengthPath(const char* path)
+{
+    const CString full = FullPathName(path);
+    return LongPathForm(WidePath(full.IsEmpty() ? path : static_cast<const char*>(full)));
 }
 
 // Opens `path` by its path, following a link in the last place (under

@@ -20,6 +20,11 @@ bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity);
 bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
 // The volume's serial number and the file index, as the engine compares them.
 FileIdentity IdentityFields(const BY_HANDLE_FILE_INFORMATION& identity);
+// `path`, in the program's path code page, as the wide calls take it at
+// any length: made absolute (a relative path would otherwise be held to
+// the ordinary limit), in the "\\?\" form once it is too long for the
+// ordinary one; empty when it has no UTF-16 spelling.
+std::wstring AnyLengthPath(const char* path);
 // Opens `path` by its path, following a link in the last place (under
 // Wine every open does), sharing everything.
 HANDLE OpenByPath(const std::wstring& path, DWORD access);

@@ -42,8 +42,7 @@ private:
 // when it cannot be opened.
 CString FinalFolderOf(const CString& path)
 {
-    CString full = FullPathName(path);
-    HANDLE handle = CreateFileW(LongPathForm(WidePath(full.IsEmpty() ? path : full)).c_str(), FILE_READ_ATTRIBUTES,
+    HANDLE handle = CreateFileW(AnyLengthPath(path).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return CString();
@@ -109,13 +108,13 @@ bool IsFileSystemRoot(const char* path)
     return !final.IsEmpty() && IsRootSpelling(final.str());
 }
 
-namespace {
-
 bool HoldsNoFolder(const std::string& folder, const char* name)
 {
-    const DWORD attributes = GetFileAttributesA((folder + "\\" + name).c_str());
+    const DWORD attributes = GetFileAttributesW(AnyLengthPath((folder + "\\" + name).c_str()).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
+
+namespace {
 
 // Whether `full` or a folder above it holds the records of a git
 // repository not named .git (a bare one, a mirror): HEAD and config, as

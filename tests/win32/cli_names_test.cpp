@@ -381,3 +381,109 @@ TEST(CliNamesTest, TheRecycleBinNamesWhatLiesBelowALongFormDirectory)
                               "\\a.obj to the trash: the Recycle Bin takes no path written with \\\\?\\\r\n");
     EXPECT_EQ(tree.listing(), Lines{"a.obj"});
 }
+
+namespace {
+
+// A folder below the tree, as Linux and as Windows spell it (relative):
+// a name outside the ANSI code page, and with `longPath` a chain of
+// folders below it that takes the full path past MAX_PATH.
+struct Place {
+    std::string linux;
+    std::string windows;
+};
+
+Place PlaceIn(const ShellTree& tree, bool longPath)
+{
+    std::string relative = "Проект";
+    while (longPath && tree.root().size() + relative.size() < 300) relative += "\\" + std::string(60, 'd');
+    return {Replaced(relative, "\\", "/"), relative};
+}
+
+}  // namespace
+
+// The config file where %APPDATA% or %TARNWICK_CONFIG% puts it, under a
+// name outside the ANSI code page and past MAX_PATH: its --dry-run holds.
+TEST(CliNamesTest, TheConfigFileIsReadAtAnyNameAndLength)
+{
+    for (bool longPath : {false, true}) {
+        ShellTree tree;
+        const Place place = PlaceIn(tree, longPath);
+        tree.shell("mkdir -p proj " + Quoted(place.linux + "/Tarnwick") + " && printf -- '--dry-run\\n' > " +
+                   Quoted(place.linux + "/Tarnwick/config"));
+        const std::pair<std::string, std::string> variables[] = {
+            {"APPDATA", tree.path(place.windows)},
+            {"TARNWICK_CONFIG", tree.path(place.windows + "\\Tarnwick\\config")}};
+        for (const auto& variable : variables) {
+            tree.shell("printf x > proj/a.obj");
+            CliOptions options;
+            options.environment = {variable};
+            CliResult result = RunCli({tree.path("proj")}, options);
+            EXPECT_EQ(result.status, 0u) << result.err;
+            EXPECT_EQ(CrLfLines(result.out), (Lines{"Would delete file " + tree.path("proj\\a.obj")}))
+                << variable.first << " " << longPath;
+        }
+    }
+}
+
+// --log-file inside the tree, named outside the ANSI code page and past
+// MAX_PATH: the run keeps it with no line, as any log file, and makes
+// nothing else beside it. Past MAX_PATH the log file's writer cannot tell
+// under Wine where the path leads, and refuses it: the run says so.
+TEST(CliNamesTest, ALogFileOfAnyNameAndLengthInsideTheTreeIsKept)
+{
+    for (bool longPath : {false, true}) {
+        ShellTree tree;
+        const Place place = PlaceIn(tree, longPath);
+        const std::string debug = place.linux + "/Debug";
+        tree.shell("mkdir -p " + Quoted(debug) + " && printf x > " + Quoted(debug + "/x.obj") + " && printf old > " +
+                   Quoted(debug + "/Журнал.obj"));
+        CliResult result = RunCli({"--log-file=" + tree.path(place.windows + "\\Debug\\Журнал.obj"), tree.root()});
+        EXPECT_EQ(result.out.find("Журнал"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("Deleting file " + tree.path(place.windows + "\\Debug\\x.obj")), std::string::npos)
+            << result.out;
+        EXPECT_EQ(tree.shell("ls -A " + Quoted(debug)), "Журнал.obj\n") << longPath;
+        if (longPath) {
+            EXPECT_EQ(result.status, 1u) << result.err;
+            EXPECT_NE(result.err.find("cannot write the log file"), std::string::npos) << result.err;
+            EXPECT_EQ(tree.shell("cat " + Quoted(debug + "/Журнал.obj")), "old");
+        } else {
+            EXPECT_EQ(result.status, 0u) << result.err;
+            EXPECT_EQ(tree.shell("cat " + Quoted(debug + "/Журнал.obj")), result.out);
+        }
+    }
+}
+
+// A DIRECTORY inside a bare repository's records, named outside the ANSI
+// code page and past MAX_PATH, is refused: its branch Debug/x is a folder
+// Debug that a run would purge.
+TEST(CliNamesTest, ARepositorysRecordsAreRefusedAtAnyNameAndLength)
+{
+    for (bool longPath : {false, true}) {
+        ShellTree tree;
+        const Place place = PlaceIn(tree, longPath);
+        const std::string records = place.linux + "/Хранилище";
+        tree.shell("mkdir -p " + Quoted(records + "/refs/heads/Debug") + " && touch " + Quoted(records + "/HEAD") +
+                   " " + Quoted(records + "/config") + " " + Quoted(records + "/refs/heads/Debug/x"));
+        CliResult result = RunCli({tree.path(place.windows + "\\Хранилище\\refs\\heads")});
+        EXPECT_EQ(result.status, 2u) << result.out << result.err;
+        EXPECT_NE(result.err.find("inside a version-control system's records"), std::string::npos) << result.err;
+        EXPECT_EQ(tree.shell("ls " + Quoted(records + "/refs/heads/Debug")), "x\n") << longPath;
+    }
+}
+
+// DIRECTORYs named outside the ANSI code page: one inside another is
+// cleaned once, with it, and one that holds .tarnwick-keep is named.
+TEST(CliNamesTest, GivenFoldersOfAnyNameAreKnownByTheirRealPaths)
+{
+    ShellTree tree;
+    tree.shell("mkdir -p Проект/подпапка Хранить && printf x > Проект/подпапка/a.obj && touch Хранить/.tarnwick-keep "
+               "Хранить/b.obj");
+    const std::string inner = tree.path("Проект\\подпапка");
+    CliResult result = RunCli({"--dry-run", inner, tree.path("Проект"), tree.path("Хранить")});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(CrLfLines(result.out), (Lines{"Would delete file " + inner + "\\a.obj"}));
+    const Lines messages = CrLfLines(result.err);
+    ASSERT_EQ(messages.size(), 2u) << result.err;
+    EXPECT_NE(messages[0].find(" lies inside "), std::string::npos) << result.err;
+    EXPECT_NE(messages[1].find(": it holds .tarnwick-keep"), std::string::npos) << result.err;
+}

@@ -53,29 +53,31 @@ std::wstring Wide(const std::string& text)
 }
 
 // Sets variables for as long as it lives; the child inherits them.
+// Set in UTF-16, from the test's UTF-8, so that a value can hold any name.
 class ScopedEnvironment {
 public:
     explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& variables)
     {
         for (const auto& variable : variables) {
-            char old[32768];
-            DWORD length = GetEnvironmentVariableA(variable.first.c_str(), old, sizeof old);
-            m_saved.push_back({variable.first, length > 0 && length < sizeof old,
-                               std::string(old, length < sizeof old ? length : 0)});
-            SetEnvironmentVariableA(variable.first.c_str(), variable.second.c_str());
+            const std::wstring name = Wide(variable.first);
+            std::vector<wchar_t> old(32768);
+            DWORD length = GetEnvironmentVariableW(name.c_str(), old.data(), static_cast<DWORD>(old.size()));
+            const bool present = length > 0 && length < old.size();
+            m_saved.push_back({name, present, std::wstring(old.data(), present ? length : 0)});
+            SetEnvironmentVariableW(name.c_str(), Wide(variable.second).c_str());
         }
     }
     ~ScopedEnvironment()
     {
         for (const Saved& saved : m_saved)
-            SetEnvironmentVariableA(saved.name.c_str(), saved.present ? saved.value.c_str() : nullptr);
+            SetEnvironmentVariableW(saved.name.c_str(), saved.present ? saved.value.c_str() : nullptr);
     }
 
 private:
     struct Saved {
-        std::string name;
+        std::wstring name;
         bool present;
-        std::string value;
+        std::wstring value;
     };
     std::vector<Saved> m_saved;
 };
