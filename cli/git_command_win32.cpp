@@ -14,6 +14,7 @@
 
 #include "code_page.h"
 #include "full_path.h"
+#include "platform.h"
 #include "stop_signals.h"
 #include "system_message.h"
 
@@ -31,16 +32,12 @@ bool IsAbsolute(const std::string& folder)
            folder.rfind("\\\\", 0) == 0;
 }
 
-// An environment variable in the program's path code page; empty when it
-// is not set or cannot be spelled there.
+// An environment variable as the run holds paths, of any length (a PATH
+// runs past a thousand characters); empty when it is not set.
 std::string Variable(const char* name)
 {
-    const std::wstring wide = WidePath(name);
-    wchar_t value[MAX_PATH * 4];
-    DWORD length = GetEnvironmentVariableW(wide.c_str(), value, MAX_PATH * 4);
-    std::string text;
-    if (length == 0 || length >= MAX_PATH * 4 || !BytesFromWide(value, length, PathCodePage(), text)) text.clear();
-    return text;
+    std::string value;
+    return EnvironmentVariable(name, value) ? value : std::string();
 }
 
 void SetVariable(const char* name, const char* value)

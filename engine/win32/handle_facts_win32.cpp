@@ -28,6 +28,12 @@ FileIdentity IdentityFields(const BY_HANDLE_FILE_INFORMATION& identity)
     return fields;
 }
 
+std::int64_t UnixSeconds(std::uint64_t ticks)
+{
+    const std::int64_t kFrom1601To1970 = 11644473600LL;
+    return static_cast<std::int64_t>(ticks / 10000000ULL) - kFrom1601To1970;
+}
+
 std::wstring AnyLengthPath(const char* path)
 {
     const CString full = FullPathName(path);

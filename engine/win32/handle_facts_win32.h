@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "../../framework/cstring.h"
@@ -20,6 +21,9 @@ bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity);
 bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
 // The volume's serial number and the file index, as the engine compares them.
 FileIdentity IdentityFields(const BY_HANDLE_FILE_INFORMATION& identity);
+// A time the system gives in 100 ns steps since 1601 (a FILETIME), in
+// seconds since 1970 as the engine counts them.
+std::int64_t UnixSeconds(std::uint64_t ticks);
 // `path`, in the program's path code page, as the wide calls take it at
 // any length: made absolute (a relative path would otherwise be held to
 // the ordinary limit), in the "\\?\" form once it is too long for the

@@ -20,14 +20,6 @@ bool SetDeleteOnClose(HANDLE handle, bool remove)
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
-// FILETIME counts 100 ns steps since 1601; the engine counts seconds since 1970.
-std::int64_t UnixSeconds(const FILETIME& time)
-{
-    const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    const std::int64_t kFrom1601To1970 = 11644473600LL;
-    return static_cast<std::int64_t>(ticks / 10000000ULL) - kFrom1601To1970;
-}
-
 }  // namespace
 
 Win32OpenFolder::Win32OpenFolder(HANDLE folder, const WineHost* wineHost)
@@ -151,7 +143,8 @@ bool Win32HeldEntry::ReadInfo(EntryInfo& info, bool folder)
     CloseHandle(handle);
     if (!read) return false;
     info.bytes = (static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
-    info.modified = UnixSeconds(facts.ftLastWriteTime);
+    info.modified = UnixSeconds((static_cast<std::uint64_t>(facts.ftLastWriteTime.dwHighDateTime) << 32) |
+                                facts.ftLastWriteTime.dwLowDateTime);
     return true;
 }
 

@@ -16,13 +16,6 @@ namespace {
 
 const ACCESS_MASK kListAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
 
-// FILETIME counts 100 ns steps since 1601; the engine counts seconds since 1970.
-std::int64_t UnixSeconds(const LARGE_INTEGER& time)
-{
-    const std::int64_t kFrom1601To1970 = 11644473600LL;
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(time.QuadPart) / 10000000ULL) - kFrom1601To1970;
-}
-
 // Whether `path` names a file: asked only once it could not be listed,
 // whose open of "file\" tells that only as a bad name or path.
 bool IsPlainFile(const std::wstring& path)
@@ -257,7 +250,7 @@ bool Win32Listing::ReadEntryInfo(EntryInfo& info)
 {
     if (m_kind == EntryKind::Link) {
         info.bytes = static_cast<std::uint64_t>(m_current->endOfFile.QuadPart);
-        info.modified = UnixSeconds(m_current->lastWriteTime);
+        info.modified = UnixSeconds(static_cast<std::uint64_t>(m_current->lastWriteTime.QuadPart));
         return true;
     }
     if (m_kind != EntryKind::File && m_kind != EntryKind::Folder) return Fail(kUnusableName);

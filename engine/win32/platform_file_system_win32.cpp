@@ -13,6 +13,7 @@
 #include "../../framework/code_page.h"
 #include "../../framework/full_path.h"
 #include "handle_facts_win32.h"
+#include "root_check_win32.h"
 #include "rules/cleaning_rules.h"
 #include "file_system_win32.h"
 
@@ -49,31 +50,6 @@ CString FinalFolderOf(const CString& path)
     CString final = FinalPathOf(handle);
     CloseHandle(handle);
     return final;
-}
-
-// Whether `text` starts with the ASCII `prefix`, in any letter case.
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    std::size_t length = std::strlen(prefix);
-    return text.size() >= length && _strnicmp(text.c_str(), prefix, length) == 0;
-}
-
-// A full path that names a root: "C:\", "\\server\share\" or
-// "\\server\", "\\?\Volume{...}\", in any of the forms the system gives
-// them ("\\?\C:\", "\\.\C:\", "\\?\UNC\server\share\").
-bool IsRootSpelling(std::string path)
-{
-    if (StartsWith(path, "\\\\?\\UNC\\"))
-        path = "\\\\" + path.substr(8);
-    else if (StartsWith(path, "\\\\?\\") || StartsWith(path, "\\\\.\\"))
-        path = path.substr(4);
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-    if (path.size() == 2 && path[1] == ':') return true;
-    if (StartsWith(path, "Volume{")) return path.find('\\') == std::string::npos;
-    if (!StartsWith(path, "\\\\")) return path.empty();
-    // A share's root holds at most two names: the server and the share.
-    std::size_t first = path.find_first_of("\\/", 2);
-    return first == std::string::npos || path.find_first_of("\\/", first + 1) == std::string::npos;
 }
 
 }  // namespace

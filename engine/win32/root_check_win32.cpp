@@ -1,5 +1,6 @@
 #include "root_check_win32.h"
 
+#include <cstring>
 #include <string>
 
 #include "handle_facts_win32.h"
@@ -7,18 +8,11 @@
 
 namespace {
 
-// "\\?\C:\" or "\\?\UNC\server\share\": the final path of a drive's or a
-// share's root.
-bool IsRootFinalPath(const CString& final)
+// Whether `text` starts with the ASCII `prefix`, in any letter case.
+bool StartsWith(const std::string& text, const char* prefix)
 {
-    std::string path = final.str();
-    if (path.compare(0, 4, "\\\\?\\") != 0) return false;
-    path = path.substr(4);
-    if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return true;
-    if (_strnicmp(path.c_str(), "UNC\\", 4) != 0) return false;
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    std::size_t server = path.find('\\', 4);
-    return server != std::string::npos && path.find('\\', server + 1) == std::string::npos;
+    std::size_t length = std::strlen(prefix);
+    return text.size() >= length && _strnicmp(text.c_str(), prefix, length) == 0;
 }
 
 // The handles of the drives' roots, one at a time, for `match` to compare.
@@ -45,6 +39,21 @@ bool AnyDriveRoot(bool remoteToo, Match match)
 
 }  // namespace
 
+bool IsRootSpelling(std::string path)
+{
+    if (StartsWith(path, "\\\\?\\UNC\\"))
+        path = "\\\\" + path.substr(8);
+    else if (StartsWith(path, "\\\\?\\") || StartsWith(path, "\\\\.\\"))
+        path = path.substr(4);
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    if (path.size() == 2 && path[1] == ':') return true;
+    if (StartsWith(path, "Volume{")) return path.find('\\') == std::string::npos;
+    if (!StartsWith(path, "\\\\")) return path.empty();
+    // A share's root holds at most two names: the server and the share.
+    std::size_t first = path.find_first_of("\\/", 2);
+    return first == std::string::npos || path.find_first_of("\\/", first + 1) == std::string::npos;
+}
+
 // Under Wine on Linux by device and inode, against "/" (Z:\) and each
 // drive's root; elsewhere by the handle's own final path (the name Windows
 // keeps for the open file) or by its volume and file index against each
@@ -60,7 +69,9 @@ bool IsFileSystemRootFolder(HANDLE folderHandle, const WineHost* host)
             return host->EntryOf(drive, entry) == 0 && entry.SameAs(folder);
         });
     }
-    if (IsRootFinalPath(FinalPathOf(folderHandle))) return true;
+    // An unknown final path ("") is no root: the identities below decide.
+    const CString final = FinalPathOf(folderHandle);
+    if (!final.IsEmpty() && IsRootSpelling(final.str())) return true;
     BY_HANDLE_FILE_INFORMATION folder;
     if (!IdentityOf(folderHandle, folder)) return false;
     return AnyDriveRoot(false, [&](HANDLE drive) {

@@ -6,7 +6,15 @@
 
 #include <windows.h>
 
+#include <string>
+
 class WineHost;
 
 // `host` is the Linux side under Wine (wine_host_win32.h), or null.
 bool IsFileSystemRootFolder(HANDLE folder, const WineHost* host);
+
+// Whether the full path `path` names a root: "C:\", "\\server\share\" or
+// "\\server\", "\\?\Volume{...}\", in any of the forms the system gives
+// them ("\\?\C:\", "\\.\C:\", "\\?\UNC\server\share\"), the final paths
+// of open handles among them.
+bool IsRootSpelling(std::string path);

@@ -103,6 +103,8 @@ const LookUpCase kLookUpCases[] = {
     {"TheX86FolderWithoutVswhere", {kBuildTools2017}, "", kBuildTools2017, {}, {}},
     {"UsualFoldersWhenVswhereNeverAnswers", {kListed, kCommunity2022}, "sleep\n", kCommunity2022, {"--git-timeout", "2"}, {}},
     {"TheVariableBeforeTheLookUp", {"named\\git.exe", kGitForWindows}, "", "named\\git.exe", {}, {{"TARNWICK_GIT", "@\\named\\git.exe"}}},
+    // A PATH past a thousand characters, as many machines have, is read whole.
+    {"TheEndOfALongPath", {"bin\\git.exe", kGitForWindows}, "", "bin\\git.exe", {}, {{"PATH", "C:\\" + std::string(1100, 'x') + ";@\\bin"}}},
     {"ANameAloneIsLookedUpOnPath", {"bin\\git.exe"}, "", "bin\\git.exe", {"--git", "git"}, {{"PATH", ".;bin;@\\bin"}}},
     {"TheOptionBeforeTheVariable", {"option\\git.exe", "named\\git.exe"}, "", "option\\git.exe", {"--git", "@\\option\\git.exe"}, {{"TARNWICK_GIT", "@\\named\\git.exe"}}},
 };
