@@ -410,9 +410,9 @@ TEST(CliNamesTest, TheConfigFileIsReadAtAnyNameAndLength)
         const Place place = PlaceIn(tree, longPath);
         tree.shell("mkdir -p proj " + Quoted(place.linux + "/Tarnwick") + " && printf -- '--dry-run\\n' > " +
                    Quoted(place.linux + "/Tarnwick/config"));
-        const std::pair<std::string, std::string> variables[] = {
-            {"APPDATA", tree.path(place.windows)},
-            {"TARNWICK_CONFIG", tree.path(place.windows + "\\Tarnwick\\config")}};
+        const std::pair<std::string, std::string> variables[] = {{"APPDATA", tree.path(place.windows)},
+                                                                 {"TARNWICK_CONFIG",
+                                                                  tree.path(place.windows + "\\Tarnwick\\config")}};
         for (const auto& variable : variables) {
             tree.shell("printf x > proj/a.obj");
             CliOptions options;
