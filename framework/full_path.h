@@ -11,6 +11,8 @@
 // The absolute form of a path in the program's path code page
 // (code_page.h), however long; empty when the system cannot make one.
 CString FullPathName(const char* path);
+// The same in UTF-16, as the system gives it.
+std::wstring FullPathWide(const std::wstring& path);
 
 // The path the system resolves an open handle to (with the "\\?\" it puts
 // in front), in the program's path code page; empty on failure.

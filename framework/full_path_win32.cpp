@@ -22,13 +22,18 @@ CString PathFromWide(const wchar_t* wide, std::size_t length)
 CString FullPathName(const char* path)
 {
     const std::wstring wide = WidePath(path);
-    if (wide.empty()) return CString();
-    DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return CString();
+    const std::wstring full = wide.empty() ? std::wstring() : FullPathWide(wide);
+    return full.empty() ? CString() : PathFromWide(full.data(), full.size());
+}
+
+std::wstring FullPathWide(const std::wstring& path)
+{
+    DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return std::wstring();
     std::vector<wchar_t> buffer(needed + 1);
-    DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0 || length >= buffer.size()) return CString();
-    return PathFromWide(buffer.data(), length);
+    DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0 || length >= buffer.size()) return std::wstring();
+    return std::wstring(buffer.data(), length);
 }
 
 // The path the system resolves an open handle to, however long, in the

@@ -33,13 +33,7 @@ std::wstring FullFolderPath(std::wstring path)
 {
     if (path.empty() || path.back() != L'\\') path += L'\\';
     if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
-    path += L"*.*";
-    DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return std::wstring();
-    std::wstring full(needed + 1, L'\0');
-    DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    if (length == 0 || length >= full.size()) return std::wstring();
-    full.resize(length);
+    const std::wstring full = FullPathWide(path + L"*.*");
     std::size_t cut = full.rfind(L'\\');
     return cut == std::wstring::npos ? std::wstring() : full.substr(0, cut + 1);
 }
