@@ -46,7 +46,7 @@ void TrashEachVisit::TrashSubfolder(FolderListing& folder)
     }
     CString unmovable = listing ? LogSubtree(m_context, *listing, folder, files) : CString(kNotAllListed);
     listing.reset();
-    if (m_context.Stopping()) return;
+    // After a stop it stays, and the lines of its files are answered.
     m_trash.MoveFolderWhole(folder, unmovable, files,
                             m_context.ReportOf(CleaningAction::RemoveFolder, folder.GetFilePath()));
 }
