@@ -27,6 +27,10 @@ FolderVisitor::Step TrashEachVisit::Visit(FolderListing& folder)
     return Step::Skip;
 }
 
+// A folder that held what is kept, and could not be opened by the time it
+// was walked: what it holds stays, and the run names it as any other.
+void TrashEachVisit::Unlistable(FolderListing& parent) { m_context.NoteUnlisted(parent); }
+
 void TrashEachVisit::Broken(FolderListing& listing, FolderListing* parent)
 {
     m_context.NoteBroken(listing, parent->GetFilePath());
