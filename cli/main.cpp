@@ -420,21 +420,25 @@ int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, Fi
     std::vector<OpenedFolder> opened;
     int status = Clean(preview, folders, system, &summary, &opened, work);
     if (status == kExitUsage) return status;
+    // Stopped while it looked: no question, and the status is the signal's,
+    // as it is for a stop in the run itself.
+    if (StopSignals::Caught()) {
+        std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
+        return StopSignals::ExitStatus();
+    }
     // Nothing would go (an empty tree, or a DIRECTORY that cannot be
     // listed): there is nothing to ask, and the preview's status stands.
-    if (!StopSignals::Caught() && summary.Files().count == 0 && summary.Folders() == 0) {
+    if (summary.Files().count == 0 && summary.Folders() == 0) {
         summary.Print(stderr);
         return status;
     }
-    if (!StopSignals::Caught()) {
-        if (!line.interactive) summary.Print(stderr);
-        if (previewed) previewed->Print(stderr, std::time(nullptr));
-        WarnOfFolders(opened);
-        if (line.interactive
-                ? ChooseProjects(*previewed, chosen)
-                : TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
-            return kExitDone;
-    }
+    if (!line.interactive) summary.Print(stderr);
+    if (previewed) previewed->Print(stderr, std::time(nullptr));
+    WarnOfFolders(opened);
+    if (line.interactive
+            ? ChooseProjects(*previewed, chosen)
+            : TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
+        return kExitDone;
     std::fprintf(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
     return kExitFailures;
 }

@@ -255,6 +255,43 @@ TEST(InterruptTest, TheLastLineSaysHowMuchHadGone)
     EXPECT_EQ(shown.size() >= expected.size() ? shown.substr(shown.size() - expected.size()) : shown, expected);
 }
 
+// A stop while the preview walks (held on git, which reads a repository's
+// HEAD, a named pipe): no question, nothing deleted, and the exit status
+// of the signal, with or without the question per project.
+TEST(QuestionTest, AStopDuringThePreviewEndsTheRunWithTheSignalsStatus)
+{
+    for (const std::vector<std::string>& flags : {std::vector<std::string>{}, std::vector<std::string>{"-i"}}) {
+        TempTree tree;
+        tree.file("game.sln");
+        tree.file("b.pdb");
+        tree.folder("inner/.git/objects");
+        tree.folder("inner/.git/refs");
+        ASSERT_EQ(::mkfifo(tree.path("inner/.git/HEAD").c_str(), 0644), 0);
+        tree.file("inner/Debug/a.obj");
+        std::vector<std::string> args = flags;
+        args.insert(args.end(), {"--git-timeout", "60", tree.root()});
+        TerminalRun run(args, {});
+        // The pipe opens for writing once git is there to read it; held open,
+        // git waits on it.
+        int head = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((head = ::open(tree.path("inner/.git/HEAD").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            ::usleep(10000);
+        ASSERT_GE(head, 0) << "git never read the repository";
+        run.Signal(SIGINT);
+        const int status = run.Finish();
+        ::close(head);
+        const std::string shown = run.Shown();
+        EXPECT_EQ(status, 130) << shown;
+        EXPECT_NE(shown.find("tarnwick: stopped by SIGINT"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("tarnwick: nothing was deleted"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("[y/N"), std::string::npos) << shown;
+        EXPECT_TRUE(tree.exists("b.pdb"));
+        EXPECT_TRUE(tree.exists("inner/Debug/a.obj"));
+    }
+}
+
 // A repository git never answers for (its HEAD a named pipe): the preview
 // waits out the time limit once, and the run after the question keeps the
 // repository at once, as the preview said, without waiting again.
