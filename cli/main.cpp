@@ -248,6 +248,24 @@ void CleanOne(const CommandLine& line, OpenedFolder& folder, std::size_t index, 
         if (own[i]) matched[folder.given->excludeOf[i]] = true;
 }
 
+// Writes `log` to the log file; false, with the failure named after the
+// lines on `out` (and in `json`), when it could not be written.
+bool WriteLogFile(const CommandLine& line, const CleaningLog& log, const RunModes& modes, OutputStream& out,
+                  ProgressLine* progress = nullptr, JsonLines* json = nullptr)
+{
+    try {
+        WriteCleaningLog(log, modes);
+        return true;
+    } catch (const CFileException& error) {
+        out.Flush();
+        const std::string message = LogFileFailure(error, line);
+        ProgressLine::Pause pause(progress);
+        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", message.c_str());
+        if (json) json->Error(message);
+        return false;
+    }
+}
+
 // Every folder in the order given, then the log file: kExitFailures when
 // it could not be written.
 int RunAll(const CommandLine& line, std::vector<OpenedFolder>& opened, const RunModes& modes, RunParts& parts,
@@ -260,16 +278,8 @@ int RunAll(const CommandLine& line, std::vector<OpenedFolder>& opened, const Run
         if (parts.reporter.StopRequested()) break;
         CleanOne(line, opened[index], index, modes, parts, matched, lookForProjects);
     }
-    try {
-        if (line.options.m_bLogToFile) WriteCleaningLog(parts.log, modes);
-    } catch (const CFileException& error) {
-        parts.out.Flush();
-        const std::string message = LogFileFailure(error, line);
-        ProgressLine::Pause pause(parts.progress);
-        std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", message.c_str());
-        if (parts.json) parts.json->Error(message);
+    if (line.options.m_bLogToFile && !WriteLogFile(line, parts.log, modes, parts.out, parts.progress, parts.json))
         status = kExitFailures;
-    }
     if (parts.progress) parts.progress->Stop();
     return status;
 }
@@ -398,9 +408,10 @@ bool ChooseProjects(const ProjectTallies& projects, std::vector<std::set<int>>& 
 // Walks as a preview, changing nothing and listing nothing, shows its
 // summary (by project with --by-project or --interactive) and warnings,
 // and asks: once, or per project into `chosen`. kExitDone to go on with
-// the real run. `previewed` keeps the preview's projects for that run.
+// the real run. `previewed` keeps the preview's projects for that run;
+// `nothingFound` says the preview found nothing to ask about.
 int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem& system,
-            std::unique_ptr<ProjectTallies>& previewed, std::vector<std::set<int>>& chosen)
+            std::unique_ptr<ProjectTallies>& previewed, std::vector<std::set<int>>& chosen, bool& nothingFound)
 {
     CommandLine preview = line;
     preview.dryRun = true;
@@ -430,6 +441,7 @@ int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, Fi
     // listed): there is nothing to ask, and the preview's status stands.
     if (summary.Files().count == 0 && summary.Folders() == 0) {
         summary.Print(stderr);
+        nothingFound = true;
         return status;
     }
     if (!line.interactive) summary.Print(stderr);
@@ -469,7 +481,8 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
     // None chosen until the question says otherwise: an -i run whose
     // preview found nothing to ask about keeps everything.
     std::vector<std::set<int>> chosen(folders.size());
-    int status = asks ? Confirm(line, folders, *files, previewed, chosen) : kExitDone;
+    bool nothingFound = false;
+    int status = asks ? Confirm(line, folders, *files, previewed, chosen, nothingFound) : kExitDone;
     // Answered: the real run asks and warns no more.
     if (asks) line.yes = line.previewed = true;
     ProjectWork work;
@@ -477,7 +490,16 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
         work.previewed = previewed.get();
         work.chosen = &chosen;
     }
-    if (status == kExitDone) status = Clean(line, folders, *files, nullptr, nullptr, work);
+    // Nobody was asked about what appeared since the preview found nothing:
+    // it stays, and the run ends with the log file it would have written.
+    // An -i run walks on, keeping every project, for its own summaries.
+    if (status == kExitDone && nothingFound && !line.interactive) {
+        OutputStream out(stdout);
+        ConsoleLog log(nullptr, false);
+        if (line.options.m_bLogToFile && !WriteLogFile(line, log, ModesOf(line), out)) status = kExitFailures;
+    } else if (status == kExitDone) {
+        status = Clean(line, folders, *files, nullptr, nullptr, work);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     StopSignals::RunReported(status);

@@ -189,6 +189,28 @@ TEST(QuestionTest, NothingToDeleteAsksNothing)
     EXPECT_TRUE(tree.exists("main.cpp"));
 }
 
+// A preview that found nothing asks nothing, and the run ends there: what
+// appears after the preview was never shown, and stays. The preview's
+// warnings (excludes that matched nothing) outgrow the terminal's buffer,
+// so it is held there, walked but not done, while the file appears.
+TEST(QuestionTest, WhatAppearsAfterAPreviewThatFoundNothingStays)
+{
+    TempTree tree;
+    tree.file("game.sln");
+    tree.file("main.cpp");
+    std::vector<std::string> args;
+    for (int i = 0; i < 3000; ++i)
+        args.insert(args.end(),
+                    {"--exclude", "a-pattern-that-matches-nothing-in-this-tree-at-all-" + std::to_string(i)});
+    args.push_back(tree.root());
+    TerminalRun run(args, {});
+    ASSERT_TRUE(run.WaitFor("matched nothing")) << run.Shown().substr(0, 400);
+    tree.file("late.obj");
+    EXPECT_EQ(run.Finish(), 0) << run.Shown().substr(run.Shown().size() - 400);
+    EXPECT_EQ(run.Shown().find("[y/N]"), std::string::npos);
+    EXPECT_TRUE(tree.exists("late.obj"));
+}
+
 // In a git work tree the question's summary names the new work that
 // stays, and the answer keeps it too.
 TEST(QuestionTest, TheSummaryNamesTheNewWorkThatStays)
