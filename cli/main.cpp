@@ -557,7 +557,11 @@ int main(int argc, char* argv[])
                                               "must be one (try '" TARNWICK_COMMAND " --help')\n");
         return kExitUsage;
     }
-    std::vector<GivenFolder> folders = DistinctFolders(line.directories, stderr);
+    WalkLimits limits;
+    limits.crossFileSystems = line.crossFileSystems;
+    limits.vcpkgTakenWhole = (line.alsoKinds & RuleBit(ProfileRule::Vcpkg)) != 0;
+    limits.excludes = line.excludes;
+    std::vector<GivenFolder> folders = DistinctFolders(line.directories, stderr, limits);
     const std::string refused = CheckExcludes(line, folders);
     if (!refused.empty()) {
         std::fprintf(stderr, TARNWICK_COMMAND ": %s\n", refused.c_str());
