@@ -137,3 +137,27 @@ TEST_P(MountTest, InTrashModeTheyStayWhereTheyAre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, MountTest, ::testing::Values("1", "8"));
+
+// A DIRECTORY inside another on the same file system, but behind a mount
+// of another one (the first file system bound again inside a tmpfs): the
+// outer walk does not enter the tmpfs, so the inner one is cleaned on its
+// own, as it would be alone.
+TEST(MountTest, OneBehindAnotherFileSystemIsCleanedOnItsOwn)
+{
+    TempTree tree, outside;
+    tree.file("a.obj");
+    tree.folder("tm");
+    outside.file("b.obj");
+    ProcessResult result = RunProcess(
+        {"unshare", "-m", "sh", "-c",
+         "mount --make-rprivate / && mount -t tmpfs tarnwick-test \"$1/tm\" && mkdir \"$1/tm/back\" && "
+         "mount --bind \"$2\" \"$1/tm/back\" || exit 99; \"$3\" \"$1\" \"$1/tm/back\"",
+         "sh", tree.root(), outside.root(), TarnwickPath()});
+    if (result.status != 0 && result.err.rfind("unshare: ", 0) == 0) result.status = 99;
+    if (result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + result.err);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Deleting file " + tree.path("a.obj") + "\nDeleting file " + tree.path("tm/back/b.obj") + "\n");
+    EXPECT_EQ(result.err.find("lies inside"), std::string::npos) << result.err;
+    EXPECT_FALSE(outside.exists("b.obj"));
+}
