@@ -2,7 +2,10 @@
 // again in another spelling (a link to it, "./a" beside "a"), or lying
 // inside another given folder, is cleaned once, by the outer one: the
 // walk of that one takes it anyway, and a second walk would list its
-// deletions twice in a preview and count them twice in a summary.
+// deletions twice in a preview and count them twice in a summary. One
+// that the outer one's walk would never reach (behind a .tarnwick-keep, a
+// package folder, another file system, an --exclude) is cleaned on its
+// own, as it would be given alone.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +15,13 @@
 #include <vector>
 
 #include "../framework/cstring.h"
+
+// What keeps a walk from reaching a folder below the one it cleans.
+struct WalkLimits {
+    bool crossFileSystems = false;  // --cross-file-systems
+    bool vcpkgTakenWhole = false;   // --also vcpkg: its folder goes whole, with all inside
+    std::vector<CString> excludes;  // --exclude, as typed
+};
 
 struct GivenFolder {
     CString path;                        // as given
@@ -28,8 +38,10 @@ struct GivenFolder {
 // on the same file system: the walk of the outer one would not enter
 // another), is left out, and `err` says once into which it was folded.
 // One whose real path cannot be found is kept: the run's own checks name it.
+// One the outer one's walk would not reach, as `limits` say, is kept too.
 // An outer folder notes the paths of those folded into it (`nested`).
-std::vector<GivenFolder> DistinctFolders(const std::vector<CString>& directories, std::FILE* err);
+std::vector<GivenFolder> DistinctFolders(const std::vector<CString>& directories, std::FILE* err,
+                                         const WalkLimits& limits = {});
 
 // Where `path` really lies, every link resolved, and the file system it is
 // on; false when that cannot be found (it does not exist, say).

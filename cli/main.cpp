@@ -249,6 +249,24 @@ void CleanOne(const CommandLine& line, OpenedFolder& folder, std::size_t index, 
         if (own[i]) matched[folder.given->excludeOf[i]] = true;
 }
 
+// Writes `log` to the log file; false, with the failure named after the
+// lines on `out` (and in `json`), when it could not be written.
+bool WriteLogFile(const CommandLine& line, const CleaningLog& log, const RunModes& modes, OutputStream& out,
+                  ProgressLine* progress = nullptr, JsonLines* json = nullptr)
+{
+    try {
+        WriteCleaningLog(log, modes);
+        return true;
+    } catch (const CFileException& error) {
+        out.Flush();
+        const std::string message = LogFileFailure(error, line);
+        ProgressLine::Pause pause(progress);
+        PrintText(stderr, TARNWICK_COMMAND ": %s\n", message.c_str());
+        if (json) json->Error(message);
+        return false;
+    }
+}
+
 // Every folder in the order given, then the log file: kExitFailures when
 // it could not be written.
 int RunAll(const CommandLine& line, std::vector<OpenedFolder>& opened, const RunModes& modes, RunParts& parts,
@@ -261,16 +279,8 @@ int RunAll(const CommandLine& line, std::vector<OpenedFolder>& opened, const Run
         if (parts.reporter.StopRequested()) break;
         CleanOne(line, opened[index], index, modes, parts, matched, lookForProjects);
     }
-    try {
-        if (line.options.m_bLogToFile) WriteCleaningLog(parts.log, modes);
-    } catch (const CFileException& error) {
-        parts.out.Flush();
-        const std::string message = LogFileFailure(error, line);
-        ProgressLine::Pause pause(parts.progress);
-        PrintText(stderr, TARNWICK_COMMAND ": %s\n", message.c_str());
-        if (parts.json) parts.json->Error(message);
+    if (line.options.m_bLogToFile && !WriteLogFile(line, parts.log, modes, parts.out, parts.progress, parts.json))
         status = kExitFailures;
-    }
     if (parts.progress) parts.progress->Stop();
     return status;
 }
@@ -399,9 +409,10 @@ bool ChooseProjects(const ProjectTallies& projects, std::vector<std::set<int>>& 
 // Walks as a preview, changing nothing and listing nothing, shows its
 // summary (by project with --by-project or --interactive) and warnings,
 // and asks: once, or per project into `chosen`. kExitDone to go on with
-// the real run. `previewed` keeps the preview's projects for that run.
+// the real run. `previewed` keeps the preview's projects for that run;
+// `nothingFound` says the preview found nothing to ask about.
 int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, FileSystem& system,
-            std::unique_ptr<ProjectTallies>& previewed, std::vector<std::set<int>>& chosen)
+            std::unique_ptr<ProjectTallies>& previewed, std::vector<std::set<int>>& chosen, bool& nothingFound)
 {
     CommandLine preview = line;
     preview.dryRun = true;
@@ -421,21 +432,26 @@ int Confirm(const CommandLine& line, const std::vector<GivenFolder>& folders, Fi
     std::vector<OpenedFolder> opened;
     int status = Clean(preview, folders, system, &summary, &opened, work);
     if (status == kExitUsage) return status;
+    // Stopped while it looked: no question, and the status is the signal's,
+    // as it is for a stop in the run itself.
+    if (StopSignals::Caught()) {
+        PrintText(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
+        return StopSignals::ExitStatus();
+    }
     // Nothing would go (an empty tree, or a DIRECTORY that cannot be
     // listed): there is nothing to ask, and the preview's status stands.
-    if (!StopSignals::Caught() && summary.Files().count == 0 && summary.Folders() == 0) {
+    if (summary.Files().count == 0 && summary.Folders() == 0) {
         summary.Print(stderr);
+        nothingFound = true;
         return status;
     }
-    if (!StopSignals::Caught()) {
-        if (!line.interactive) summary.Print(stderr);
-        if (previewed) previewed->Print(stderr, std::time(nullptr));
-        WarnOfFolders(opened);
-        if (line.interactive
-                ? ChooseProjects(*previewed, chosen)
-                : TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
-            return kExitDone;
-    }
+    if (!line.interactive) summary.Print(stderr);
+    if (previewed) previewed->Print(stderr, std::time(nullptr));
+    WarnOfFolders(opened);
+    if (line.interactive
+            ? ChooseProjects(*previewed, chosen)
+            : TerminalQuestion::Ask(line.trash ? "Move these to the trash? [y/N] " : "Delete these? [y/N] "))
+        return kExitDone;
     PrintText(stderr, TARNWICK_COMMAND ": nothing was deleted\n");
     return kExitFailures;
 }
@@ -466,7 +482,8 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
     // None chosen until the question says otherwise: an -i run whose
     // preview found nothing to ask about keeps everything.
     std::vector<std::set<int>> chosen(folders.size());
-    int status = asks ? Confirm(line, folders, *files, previewed, chosen) : kExitDone;
+    bool nothingFound = false;
+    int status = asks ? Confirm(line, folders, *files, previewed, chosen, nothingFound) : kExitDone;
     // Answered: the real run asks and warns no more.
     if (asks) line.yes = line.previewed = true;
     ProjectWork work;
@@ -474,7 +491,16 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
         work.previewed = previewed.get();
         work.chosen = &chosen;
     }
-    if (status == kExitDone) status = Clean(line, folders, *files, nullptr, nullptr, work);
+    // Nobody was asked about what appeared since the preview found nothing:
+    // it stays, and the run ends with the log file it would have written.
+    // An -i run walks on, keeping every project, for its own summaries.
+    if (status == kExitDone && nothingFound && !line.interactive) {
+        OutputStream out(stdout);
+        ConsoleLog log(nullptr, false);
+        if (line.options.m_bLogToFile && !WriteLogFile(line, log, ModesOf(line), out)) status = kExitFailures;
+    } else if (status == kExitDone) {
+        status = Clean(line, folders, *files, nullptr, nullptr, work);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     StopSignals::RunReported(status);
@@ -532,7 +558,11 @@ int main(int argc, char* argv[])
                                            "must be one (try '" TARNWICK_COMMAND " --help')\n");
         return kExitUsage;
     }
-    std::vector<GivenFolder> folders = DistinctFolders(line.directories, stderr);
+    WalkLimits limits;
+    limits.crossFileSystems = line.crossFileSystems;
+    limits.vcpkgTakenWhole = (line.alsoKinds & RuleBit(ProfileRule::Vcpkg)) != 0;
+    limits.excludes = line.excludes;
+    std::vector<GivenFolder> folders = DistinctFolders(line.directories, stderr, limits);
     const std::string refused = CheckExcludes(line, folders);
     if (!refused.empty()) {
         PrintText(stderr, TARNWICK_COMMAND ": %s\n", refused.c_str());

@@ -66,8 +66,9 @@ public:
     {
         ActionReport folder = moved;
         if (StopRequested()) {
-            for (ActionReport& file : files) ReportNotAttempted(file);
-            ReportNotAttempted(folder);
+            LeaveAfterStop(files);
+            // A subfolder of a kept one moves with no line of its own: nothing to answer.
+            if (folder.buildOutputFolder) ReportNotAttempted(folder);
             return;
         }
         if (!unmovable.IsEmpty()) {
@@ -108,6 +109,11 @@ void Disposal::ReportNotAttempted(ActionReport& report)
     report.attempted = false;
     report.error = CString();
     Report(report);
+}
+
+void TrashDisposal::LeaveAfterStop(std::vector<ActionReport>& files)
+{
+    for (ActionReport& file : files) ReportNotAttempted(file);
 }
 
 std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink)

@@ -85,8 +85,13 @@ public:
     // The current entry of `parent`, a folder whose files were logged as
     // `files`, leaves whole, or stays when `unmovable` says why it cannot;
     // its files are reported with its outcome, then itself.
+    // After a stop the folder stays, and the lines of `files` are answered
+    // as not attempted; so is its own, which only a build output folder has.
     virtual void MoveFolderWhole(FolderListing& parent, const CString& unmovable, std::vector<ActionReport>& files,
                                  const ActionReport& folder) = 0;
+    // The files of a folder a stop kept from moving before its own line
+    // was logged: each logged line is answered as not attempted.
+    void LeaveAfterStop(std::vector<ActionReport>& files);
 };
 
 // The disposal the run's modes ask for.

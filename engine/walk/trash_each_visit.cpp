@@ -27,6 +27,10 @@ FolderVisitor::Step TrashEachVisit::Visit(FolderListing& folder)
     return Step::Skip;
 }
 
+// A folder that held what is kept, and could not be opened by the time it
+// was walked: what it holds stays, and the run names it as any other.
+void TrashEachVisit::Unlistable(FolderListing& parent) { m_context.NoteUnlisted(parent); }
+
 void TrashEachVisit::Broken(FolderListing& listing, FolderListing* parent)
 {
     m_context.NoteBroken(listing, parent->GetFilePath());
@@ -46,7 +50,7 @@ void TrashEachVisit::TrashSubfolder(FolderListing& folder)
     }
     CString unmovable = listing ? LogSubtree(m_context, *listing, folder, files) : CString(kNotAllListed);
     listing.reset();
-    if (m_context.Stopping()) return;
+    // After a stop it stays, and the lines of its files are answered.
     m_trash.MoveFolderWhole(folder, unmovable, files,
                             m_context.ReportOf(CleaningAction::RemoveFolder, folder.GetFilePath()));
 }

@@ -11,7 +11,7 @@ public:
     bool Done() override { return m_context.Stopping(); }
     Step Opened(FolderListing& folder) override;
     Step Visit(FolderListing& folder) override;
-    void Unlistable(FolderListing&) override {}
+    void Unlistable(FolderListing& parent) override;
     void Broken(FolderListing& listing, FolderListing* parent) override;
 
 private:

@@ -77,8 +77,8 @@ void TrashLogVisit::LogLeavingEntry(FolderListing& folder)
     file.bytes = entry.bytes;
     file.modified = entry.modified;
     file.withFolder = true;
-    m_context.lines.WriteLine(CleaningAction::RemoveFile, file.path);
-    m_files.push_back(file);
+    // A line a stop kept from the log has no answer to wait for.
+    if (m_context.lines.WriteLine(CleaningAction::RemoveFile, file.path)) m_files.push_back(file);
 }
 
 CString LogSubtree(const VisitContext& context, FolderListing& folder, FolderListing& parent,

@@ -25,7 +25,11 @@ void TrashBuildOutputFolder(const VisitContext& context, TrashDisposal& trash, F
     CString unmovable = listing ? LogSubtree(context, *listing, parent, files) : CString(kNotAllListed);
     listing.reset();  // no listing of the folder is open while it moves
     const ActionReport folder = context.OutputFolderReport(parent.GetFilePath(), folderVisit);
-    context.lines.WriteLine(CleaningAction::RemoveFolder, folder.path);
-    if (context.Stopping()) return;
+    // Every file line logged above gets its answer, also when a stop came
+    // while they were logged or keeps the folder's own line from the log.
+    if (!context.lines.WriteLine(CleaningAction::RemoveFolder, folder.path)) {
+        trash.LeaveAfterStop(files);
+        return;
+    }
     trash.MoveFolderWhole(parent, unmovable, files, folder);
 }

@@ -98,6 +98,8 @@ public:
             m_lastError = node ? "Not a directory" : "No such file or directory";
             return nullptr;
         }
+        m_lastError = m_files.NextOpeningFault(m_prefix + Name());
+        if (!m_lastError.empty()) return nullptr;
         return std::make_unique<MemoryListing>(m_files, node, m_prefix + Name() + "/");
     }
 
@@ -403,6 +405,19 @@ void MemoryFileSystem::BreakListing(const std::string& path, int entries, std::s
     std::string absolute = Absolute(path);
     while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
     m_breaks[absolute] = {entries, std::move(reason)};
+}
+
+void MemoryFileSystem::FailOpening(const std::string& path, int count, std::string reason)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_openings[Absolute(path)] = {count, std::move(reason)};
+}
+
+std::string MemoryFileSystem::NextOpeningFault(const std::string& path)
+{
+    auto fault = m_openings.find(path);
+    if (fault == m_openings.end() || fault->second.entries <= 0) return "";
+    return --fault->second.entries == 0 ? fault->second.reason : "";
 }
 
 std::string MemoryFileSystem::NextDeletionFault()

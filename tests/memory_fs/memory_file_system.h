@@ -1,6 +1,7 @@
 // A file system held in memory, separator '/', with the faults a real disk
 // cannot be made to show on cue: the n-th deletion failing, an entry going
-// between its listing and its deletion, a listing that fails part way.
+// between its listing and its deletion, a listing that fails part way, a
+// folder that lists once and not the next time.
 // It keeps the promises of the real ones (a listing is a snapshot that
 // stays usable while its entries go; actions look the entry up afresh).
 // Entries held from its listings may be acted on from other threads: every
@@ -58,6 +59,9 @@ public:
     // Every listing of the folder `path` opened from now on ends with a
     // read error after `entries` entries ("." and ".." count).
     void BreakListing(const std::string& path, int entries, std::string reason = "Input/output error");
+    // The `count`-th opening of the subfolder `path` from now on (1 for the
+    // next) fails with `reason`: its mode changed between two listings.
+    void FailOpening(const std::string& path, int count, std::string reason = "Permission denied");
     // Called with the entry's full path just before each deletion, removal
     // or move is carried out: another process at work.
     std::function<void(const std::string& path)> beforeAction;
@@ -77,6 +81,8 @@ private:
     std::shared_ptr<MemoryNode> FindParent(const std::string& path, std::string& name) const;
     // The fault for the deletion being attempted now, or "".
     std::string NextDeletionFault();
+    // The fault for the opening of the subfolder `path` now, or "".
+    std::string NextOpeningFault(const std::string& path);
     // Deletes the entry `name` of `folder`, a file, or removes it, an empty
     // folder, as a listing's calls do: "" when done, else the reason.
     // `path` is the entry's, for beforeAction. Takes the lock itself.
@@ -90,5 +96,6 @@ private:
     CString m_openError;  // of the last OpenFolder that failed, on the walk's thread
     int m_deletionsToFault = 0;
     std::string m_deletionFault;
-    std::map<std::string, Break> m_breaks;  // by absolute folder path
+    std::map<std::string, Break> m_breaks;    // by absolute folder path
+    std::map<std::string, Break> m_openings;  // by absolute folder path: `entries` counts the openings to the fault
 };

@@ -3,9 +3,16 @@
 // named with the file and the line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
+#include "child_process.h"
 #include "tarnwick_process.h"
 #include "temp_tree.h"
 
@@ -54,6 +61,50 @@ TEST(ConfigTest, ItsOptionsComeBeforeTheCommandLinesWhichWin)
                                                         "p/third_party/", "p/third_party/lib.obj"}));
     EXPECT_FALSE(cwd.exists("from-config.log"));
     EXPECT_TRUE(cwd.exists("typed.log"));
+}
+
+// The threads of the process `pid` (its Threads: line in /proc).
+int ThreadsOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+// Which --jobs won shows in the run's threads: the walk's own and one per
+// job (one job deletes on the walk's thread), counted while the run waits
+// on a full pipe, with every worker started by then.
+TEST(ConfigTest, ATypedJobsWinsOverTheConfigFiles)
+{
+    struct Case {
+        std::vector<std::string> typed;
+        int threads;
+    };
+    for (const Case& c : {Case{{}, 1 + 4}, Case{{"--jobs", "2"}, 1 + 2}, Case{{"-j1"}, 1}}) {
+        TempTree tree;
+        for (int i = 0; i < 3000; ++i) tree.file("p/a-file-with-a-name-long-enough-" + std::to_string(i) + ".obj");
+        tree.file("config", "--jobs=4\n");
+        std::vector<std::string> argv = {"env", "TARNWICK_CONFIG=" + tree.path("config"), TarnwickPath(), "-y"};
+        argv.insert(argv.end(), c.typed.begin(), c.typed.end());
+        argv.push_back(tree.path("p"));
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        ChildOptions options;
+        options.stdoutFd = pipe[1];
+        ChildProcess child(argv, options);
+        ::close(pipe[1]);
+        const int capacity = ::fcntl(pipe[0], F_GETPIPE_SZ);
+        int held = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (::ioctl(pipe[0], FIONREAD, &held) == 0 && held < capacity && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(held, capacity) << "the run never filled its pipe";
+        EXPECT_EQ(ThreadsOf(child.pid()), c.threads) << ::testing::PrintToString(c.typed);
+        ReadToEnd(pipe[0]);
+        ::close(pipe[0]);
+        EXPECT_EQ(child.Wait(), 0);
+    }
 }
 
 TEST(ConfigTest, NoConfigSkipsItAndAByteOrderMarkIsNoOption)

@@ -145,7 +145,8 @@ TEST(DirectoriesTest, AFolderInsideAnotherGivenIsCleanedWithIt)
 
 // A folder its owner marked is never entered, DIRECTORY itself too: the
 // run says so instead of doing nothing there in silence, and cleans the
-// others (a link to it, and a folder inside it, are that folder again).
+// others (a link to it is that folder again; a folder inside it, which
+// its walk never reaches, is cleaned on its own, as if given alone).
 TEST(DirectoriesTest, AMarkedFolderIsNamedAndLeftAlone)
 {
     TempTree tree;
@@ -153,12 +154,70 @@ TEST(DirectoriesTest, AMarkedFolderIsNamedAndLeftAlone)
     tree.file("a/.tarnwick-keep");
     ProcessResult result = Tarnwick({"a", "b", "link-to-a", "a/sub"}, tree.root());
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, Deleting(tree, "b/b.obj") + "\n");
+    EXPECT_EQ(result.out, Deleting(tree, "b/b.obj") + "\n" + Deleting(tree, "a/sub/s.obj") + "\n");
     EXPECT_EQ(result.err, "tarnwick: 'link-to-a' is the same folder as 'a': cleaned once\n"
-                          "tarnwick: 'a/sub' lies inside 'a': cleaned with it\n"
                           "tarnwick: not entering 'a': it holds .tarnwick-keep\n");
     EXPECT_TRUE(tree.exists("a/a.obj"));
-    EXPECT_TRUE(tree.exists("a/sub/s.obj"));
+    EXPECT_FALSE(tree.exists("a/sub/s.obj"));
+}
+
+// A DIRECTORY inside another that the outer one's walk keeps (behind a
+// .tarnwick-keep, in a package folder, excluded) is no part of that walk:
+// it is cleaned on its own, where it was given, as it would be alone;
+// what the outer walk keeps around it stays.
+TEST(DirectoriesTest, OneInsideWhatAnotherKeepsIsCleanedOnItsOwn)
+{
+    struct Case {
+        const char* name;
+        const char* keeper;  // made in the tree, or "" for none
+        std::vector<std::string> flags;
+        const char* inner;
+        bool keepsBeside;  // what lies beside it is kept by the outer walk too
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"marked on the way", "a/mid/.tarnwick-keep", {}, "a/mid/in", true},
+        {"in node_modules", "", {}, "a/node_modules/in", true},
+        {"in vcpkg_installed", "", {}, "a/vcpkg_installed/in", true},
+        {"excluded", "", {"--exclude", "ex"}, "a/ex/in", true},
+        {"excluded itself", "", {"--exclude", "ex/in"}, "a/ex/in", false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        tree.file("a/a.obj");
+        tree.file(std::string(c.inner) + "/i.obj");
+        tree.file(std::string(c.inner) + "/../beside.obj");
+        if (*c.keeper != '\0') tree.file(c.keeper);
+        std::vector<std::string> args = c.flags;
+        args.insert(args.end(), {"a", c.inner});
+        ProcessResult result = Tarnwick(args, tree.root());
+        EXPECT_EQ(result.status, 0) << result.err;
+        // The outer walk's lines, then the inner one's, once.
+        std::vector<std::string> lines = SplitLines(result.out);
+        ASSERT_EQ(lines.size(), c.keepsBeside ? 2u : 3u) << result.out;
+        EXPECT_EQ(lines.back(), Deleting(tree, std::string(c.inner) + "/i.obj"));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), Deleting(tree, "a/a.obj")), lines.end()) << result.out;
+        EXPECT_EQ(result.err.find("lies inside"), std::string::npos) << result.err;
+        EXPECT_EQ(tree.exists(std::string(c.inner) + "/../beside.obj"), c.keepsBeside);
+        EXPECT_FALSE(tree.exists(std::string(c.inner) + "/i.obj"));
+    }
+}
+
+// One inside another, marked by its owner: named as it would be alone,
+// where the outer walk would pass it over without a word.
+TEST(DirectoriesTest, AMarkedOneInsideAnotherIsNamedAsAlone)
+{
+    TempTree tree;
+    tree.file("a/a.obj");
+    tree.file("a/in/.tarnwick-keep");
+    tree.file("a/in/i.obj");
+    ProcessResult result = Tarnwick({"a", "a/in"}, tree.root());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Deleting(tree, "a/a.obj") + "\n");
+    EXPECT_EQ(result.err, "tarnwick: not entering 'a/in': it holds .tarnwick-keep\n");
+    EXPECT_TRUE(tree.exists("a/in/i.obj"));
 }
 
 TEST(DirectoriesTest, OneThatCannotBeListedStopsTheRunBeforeAnythingGoes)

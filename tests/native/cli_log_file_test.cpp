@@ -14,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "mounts_expected.h"
 #include "tarnwick_process.h"
 #include "temp_tree.h"
 
@@ -149,8 +150,10 @@ TEST(LogFileTest, AFileSystemThatFillsUpIsReportedAfterTheCleaning)
          "mount --make-rprivate / && mount -t tmpfs -o size=4k tarnwick-test \"$1\" && cd \"$1\" && exec \"$2\" "
          "--log-file \"$3\"",
          "sh", cwd.root(), TarnwickPath(), tree.root()});
-    if (result.status != 1 && result.err.find("tarnwick:") == std::string::npos)
-        GTEST_SKIP() << "no private tmpfs could be mounted: " << result.err;
+    // unshare(1) refused, or a mount failed: tarnwick never ran.
+    if (result.err.rfind("unshare: ", 0) == 0 ||
+        (result.status != 1 && result.err.find("tarnwick:") == std::string::npos))
+        SKIP_WITHOUT_MOUNTS("no private tmpfs could be mounted: " + result.err);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(SplitLines(result.out).size(), 200u);
     EXPECT_EQ(result.err, std::string("tarnwick: cannot write the log file Cleaning Log.txt: ") +

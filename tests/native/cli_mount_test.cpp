@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mounts_expected.h"
 #include "tarnwick_process.h"
 #include "temp_tree.h"
 
@@ -20,7 +21,7 @@ struct MountedRun {
 
 // Mounts a tmpfs (holding t.obj and a Debug folder) at tree/tm and
 // `outside` at tree/Debug/mnt, then runs tarnwick with `flags` on the tree.
-// Skipped where mounts cannot be made (no root, a sandbox).
+// Status 99 where mounts cannot be made (no root, a sandbox).
 MountedRun RunWithMounts(const TempTree& tree, const TempTree& outside, const std::vector<std::string>& flags)
 {
     const std::string left = outside.root() + "-tmpfs.txt";
@@ -42,6 +43,8 @@ MountedRun RunWithMounts(const TempTree& tree, const TempTree& outside, const st
     argv.push_back(tree.root());
     MountedRun run;
     run.result = RunProcess(argv);
+    // unshare(1) itself refused (no CAP_SYS_ADMIN): no mounts either.
+    if (run.result.status != 0 && run.result.err.rfind("unshare: ", 0) == 0) run.result.status = 99;
     run.tmpfsLeft = SplitLines(tree.exists("tm") ? RunProcess({"cat", left}).out : "");
     RunProcess({"rm", "-f", left});
     return run;
@@ -68,7 +71,7 @@ TEST_P(MountTest, FoldersOfOtherFileSystemsAreNotEntered)
     TempTree tree, outside;
     MakeTree(tree, outside);
     MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--summary"});
-    if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
+    if (run.result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + run.result.err);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(run.result.out,
               "Deleting file " + tree.path("a.obj") + "\nDeleting file " + tree.path("Debug/c.obj") + "\n");
@@ -92,7 +95,7 @@ TEST_P(MountTest, TheJsonSummaryCountsThemAsKept)
     TempTree tree, outside;
     MakeTree(tree, outside);
     MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--json"});
-    if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
+    if (run.result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + run.result.err);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_NE(run.result.out.find("\"other_file_systems\":2,"), std::string::npos) << run.result.out;
     EXPECT_EQ(outside.listing(), (std::vector<std::string>{"canary.obj", "sub/", "sub/canary.pdb"}));
@@ -106,7 +109,7 @@ TEST_P(MountTest, CrossFileSystemsEntersThem)
     TempTree tree, outside;
     MakeTree(tree, outside);
     MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--cross-file-systems"});
-    if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
+    if (run.result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + run.result.err);
     EXPECT_EQ(run.result.err.find("not entering"), std::string::npos) << run.result.err;
     EXPECT_EQ(run.tmpfsLeft, (std::vector<std::string>{"."}));
     EXPECT_EQ(outside.listing(), std::vector<std::string>{});
@@ -124,7 +127,7 @@ TEST_P(MountTest, InTrashModeTheyStayWhereTheyAre)
     ::setenv("XDG_DATA_HOME", data.root().c_str(), 1);
     MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--trash"});
     ::unsetenv("XDG_DATA_HOME");
-    if (run.result.status == 99) GTEST_SKIP() << "no mounts can be made here: " << run.result.err;
+    if (run.result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + run.result.err);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_NE(run.result.err.find("tarnwick: not entering " + tree.path("Debug/mnt") + ": "), std::string::npos)
         << run.result.err;
@@ -134,3 +137,27 @@ TEST_P(MountTest, InTrashModeTheyStayWhereTheyAre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, MountTest, ::testing::Values("1", "8"));
+
+// A DIRECTORY inside another on the same file system, but behind a mount
+// of another one (the first file system bound again inside a tmpfs): the
+// outer walk does not enter the tmpfs, so the inner one is cleaned on its
+// own, as it would be alone.
+TEST(MountTest, OneBehindAnotherFileSystemIsCleanedOnItsOwn)
+{
+    TempTree tree, outside;
+    tree.file("a.obj");
+    tree.folder("tm");
+    outside.file("b.obj");
+    ProcessResult result = RunProcess(
+        {"unshare", "-m", "sh", "-c",
+         "mount --make-rprivate / && mount -t tmpfs tarnwick-test \"$1/tm\" && mkdir \"$1/tm/back\" && "
+         "mount --bind \"$2\" \"$1/tm/back\" || exit 99; \"$3\" \"$1\" \"$1/tm/back\"",
+         "sh", tree.root(), outside.root(), TarnwickPath()});
+    if (result.status != 0 && result.err.rfind("unshare: ", 0) == 0) result.status = 99;
+    if (result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + result.err);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Deleting file " + tree.path("a.obj") + "\nDeleting file " + tree.path("tm/back/b.obj") + "\n");
+    EXPECT_EQ(result.err.find("lies inside"), std::string::npos) << result.err;
+    EXPECT_FALSE(outside.exists("b.obj"));
+}

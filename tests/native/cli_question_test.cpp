@@ -189,6 +189,28 @@ TEST(QuestionTest, NothingToDeleteAsksNothing)
     EXPECT_TRUE(tree.exists("main.cpp"));
 }
 
+// A preview that found nothing asks nothing, and the run ends there: what
+// appears after the preview was never shown, and stays. The preview's
+// warnings (excludes that matched nothing) outgrow the terminal's buffer,
+// so it is held there, walked but not done, while the file appears.
+TEST(QuestionTest, WhatAppearsAfterAPreviewThatFoundNothingStays)
+{
+    TempTree tree;
+    tree.file("game.sln");
+    tree.file("main.cpp");
+    std::vector<std::string> args;
+    for (int i = 0; i < 3000; ++i)
+        args.insert(args.end(),
+                    {"--exclude", "a-pattern-that-matches-nothing-in-this-tree-at-all-" + std::to_string(i)});
+    args.push_back(tree.root());
+    TerminalRun run(args, {});
+    ASSERT_TRUE(run.WaitFor("matched nothing")) << run.Shown().substr(0, 400);
+    tree.file("late.obj");
+    EXPECT_EQ(run.Finish(), 0) << run.Shown().substr(run.Shown().size() - 400);
+    EXPECT_EQ(run.Shown().find("[y/N]"), std::string::npos);
+    EXPECT_TRUE(tree.exists("late.obj"));
+}
+
 // In a git work tree the question's summary names the new work that
 // stays, and the answer keeps it too.
 TEST(QuestionTest, TheSummaryNamesTheNewWorkThatStays)
@@ -253,6 +275,43 @@ TEST(InterruptTest, TheLastLineSaysHowMuchHadGone)
                                  HumanSize(static_cast<std::uint64_t>(gone) * 3) + ") and removing 0 folders" + left +
                                  "\r\n";
     EXPECT_EQ(shown.size() >= expected.size() ? shown.substr(shown.size() - expected.size()) : shown, expected);
+}
+
+// A stop while the preview walks (held on git, which reads a repository's
+// HEAD, a named pipe): no question, nothing deleted, and the exit status
+// of the signal, with or without the question per project.
+TEST(QuestionTest, AStopDuringThePreviewEndsTheRunWithTheSignalsStatus)
+{
+    for (const std::vector<std::string>& flags : {std::vector<std::string>{}, std::vector<std::string>{"-i"}}) {
+        TempTree tree;
+        tree.file("game.sln");
+        tree.file("b.pdb");
+        tree.folder("inner/.git/objects");
+        tree.folder("inner/.git/refs");
+        ASSERT_EQ(::mkfifo(tree.path("inner/.git/HEAD").c_str(), 0644), 0);
+        tree.file("inner/Debug/a.obj");
+        std::vector<std::string> args = flags;
+        args.insert(args.end(), {"--git-timeout", "60", tree.root()});
+        TerminalRun run(args, {});
+        // The pipe opens for writing once git is there to read it; held open,
+        // git waits on it.
+        int head = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((head = ::open(tree.path("inner/.git/HEAD").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            ::usleep(10000);
+        ASSERT_GE(head, 0) << "git never read the repository";
+        run.Signal(SIGINT);
+        const int status = run.Finish();
+        ::close(head);
+        const std::string shown = run.Shown();
+        EXPECT_EQ(status, 130) << shown;
+        EXPECT_NE(shown.find("tarnwick: stopped by SIGINT"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("tarnwick: nothing was deleted"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("[y/N"), std::string::npos) << shown;
+        EXPECT_TRUE(tree.exists("b.pdb"));
+        EXPECT_TRUE(tree.exists("inner/Debug/a.obj"));
+    }
 }
 
 // A repository git never answers for (its HEAD a named pipe): the preview

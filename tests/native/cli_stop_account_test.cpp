@@ -2,13 +2,15 @@
 // of its log is checked against the tree left behind. A `Deleting file`
 // line's file is gone, or its failure is named, or a `Stopped before
 // deleting file` line answers it; a `Removing directory` line likewise.
-// The stops: SIGINT, SIGTERM and SIGHUP at random moments, a reader that
-// goes away after one line (`| head -1`), a full disk (/dev/full); text
-// and JSON.
+// With --trash the same holds of `Trashing file` and `Trashing directory`
+// lines, and what left the tree is in the trash. The stops: SIGINT,
+// SIGTERM and SIGHUP at random moments, a reader that goes away after one
+// line (`| head -1`), a full disk (/dev/full); text and JSON.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
+#include <ftw.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -73,6 +75,49 @@ bool Exists(const std::string& path)
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
+// The files at any depth below `folder`.
+int FilesBelow(const std::string& folder)
+{
+    static int count;
+    count = 0;
+    ::nftw(
+        folder.c_str(),
+        [](const char*, const struct stat*, int type, struct FTW*) {
+            if (type == FTW_F) ++count;
+            return 0;
+        },
+        16, FTW_PHYS);
+    return count;
+}
+
+// The words of each kind of line, deleting or moving to the trash.
+struct Kinds {
+    const char* action;
+    const char* answer;
+    const char* failure;  // before the path; what follows it ends in ": "
+    const char* failureEnd;
+};
+
+const Kinds kDeleting[2] = {{"Deleting file ", "Stopped before deleting file ", "tarnwick: cannot delete file ", ": "},
+                            {"Removing directory ", "Stopped before removing directory ",
+                             "tarnwick: cannot remove directory ", ": "}};
+const Kinds kTrashing[2] = {{"Trashing file ", "Stopped before trashing file ", "tarnwick: cannot move ",
+                             " to the trash: "},
+                            {"Trashing directory ", "Stopped before trashing directory ", "tarnwick: cannot move ",
+                             " to the trash: "}};
+
+// Whether `errors` names the failure of `path`, or with the trash of a
+// folder above it, which its files stayed with.
+bool FailureNamed(const std::string& errors, const Kinds& kind, std::string path, bool trash)
+{
+    for (;;) {
+        if (errors.find(kind.failure + path + kind.failureEnd) != std::string::npos) return true;
+        const std::size_t slash = path.rfind('/');
+        if (!trash || slash == std::string::npos || slash == 0) return false;
+        path.resize(slash);
+    }
+}
+
 struct Answers {
     std::size_t files = 0;    // `Stopped before deleting file` lines
     std::size_t folders = 0;  // `Stopped before removing directory` lines
@@ -82,16 +127,9 @@ struct Answers {
 // Every line of `lines` (the log file's) checked against the tree, with
 // the failures named on standard error. The answers come after every
 // action line: after a stop nothing more is logged.
-Answers CheckEveryLine(const std::vector<std::string>& lines, const std::string& errors)
+Answers CheckEveryLine(const std::vector<std::string>& lines, const std::string& errors, bool trash)
 {
-    struct Kinds {
-        const char* action;
-        const char* answer;
-        const char* failure;
-    };
-    const Kinds kinds[2] = {{"Deleting file ", "Stopped before deleting file ", "tarnwick: cannot delete file "},
-                            {"Removing directory ", "Stopped before removing directory ",
-                             "tarnwick: cannot remove directory "}};
+    const Kinds* kinds = trash ? kTrashing : kDeleting;
     std::map<std::string, bool> answered[2];  // each action line's path, and whether it has its answer
     Answers answers;
     for (const std::string& line : lines) {
@@ -122,7 +160,7 @@ Answers CheckEveryLine(const std::vector<std::string>& lines, const std::string&
     for (int k = 0; k < 2; ++k) {
         for (const auto& [path, answer] : answered[k]) {
             if (answer || !Exists(path)) continue;
-            EXPECT_NE(errors.find(kinds[k].failure + path + ": "), std::string::npos)
+            EXPECT_TRUE(FailureNamed(errors, kinds[k], path, trash))
                 << kinds[k].action << path << ": still there, with no failure and no answer";
         }
     }
@@ -133,10 +171,12 @@ Answers CheckEveryLine(const std::vector<std::string>& lines, const std::string&
 // became of its entry; with `complete`, one per action line, in order.
 void CheckObjects(const std::string& out, const std::vector<std::string>& lines, bool complete)
 {
-    const std::regex action(R"re(^\{"action":"(delete|remove)","path":"([^"\\]*)".*"ok":(true|false)(.*)\}$)re");
+    const std::regex action(
+        R"re(^\{"action":"(delete|remove|trash)",(?:"entry":"\w+",)?"path":"([^"\\]*)".*"ok":(true|false)(.*)\}$)re");
     std::vector<std::string> logged;
     for (const std::string& line : lines)
-        if (StartsWith(line, "Deleting file ") || StartsWith(line, "Removing directory "))
+        if (StartsWith(line, "Deleting file ") || StartsWith(line, "Removing directory ") ||
+            StartsWith(line, "Trashing file ") || StartsWith(line, "Trashing directory "))
             logged.push_back(line.substr(line.find(' ', line.find(' ') + 1) + 1));
     std::size_t objects = 0;
     for (const std::string& line : SplitLines(out)) {
@@ -167,6 +207,8 @@ struct StopCase {
     int signal;
     bool json;
     int jobs;
+    bool trash = false;
+    bool keepEmpty = false;  // --keep-empty: each subfolder of a build output folder goes on its own
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
@@ -186,6 +228,12 @@ const StopCase kCases[] = {
     {"FullDiskOnEightJobs", Stop::FullDisk, 0, false, 8},
     {"FullDiskJsonOnEightJobs", Stop::FullDisk, 0, true, 8},
     {"FullDiskOnOneJob", Stop::FullDisk, 0, false, 1},
+    {"IntToTrash", Stop::Signal, SIGINT, false, 1, true},
+    {"TermJsonToTrash", Stop::Signal, SIGTERM, true, 1, true},
+    {"HupToTrash", Stop::Signal, SIGHUP, false, 1, true},
+    {"ReaderGoneToTrash", Stop::ReaderGone, 0, false, 1, true},
+    {"IntToTrashKeepingFolders", Stop::Signal, SIGINT, false, 1, true, true},
+    {"ReaderGoneToTrashKeepingFolders", Stop::ReaderGone, 0, false, 1, true, true},
 };
 // clang-format on
 
@@ -233,7 +281,7 @@ TEST_P(StopAccountTest, EveryLineHappenedFailedOrIsAnswered)
     const unsigned seed = device();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    TempTree tree, cwd, outside;
+    TempTree tree, cwd, outside, data;  // data: $XDG_DATA_HOME, on the tree's file system
     outside.file("canary.obj", "keep");
     MakeTree(tree);
     // A moment between the first line and the last tenth of the run.
@@ -245,6 +293,12 @@ TEST_P(StopAccountTest, EveryLineHappenedFailedOrIsAnswered)
     std::vector<std::string> argv = {TarnwickPath(), "--jobs",    std::to_string(c.jobs),
                                      "--log-file",   "--summary", tree.root()};
     if (c.json) argv.insert(argv.begin() + 1, "--json");
+    if (c.trash) {
+        argv.insert(argv.begin() + 1, "--trash");
+        if (c.keepEmpty) argv.insert(argv.begin() + 1, "--keep-empty");
+        // env(1) runs tarnwick in its own place: the signals reach it.
+        argv.insert(argv.begin(), {"env", "XDG_DATA_HOME=" + data.root()});
+    }
     int status = -1;
     const std::string out = RunAndStop(c, argv, options, moment, status);
     ::lseek(err, 0, SEEK_SET);
@@ -257,9 +311,12 @@ TEST_P(StopAccountTest, EveryLineHappenedFailedOrIsAnswered)
     std::vector<std::string> lines = SplitLines(cwd.read("Cleaning Log.txt"));
     for (std::string& line : lines)
         if (!line.empty() && line.back() == '\r') line.pop_back();
-    const Answers answers = CheckEveryLine(lines, errors);
-    // One thread, which deletes as it logs, has at most its last line to answer.
-    if (c.jobs == 1) {
+    const Answers answers = CheckEveryLine(lines, errors, c.trash);
+    // One thread, which deletes as it logs, has at most its last line to
+    // answer; the trash logs a folder's files before it moves the folder.
+    if (c.trash) {
+        EXPECT_EQ(FilesBelow(data.path("Trash/files")), gone) << "what left the tree is in the trash";
+    } else if (c.jobs == 1) {
         EXPECT_LE(answers.files + answers.folders, 1u);
     }
     // What standard output took is the log file's beginning, answers included.
@@ -291,7 +348,9 @@ TEST_P(StopAccountTest, EveryLineHappenedFailedOrIsAnswered)
     }
     if (c.stop == Stop::Signal) {
         const std::regex last(
-            R"re(tarnwick: interrupted after deleting (\d+) files? \(.*\) and removing (\d+) folders?(; not attempted: (\d+) files? and (\d+) folders?)?\n$)re");
+            c.trash
+                ? R"re(tarnwick: interrupted after moving (\d+) files? \(.*\) and (\d+) folders? to the trash(; not attempted: (\d+) files? and (\d+) folders?)?\n$)re"
+                : R"re(tarnwick: interrupted after deleting (\d+) files? \(.*\) and removing (\d+) folders?(; not attempted: (\d+) files? and (\d+) folders?)?\n$)re");
         ASSERT_TRUE(std::regex_search(errors, match, last))
             << errors.substr(errors.size() > 300 ? errors.size() - 300 : 0);
         EXPECT_EQ(std::stoi(match[1]), gone);

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "mounts_expected.h"
 #include "temp_tree.h"
 #include "tarnwick_process.h"
 
@@ -534,7 +535,7 @@ class OtherFileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+        if (!mount.Mounted()) SKIP_WITHOUT_MOUNTS(mount.Why());
         top = mountPoint.root();
         ::chmod(top.c_str(), 0755);
     }

@@ -1,8 +1,11 @@
 // The engine against faults that only a file system in memory can show on
 // cue: a deletion that fails, an entry that goes between its listing and
 // its deletion, another process filling a folder just before its removal,
-// a listing that ends on a read error.
+// a listing that ends on a read error, a folder that lists once and not
+// the next time.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine_run.h"
 #include "heard_outcomes.h"
@@ -90,6 +93,25 @@ TEST_F(EngineFaultTest, AnAgeCheckCutShortKeepsTheWholeFolder)
     std::vector<std::string> lines = Run(&heard, modes);
     EXPECT_EQ(lines, (std::vector<std::string>{"Deleting file /p/a.obj", "Deleting file /p/b.obj"}));
     EXPECT_TRUE(files.Exists("/p/Debug/y.txt"));
+}
+
+// Inside a build output folder that stays in trash mode, a folder that
+// holds what is kept is walked; one that cannot be opened by then is
+// named with the reason, as in delete mode.
+TEST_F(EngineFaultTest, AFolderThatCannotBeOpenedInAKeptFolderIsNamedInTrashMode)
+{
+    files.MakeFile("/p/Debug/x/k/.tarnwick-keep");
+    files.MakeFile("/p/Debug/x/a.obj");
+    // Listed whole twice, to learn what it holds; the walk's opening fails.
+    files.FailOpening("/p/Debug/x", 3);
+    RunModes modes;
+    modes.trash = true;
+    modes.keepMarkers = true;
+    Run(&heard, modes);
+    EXPECT_NE(std::find(heard.outcomes.begin(), heard.outcomes.end(), "cannot list /p/Debug/x: Permission denied"),
+              heard.outcomes.end())
+        << ::testing::PrintToString(heard.outcomes);
+    EXPECT_TRUE(files.Exists("/p/Debug/x/a.obj"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine_run.h"
 #include "file.h"
+#include "mounts_expected.h"
 #include "temp_tree.h"
 
 namespace {
@@ -76,9 +77,9 @@ TEST_F(LogFileFailureTest, AFileSystemThatFillsUpHalfway)
 {
     // A private mount namespace: the small file system goes with this process.
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "cannot make a private mount namespace: " << std::strerror(errno);
+        SKIP_WITHOUT_MOUNTS(std::string("cannot make a private mount namespace: ") + std::strerror(errno));
     if (::mount("tarnwick-test", cwd.root().c_str(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+        SKIP_WITHOUT_MOUNTS(std::string("cannot mount a tmpfs: ") + std::strerror(errno));
     const int files = 300;  // about 40 kB of log, two and a half times the room
     for (int i = 0; i < files; ++i) tree.file("Debug/" + std::string(80, 'f') + std::to_string(i));
     run.options.m_bLogToFile = 1;
