@@ -57,12 +57,39 @@ const FileCategoryInfo* CleaningRules::CategoryToClean(const CString& path) cons
 // still apply in the whole tree.
 bool CleaningRules::IsBuildOutputFolder(const CString& path) const
 {
-    CString upper = path;
-    upper.MakeUpper();
+    if (m_options.m_bCleanRelease && EndsInOutputName(path, "RELEASE")) return true;
+    if (m_options.m_bCleanDebug && EndsInOutputName(path, "DEBUG")) return true;
+    return !m_modes.outputFolders.empty() && IsNamedOutputFolder(path);
+}
+
+// Whether `path` ends in the separator and `upper`, its letters in any
+// case. Every folder of the walk is asked: an ASCII tail, as nearly every
+// name ends, is compared in place. Any other is folded by the run time,
+// which knows the code page's characters of several bytes, in the whole
+// path, as a trail byte may follow the lead byte before the tail.
+bool CleaningRules::EndsInOutputName(const CString& path, const char* upper) const
+{
+    const std::string& text = path.str();
+    const std::size_t length = std::strlen(upper) + 1;
+    if (text.size() < length) return false;
+    const char* tail = text.data() + text.size() - length;
+    for (std::size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(tail[i]) >= 0x80) return EndsInOutputNameFoldedByTheRunTime(path, upper);
+    if (tail[0] != m_separator) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+        const char c = tail[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i - 1]) return false;
+    }
+    return true;
+}
+
+bool CleaningRules::EndsInOutputNameFoldedByTheRunTime(const CString& path, const char* upper) const
+{
+    CString folded = path;
+    folded.MakeUpper();
     const char separator[2] = {m_separator, '\0'};
-    if (m_options.m_bCleanRelease && upper.Right(8) == CString(separator) + "RELEASE") return true;
-    if (m_options.m_bCleanDebug && upper.Right(6) == CString(separator) + "DEBUG") return true;
-    return IsNamedOutputFolder(path);
+    const CString name = CString(separator) + upper;
+    return folded.Right(name.GetLength()) == name;
 }
 
 // Exactly a name given with --output-folder; in any letter case where the

@@ -46,6 +46,8 @@ public:
 
 private:
     bool IsNamedOutputFolder(const CString& path) const;
+    bool EndsInOutputName(const CString& path, const char* upper) const;
+    bool EndsInOutputNameFoldedByTheRunTime(const CString& path, const char* upper) const;
 
     const CleaningOptions& m_options;
     const RunModes& m_modes;

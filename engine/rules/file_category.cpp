@@ -1,5 +1,8 @@
 #include "file_category.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "../../framework/cstring.h"
 
 namespace {
@@ -10,13 +13,25 @@ const char* const kOutput[] = {".exe", ".dll", ".ocx", ".lib", nullptr};
 const char* const kIntermediate[] = {".aps", ".ncb", ".obj", ".opt", ".plg", nullptr};
 const char* const kOther[] = {".scc", nullptr};
 
-bool MatchesCategory(const FileCategoryInfo& info, const CString& tail)
+// `tail`, the last `length` (at most four) bytes of a name folded to
+// lower case.
+bool MatchesCategory(const FileCategoryInfo& info, const char* tail, std::size_t length)
 {
-    for (const char* const* literal = info.extensions; *literal; ++literal)
-        if (tail == *literal) return true;
+    if (length == 4)
+        for (const char* const* literal = info.extensions; *literal; ++literal)
+            if (std::memcmp(tail, *literal, 4) == 0) return true;
     // Unix compilers' object files: any name ending in a dot and an o.
     // Tried after the four-character literals, so ".obj" still matches first.
-    return info.category == FileCategory::Intermediate && tail.Right(2) == ".o";
+    return info.category == FileCategory::Intermediate && length >= 2 && tail[length - 2] == '.' &&
+           tail[length - 1] == 'o';
+}
+
+const FileCategoryInfo* ClassifyTail(const char* tail, std::size_t length)
+{
+    // No literal is shared between categories, so the first match is the only one.
+    for (const FileCategoryInfo& info : kFileCategories)
+        if (MatchesCategory(info, tail, length)) return &info;
+    return nullptr;
 }
 }  // namespace
 
@@ -30,12 +45,27 @@ const FileCategoryInfo kFileCategories[kFileCategoryCount] = {
     {FileCategory::Other, "other", "Other files", &CleaningOptions::m_bOtherFiles, kOther},
 };
 
-const FileCategoryInfo* ClassifyPath(const CString& path)
+namespace {
+const FileCategoryInfo* ClassifyFoldedByTheRunTime(const CString& path)
 {
     CString tail = path.Right(4);
     tail.MakeLower();
-    // No literal is shared between categories, so the first match is the only one.
-    for (const FileCategoryInfo& info : kFileCategories)
-        if (MatchesCategory(info, tail)) return &info;
-    return nullptr;
+    return ClassifyTail(tail, static_cast<std::size_t>(tail.GetLength()));
+}
+}  // namespace
+
+const FileCategoryInfo* ClassifyPath(const CString& path)
+{
+    // Every file of the walk passes here: an ASCII tail, as nearly every
+    // name ends, is folded in place. Any other goes through the run time's
+    // folding, which knows the code page's characters of several bytes.
+    const std::string& text = path.str();
+    const std::size_t length = std::min<std::size_t>(text.size(), 4);
+    char tail[4];
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = text[text.size() - length + i];
+        if (static_cast<unsigned char>(c) >= 0x80) return ClassifyFoldedByTheRunTime(path);
+        tail[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return ClassifyTail(tail, length);
 }

@@ -1,25 +1,50 @@
 #include "quoted_path.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-}  // namespace
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
 
-bool NeedsQuoting(const char* path)
+// Whether any byte of `word` is zero: exact, as an answer for the word.
+constexpr bool HasZeroByte(std::uint64_t word) { return ((word - kOnes) & ~word & kHighs) != 0; }
+
+// Whether any of its bytes is a control character or a double quote. Eight
+// bytes at a time: every line's path passes here.
+bool WordNeedsQuoting(std::uint64_t word)
 {
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(path); *c != '\0'; ++c)
-        if (IsControl(*c) || *c == '"') return true;
+    const bool below = ((word - kOnes * 0x20) & ~word & kHighs) != 0;  // a byte below 0x20
+    return below || HasZeroByte(word ^ (kOnes * 0x7F)) || HasZeroByte(word ^ (kOnes * '"'));
+}
+
+bool NeedsQuotingIn(const char* text, std::size_t length)
+{
+    std::size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + at, sizeof word);
+        if (WordNeedsQuoting(word)) return true;
+    }
+    for (; at < length; ++at)
+        if (IsControl(static_cast<unsigned char>(text[at])) || text[at] == '"') return true;
     return false;
 }
+
+}  // namespace
+
+bool NeedsQuoting(const char* path) { return NeedsQuotingIn(path, std::strlen(path)); }
 
 bool QuotingCheck::Needs(const CString& path)
 {
     const std::string& text = path.str();
     const std::size_t known = m_plainFolder.size();
     if (known != 0 && text.size() > known && text.compare(0, known, m_plainFolder) == 0)
-        return NeedsQuoting(text.c_str() + known);
-    if (NeedsQuoting(text.c_str())) return true;
+        return NeedsQuotingIn(text.data() + known, text.size() - known);
+    if (NeedsQuotingIn(text.data(), text.size())) return true;
     const std::size_t cut = text.rfind(m_separator);
     if (cut != std::string::npos) m_plainFolder.assign(text, 0, cut + 1);
     return false;
