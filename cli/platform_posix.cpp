@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +15,11 @@
 #include "program_path.h"
 
 namespace {
+
+// The log's writes to a file: 64 KiB, the size the kernel's own readers
+// and writers of files work in best on the file systems measured.
+// (The run time sizes a buffer it makes itself by the file system alone.)
+char g_fileOutputBuffer[64 * 1024];
 
 bool IsRegularFile(const std::string& path)
 {
@@ -41,6 +47,14 @@ void PrepareProcess()
     // and its report.
     std::signal(SIGPIPE, SIG_IGN);
     RaiseOpenFileLimit();
+    // A log that goes to a file goes in large writes, as many lines a
+    // write as the buffer holds: the run writes a line for each action. A
+    // pipe or a terminal, whose reader may act on each line as it comes,
+    // keeps the run time's buffering. (The run time reads what standard
+    // output is on its first write anyway; this is that one fstat, sooner.)
+    struct stat out;
+    if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode))
+        std::setvbuf(stdout, g_fileOutputBuffer, _IOFBF, sizeof g_fileOutputBuffer);
 }
 
 int ProcessorCount()

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "../framework/byte_search.h"
+
 #include "git_command.h"
 
 namespace {
@@ -44,7 +46,7 @@ TrackedFiles::TrackedFiles(const CString& top, char separator, bool ignoreCase, 
 bool TrackedFiles::KeepsFile(const CString& path, EntryPlace place)
 {
     const std::string& file = path.str();
-    const std::size_t cut = file.rfind(m_separator);
+    const std::size_t cut = LastIndexOf(file, m_separator);
     if (cut == std::string::npos) return false;
     const int index = RepositoryOf(std::string_view(file).substr(0, cut));
     if (index == kUnplaced) return Keep(file, KeptReason::UnlistedRepository);

@@ -1,7 +1,9 @@
 #include "file_category.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "../../framework/cstring.h"
 
@@ -13,24 +15,39 @@ const char* const kOutput[] = {".exe", ".dll", ".ocx", ".lib", nullptr};
 const char* const kIntermediate[] = {".aps", ".ncb", ".obj", ".opt", ".plg", nullptr};
 const char* const kOther[] = {".scc", nullptr};
 
-// `tail`, the last `length` (at most four) bytes of a name folded to
-// lower case.
-bool MatchesCategory(const FileCategoryInfo& info, const char* tail, std::size_t length)
+std::uint32_t KeyOf(const char* four)
 {
-    if (length == 4)
-        for (const char* const* literal = info.extensions; *literal; ++literal)
-            if (std::memcmp(tail, *literal, 4) == 0) return true;
-    // Unix compilers' object files: any name ending in a dot and an o.
-    // Tried after the four-character literals, so ".obj" still matches first.
-    return info.category == FileCategory::Intermediate && length >= 2 && tail[length - 2] == '.' &&
-           tail[length - 1] == 'o';
+    std::uint32_t key = 0;
+    std::memcpy(&key, four, sizeof key);
+    return key;
 }
 
+// `tail`, the last `length` (at most four) bytes of a name folded to
+// lower case. Every file of the walk is asked: the literals are compared
+// as numbers of four bytes, in the order of the categories.
 const FileCategoryInfo* ClassifyTail(const char* tail, std::size_t length)
 {
-    // No literal is shared between categories, so the first match is the only one.
-    for (const FileCategoryInfo& info : kFileCategories)
-        if (MatchesCategory(info, tail, length)) return &info;
+    struct Literal {
+        std::uint32_t key;
+        const FileCategoryInfo* info;
+    };
+    static const std::vector<Literal> literals = [] {
+        std::vector<Literal> all;
+        for (const FileCategoryInfo& info : kFileCategories)
+            for (const char* const* literal = info.extensions; *literal; ++literal)
+                all.push_back({KeyOf(*literal), &info});
+        return all;
+    }();
+    if (length == 4 && tail[0] == '.') {
+        const std::uint32_t key = KeyOf(tail);
+        for (const Literal& literal : literals)
+            if (literal.key == key) return literal.info;
+    }
+    // Unix compilers' object files: any name ending in a dot and an o.
+    // Tried after the four-character literals, so ".obj" still matches
+    // first; no category after Intermediate has a literal that ends so.
+    if (length >= 2 && tail[length - 2] == '.' && tail[length - 1] == 'o')
+        return &kFileCategories[static_cast<std::size_t>(FileCategory::Intermediate)];
     return nullptr;
 }
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../../framework/byte_search.h"
+
 namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
@@ -45,7 +47,7 @@ bool QuotingCheck::Needs(const CString& path)
     if (known != 0 && text.size() > known && text.compare(0, known, m_plainFolder) == 0)
         return NeedsQuotingIn(text.data() + known, text.size() - known);
     if (NeedsQuotingIn(text.data(), text.size())) return true;
-    const std::size_t cut = text.rfind(m_separator);
+    const std::size_t cut = LastIndexOf(text, m_separator);
     if (cut != std::string::npos) m_plainFolder.assign(text, 0, cut + 1);
     return false;
 }

@@ -247,7 +247,7 @@ bool ProfileWalk::CacheHeldOpen(FolderListing& folder, const std::string& name)
 
 Step ProfileWalk::VisitFolder(FolderListing& folder, const CString& path, const std::string& name)
 {
-    if (m_context.IsGuardedFolder(folder) || m_context.IsExcluded(path) || m_context.profile.KeepsFolder(name))
+    if (m_context.IsGuardedFolder(folder, path) || m_context.IsExcluded(path) || m_context.profile.KeepsFolder(name))
         return Step::Skip;
     const FolderContext& here = m_contexts.back();
     if (here.sweep != ProfileRule::None) {

@@ -53,9 +53,9 @@ std::unique_ptr<FolderListing> VisitContext::OpenSubfolder(FolderListing& parent
 // in trash mode a trash directory. Inside a build output folder it stays,
 // and so does the build output folder, like any folder still holding
 // something.
-bool VisitContext::IsGuardedFolder(FolderListing& folder) const
+bool VisitContext::IsGuardedFolder(FolderListing& folder, const CString& path) const
 {
-    return rules.IsNeverEnteredByName(folder.GetFilePath()) || (rules.LeavesTrashAlone() && folder.IsTrashFolder());
+    return rules.IsNeverEnteredByName(path) || (rules.LeavesTrashAlone() && folder.IsTrashFolder());
 }
 
 bool VisitContext::IsExcluded(const CString& path) const
@@ -77,10 +77,9 @@ bool VisitContext::IsExcluded(const CString& path) const
 }
 
 // The current entry of `folder`, inside a build output folder.
-bool VisitContext::KeptInPurge(FolderListing& folder, bool isFolder) const
+bool VisitContext::KeptInPurge(const CString& path, bool isFolder) const
 {
     if (!profile.Active()) return false;
-    const CString path = folder.GetFilePath();
     const std::string name = LastName(path, separator);
     if (IsExcluded(path)) return true;
     return isFolder ? profile.KeepsFolder(name) : profile.KeepsFile(name, true);
