@@ -47,9 +47,9 @@ CleaningRules::CleaningRules(const CleaningOptions& options, const RunModes& mod
 {
 }
 
-const FileCategoryInfo* CleaningRules::CategoryToClean(const CString& path) const
+const FileCategoryInfo* CleaningRules::CategoryToClean(const std::string& name) const
 {
-    const FileCategoryInfo* info = ClassifyPath(path);
+    const FileCategoryInfo* info = ClassifyName(name);
     return info != nullptr && (m_options.*(info->option)) ? info : nullptr;
 }
 
@@ -106,12 +106,9 @@ bool CleaningRules::IsNamedOutputFolder(const CString& path) const
     return false;
 }
 
-bool CleaningRules::IsNeverEnteredByName(const CString& path) const
+bool CleaningRules::IsNeverEnteredByName(const std::string& name) const
 {
-    const char* name = path;
-    for (const char* c = name; *c; ++c)
-        if (*c == m_separator) name = c + 1;
-    return IsVersionControlFolder(name, m_ignoreCase);
+    return IsVersionControlName(name.data(), name.size(), m_ignoreCase);
 }
 
 bool IsVersionControlFolder(const char* name, bool ignoreCase)

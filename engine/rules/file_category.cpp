@@ -63,25 +63,26 @@ const FileCategoryInfo kFileCategories[kFileCategoryCount] = {
 };
 
 namespace {
-const FileCategoryInfo* ClassifyFoldedByTheRunTime(const CString& path)
+const FileCategoryInfo* ClassifyFoldedByTheRunTime(const std::string& text)
 {
-    CString tail = path.Right(4);
+    CString tail = CString(text.c_str(), text.size()).Right(4);
     tail.MakeLower();
     return ClassifyTail(tail, static_cast<std::size_t>(tail.GetLength()));
 }
 }  // namespace
 
-const FileCategoryInfo* ClassifyPath(const CString& path)
+const FileCategoryInfo* ClassifyPath(const CString& path) { return ClassifyName(path.str()); }
+
+const FileCategoryInfo* ClassifyName(const std::string& text)
 {
     // Every file of the walk passes here: an ASCII tail, as nearly every
     // name ends, is folded in place. Any other goes through the run time's
     // folding, which knows the code page's characters of several bytes.
-    const std::string& text = path.str();
     const std::size_t length = std::min<std::size_t>(text.size(), 4);
     char tail[4];
     for (std::size_t i = 0; i < length; ++i) {
         const char c = text[text.size() - length + i];
-        if (static_cast<unsigned char>(c) >= 0x80) return ClassifyFoldedByTheRunTime(path);
+        if (static_cast<unsigned char>(c) >= 0x80) return ClassifyFoldedByTheRunTime(text);
         tail[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return ClassifyTail(tail, length);

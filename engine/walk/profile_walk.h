@@ -47,7 +47,7 @@ private:
     EntryPlace PlaceOfFiles() const;
     std::uint64_t CurrentVisit() const { return m_contexts.empty() ? 0 : m_contexts.back().visit; }
 
-    void VisitFile(FolderListing& folder, const CString& path, const std::string& name);
+    void VisitFile(FolderListing& folder, const std::string& name);
     Step VisitFolder(FolderListing& folder, const CString& path, const std::string& name);
     Step EnterAs(const CString& path, const std::string& name, ProfileRule sweep);
     bool LooksForPackages() const;

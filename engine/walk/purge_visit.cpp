@@ -19,26 +19,17 @@ void PurgeVisit::Ended()
 FolderVisitor::Step PurgeVisit::Visit(FolderListing& folder)
 {
     switch (folder.Kind()) {
-    case EntryKind::File: return VisitEntry(folder, false);
-    case EntryKind::Folder: return VisitEntry(folder, true);
+    case EntryKind::File:
+        if (!Keeps(m_context.KeptInPurge(folder, false) || m_context.IsOwnOutput(folder))) PurgeFile(m_context, folder);
+        break;
+    case EntryKind::Folder:
+        if (m_context.IsGuardedFolder(folder)) return Step::Skip;
+        return Keeps(m_context.KeptInPurge(folder, true)) ? Step::Skip : Step::Enter;
     case EntryKind::Unusable: m_context.ReportUnusableName(folder); break;
     case EntryKind::Dots:
     case EntryKind::Link:
     case EntryKind::Ignored: break;
     }
-    return Step::Skip;
-}
-
-// A file or a folder: its path is made once for all that is asked of it.
-FolderVisitor::Step PurgeVisit::VisitEntry(FolderListing& folder, bool isFolder)
-{
-    CString path = folder.GetFilePath();
-    if (isFolder) {
-        if (m_context.IsGuardedFolder(folder, path)) return Step::Skip;
-        return Keeps(m_context.KeptInPurge(path, true)) ? Step::Skip : Step::Enter;
-    }
-    if (!Keeps(m_context.KeptInPurge(path, false) || m_context.IsOwnOutput(folder)))
-        PurgeFile(m_context, folder, std::move(path));
     return Step::Skip;
 }
 
@@ -81,12 +72,10 @@ bool PurgeFolder(const VisitContext& context, FolderListing& parent)
     return visit.Kept();
 }
 
-void PurgeFile(const VisitContext& context, FolderListing& folder) { PurgeFile(context, folder, folder.GetFilePath()); }
-
-void PurgeFile(const VisitContext& context, FolderListing& folder, CString path)
+void PurgeFile(const VisitContext& context, FolderListing& folder)
 {
     if (!folder.IsEntryInPlace() || context.IsOwnOutput(folder)) return;
-    ActionReport report = context.ReportOf(CleaningAction::RemoveFile, std::move(path));
+    ActionReport report = context.ReportOf(CleaningAction::RemoveFile, folder.GetFilePath());
     if (context.rules.GuardKeepsFile(report.path, EntryPlace::BuildOutput)) return;
     EntryInfo entry;
     if (context.rules.MeasuresSizes() && !context.disposal.MeasuresFiles(folder)) folder.ReadEntryInfo(entry);

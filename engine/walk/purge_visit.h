@@ -24,7 +24,6 @@ public:
     void Broken(FolderListing& listing, FolderListing* parent) override;
 
 private:
-    Step VisitEntry(FolderListing& folder, bool isFolder);
     bool Keeps(bool kept);
 
     const VisitContext& m_context;
@@ -42,5 +41,3 @@ bool PurgeFolder(const VisitContext& context, FolderListing& parent);
 // The current entry of `folder`, a file inside a build output folder:
 // logged, then disposed of whatever its name.
 void PurgeFile(const VisitContext& context, FolderListing& folder);
-// The same, with the entry's path as the caller has made it already.
-void PurgeFile(const VisitContext& context, FolderListing& folder, CString path);

@@ -53,9 +53,9 @@ std::unique_ptr<FolderListing> VisitContext::OpenSubfolder(FolderListing& parent
 // in trash mode a trash directory. Inside a build output folder it stays,
 // and so does the build output folder, like any folder still holding
 // something.
-bool VisitContext::IsGuardedFolder(FolderListing& folder, const CString& path) const
+bool VisitContext::IsGuardedFolder(FolderListing& folder) const
 {
-    return rules.IsNeverEnteredByName(path) || (rules.LeavesTrashAlone() && folder.IsTrashFolder());
+    return rules.IsNeverEnteredByName(folder.EntryName()) || (rules.LeavesTrashAlone() && folder.IsTrashFolder());
 }
 
 bool VisitContext::IsExcluded(const CString& path) const
@@ -77,11 +77,11 @@ bool VisitContext::IsExcluded(const CString& path) const
 }
 
 // The current entry of `folder`, inside a build output folder.
-bool VisitContext::KeptInPurge(const CString& path, bool isFolder) const
+bool VisitContext::KeptInPurge(FolderListing& folder, bool isFolder) const
 {
     if (!profile.Active()) return false;
-    const std::string name = LastName(path, separator);
-    if (IsExcluded(path)) return true;
+    const std::string& name = folder.EntryName();
+    if (IsExcludedEntry(folder)) return true;
     return isFolder ? profile.KeepsFolder(name) : profile.KeepsFile(name, true);
 }
 

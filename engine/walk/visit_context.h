@@ -43,13 +43,15 @@ struct VisitContext {
     // The current entry of `parent`, a subfolder, opened for listing: tried
     // once more when the disposal's work still going held folders open.
     std::unique_ptr<FolderListing> OpenSubfolder(FolderListing& parent) const;
-    bool IsGuardedFolder(FolderListing& folder) const { return IsGuardedFolder(folder, folder.GetFilePath()); }
-    // The same, with the entry's path as the caller has made it already.
-    bool IsGuardedFolder(FolderListing& folder, const CString& path) const;
+    bool IsGuardedFolder(FolderListing& folder) const;
     bool IsExcluded(const CString& path) const;
-    bool KeptInPurge(FolderListing& folder, bool isFolder) const { return KeptInPurge(folder.GetFilePath(), isFolder); }
-    // The same, of the current entry's `path`.
-    bool KeptInPurge(const CString& path, bool isFolder) const;
+    // Whether the current entry of `folder` is excluded; its path is made
+    // only when there are patterns to match it with.
+    bool IsExcludedEntry(FolderListing& folder) const
+    {
+        return !modes.excludes.empty() && IsExcluded(folder.GetFilePath());
+    }
+    bool KeptInPurge(FolderListing& folder, bool isFolder) const;
     bool KeepsUnentered(FolderListing& listing) const;
     bool LeavesUnentered(FolderListing& listing) const;
     bool IsOwnOutput(FolderListing& folder) const;
