@@ -25,15 +25,18 @@ bool WordNeedsQuoting(std::uint64_t word)
 
 bool NeedsQuotingIn(const char* text, std::size_t length)
 {
-    std::size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
-        std::uint64_t word = 0;
+    std::uint64_t word = kOnes * 'a';  // plain bytes where a short text has none
+    if (length < 8) {
+        std::memcpy(&word, text, length);
+        return WordNeedsQuoting(word);
+    }
+    for (std::size_t at = 0; at + 8 <= length; at += 8) {
         std::memcpy(&word, text + at, sizeof word);
         if (WordNeedsQuoting(word)) return true;
     }
-    for (; at < length; ++at)
-        if (IsControl(static_cast<unsigned char>(text[at])) || text[at] == '"') return true;
-    return false;
+    // The last eight bytes, which overlap the words before.
+    std::memcpy(&word, text + length - 8, sizeof word);
+    return WordNeedsQuoting(word);
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ bool QuotingCheck::Needs(const CString& path)
 {
     const std::string& text = path.str();
     const std::size_t known = m_plainFolder.size();
-    if (known != 0 && text.size() > known && text.compare(0, known, m_plainFolder) == 0)
+    if (known != 0 && text.size() > known && std::memcmp(text.data(), m_plainFolder.data(), known) == 0)
         return NeedsQuotingIn(text.data() + known, text.size() - known);
     if (NeedsQuotingIn(text.data(), text.size())) return true;
     const std::size_t cut = LastIndexOf(text, m_separator);

@@ -45,14 +45,14 @@ void CleanCategoryFile(const VisitContext& context, FolderListing& folder, const
     const FileCategoryInfo* info = context.rules.CategoryToClean(name);
     if (info == nullptr) return;
     if (!folder.IsEntryInPlace() || context.IsOwnOutput(folder)) return;
-    const CString path = folder.GetFilePath();
+    CString path = folder.GetFilePath();
     if (context.rules.GuardKeepsFile(path, place)) return;
     EntryInfo entry;
     if (!context.OldEnough(folder, entry)) {
         context.events.KeptAsRecent(path, false);
         return;
     }
-    ActionReport report = context.ReportOf(CleaningAction::RemoveFile, path);
+    ActionReport report = context.ReportOf(CleaningAction::RemoveFile, std::move(path));
     report.category = info;
     report.folderVisit = folderVisit;
     report.bytes = entry.bytes;
@@ -60,6 +60,6 @@ void CleanCategoryFile(const VisitContext& context, FolderListing& folder, const
     // A refused deletion keeps its line: the log lists attempts. A log that
     // can no longer be written stops the deleting at once; a line logged
     // as it stopped is answered by the disposal.
-    if (context.lines.WriteLine(CleaningAction::RemoveFile, path))
+    if (context.lines.WriteLine(CleaningAction::RemoveFile, report.path))
         context.disposal.DisposeOfFile(folder, std::move(report));
 }

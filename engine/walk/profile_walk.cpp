@@ -344,19 +344,20 @@ void ProfileWalk::Left(FolderListing& parent)
 }
 
 // The current entry of `folder`, a file the profile takes by `rule`.
-void ProfileWalk::CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule)
+void ProfileWalk::CleanFileByRule(FolderListing& folder, CString path, ProfileRule rule)
 {
     if (!folder.IsEntryInPlace() || m_context.IsOwnOutput(folder) ||
         m_context.rules.GuardKeepsFile(path, PlaceOfFiles()))
         return;
     EntryInfo entry;
     if (!m_context.OldEnough(folder, entry)) return;
-    ActionReport report = m_context.ReportOf(CleaningAction::RemoveFile, path);
+    ActionReport report = m_context.ReportOf(CleaningAction::RemoveFile, std::move(path));
     report.rule = rule;
     report.bytes = entry.bytes;
     report.modified = entry.modified;
     report.folderVisit = CurrentVisit();
-    if (m_context.lines.WriteLine(CleaningAction::RemoveFile, path)) m_context.disposal.DisposeOfFile(folder, report);
+    if (m_context.lines.WriteLine(CleaningAction::RemoveFile, report.path))
+        m_context.disposal.DisposeOfFile(folder, std::move(report));
 }
 
 // The current entry of `parent`, a folder all of whose entries went. In

@@ -53,7 +53,7 @@ private:
     bool LooksForPackages() const;
     PackageFolder PackageFolderAt(FolderListing& folder, const CString& path, const std::string& name, bool& unlisted);
     bool KeepsPackageFolder(const CString& path, PackageFolder kind);
-    void CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule);
+    void CleanFileByRule(FolderListing& folder, CString path, ProfileRule rule);
     void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, std::uint64_t contents);
     bool KeptInUse(const std::string& solution);
     bool CacheHeldOpen(FolderListing& folder, const std::string& name);
