@@ -16,10 +16,7 @@
 
 namespace {
 
-// The log's writes to a file: 64 KiB, the size the kernel's own readers
-// and writers of files work in best on the file systems measured.
-// (The run time sizes a buffer it makes itself by the file system alone.)
-char g_fileOutputBuffer[64 * 1024];
+bool g_standardOutputIsFile = false;
 
 bool IsRegularFile(const std::string& path)
 {
@@ -47,14 +44,35 @@ void PrepareProcess()
     // and its report.
     std::signal(SIGPIPE, SIG_IGN);
     RaiseOpenFileLimit();
-    // A log that goes to a file goes in large writes, as many lines a
-    // write as the buffer holds: the run writes a line for each action. A
-    // pipe or a terminal, whose reader may act on each line as it comes,
-    // keeps the run time's buffering. (The run time reads what standard
-    // output is on its first write anyway; this is that one fstat, sooner.)
+}
+
+// A dry run's lines, when they go to a file, go in large writes (the
+// output stream's blocks): the run writes a line for each entry it would
+// act on, and nothing is deleted that a line lost in a full disk or a
+// killed process would have named. A pipe or a terminal, whose reader may
+// act on each line as it comes, keeps the run time's buffering, and so
+// does every run that deletes. (The run time reads what standard output
+// is on its first write; this fstat stands for that one.)
+void WriteDryRunInBlocks()
+{
     struct stat out;
-    if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode))
-        std::setvbuf(stdout, g_fileOutputBuffer, _IOFBF, sizeof g_fileOutputBuffer);
+    g_standardOutputIsFile = ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode);
+}
+
+bool WritesInBlocks(std::FILE* stream) { return stream == stdout && g_standardOutputIsFile; }
+
+bool WriteBlock(std::FILE* stream, const char* data, std::size_t length)
+{
+    if (std::fflush(stream) != 0) return false;
+    while (length > 0) {
+        const ssize_t written = ::write(::fileno(stream), data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = EIO;
+        if (written <= 0) return false;
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 int ProcessorCount()
