@@ -4,7 +4,7 @@
 
 namespace {
 // Each block goes out in one write, past the C library's buffer.
-const std::size_t kBlock = 64 * 1024;
+const std::size_t kBlock = std::size_t{64} * 1024;
 }  // namespace
 
 OutputStream::OutputStream(std::FILE* file)

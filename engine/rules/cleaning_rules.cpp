@@ -67,29 +67,26 @@ bool CleaningRules::IsBuildOutputFolder(const CString& path) const
 // name ends, is compared in place. Any other is folded by the run time,
 // which knows the code page's characters of several bytes, in the whole
 // path, as a trail byte may follow the lead byte before the tail.
-bool CleaningRules::EndsInOutputName(const CString& path, const char* upper) const
+bool CleaningRules::EndsInOutputName(const CString& path, std::string_view upper) const
 {
     const std::string& text = path.str();
-    const std::size_t length = std::strlen(upper) + 1;
+    const std::size_t length = upper.size() + 1;
     if (text.size() < length) return false;
     const char* tail = text.data() + text.size() - length;
     for (std::size_t i = 0; i < length; ++i)
-        if (static_cast<unsigned char>(tail[i]) >= 0x80) return EndsInOutputNameFoldedByTheRunTime(path, upper);
+        if (static_cast<unsigned char>(tail[i]) >= 0x80) {
+            CString folded = path;
+            folded.MakeUpper();
+            const char separator[2] = {m_separator, '\0'};
+            const CString name = CString(separator) + CString(upper.data(), upper.size());
+            return folded.Right(name.GetLength()) == name;
+        }
     if (tail[0] != m_separator) return false;
     for (std::size_t i = 1; i < length; ++i) {
         const char c = tail[i];
         if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i - 1]) return false;
     }
     return true;
-}
-
-bool CleaningRules::EndsInOutputNameFoldedByTheRunTime(const CString& path, const char* upper) const
-{
-    CString folded = path;
-    folded.MakeUpper();
-    const char separator[2] = {m_separator, '\0'};
-    const CString name = CString(separator) + upper;
-    return folded.Right(name.GetLength()) == name;
 }
 
 // Exactly a name given with --output-folder; in any letter case where the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "../../framework/cstring.h"
 #include "request/cleaning_options.h"
@@ -47,8 +48,7 @@ public:
 
 private:
     bool IsNamedOutputFolder(const CString& path) const;
-    bool EndsInOutputName(const CString& path, const char* upper) const;
-    bool EndsInOutputNameFoldedByTheRunTime(const CString& path, const char* upper) const;
+    bool EndsInOutputName(const CString& path, std::string_view upper) const;
 
     const CleaningOptions& m_options;
     const RunModes& m_modes;

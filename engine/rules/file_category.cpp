@@ -115,7 +115,7 @@ const FileCategoryInfo* ClassifyName(const std::string& text)
         std::memcpy(tail, &folded, sizeof tail);
         return ClassifyTail(tail, 4);
     }
-    char tail[4];
+    char tail[4] = {};
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (static_cast<unsigned char>(c) >= 0x80) return ClassifyFoldedByTheRunTime(text);
