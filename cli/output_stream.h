@@ -6,10 +6,15 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 class OutputStream {
 public:
     explicit OutputStream(std::FILE* file);
+    // What waits in its block goes to the C library's buffer.
+    ~OutputStream();
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
 
     // Writes `text` and a line end.
     void WriteLine(const char* text, std::size_t length);
@@ -21,9 +26,12 @@ public:
     std::FILE* File() const { return m_file; }
 
 private:
+    void PassBlock();
     void Check();
 
     std::FILE* m_file;
     bool m_console;  // a console that takes text (Windows), asked once
+    bool m_blocks;   // a file, which takes the lines a block at a time (WritesInBlocks)
+    std::string m_block;
     int m_error = 0;
 };

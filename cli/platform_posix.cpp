@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "program_path.h"
 
 namespace {
+
+bool g_standardOutputIsFile = false;
 
 bool IsRegularFile(const std::string& path)
 {
@@ -41,6 +44,35 @@ void PrepareProcess()
     // and its report.
     std::signal(SIGPIPE, SIG_IGN);
     RaiseOpenFileLimit();
+}
+
+// A dry run's lines, when they go to a file, go in large writes (the
+// output stream's blocks): the run writes a line for each entry it would
+// act on, and nothing is deleted that a line lost in a full disk or a
+// killed process would have named. A pipe or a terminal, whose reader may
+// act on each line as it comes, keeps the run time's buffering, and so
+// does every run that deletes. (The run time reads what standard output
+// is on its first write; this fstat stands for that one.)
+void WriteDryRunInBlocks()
+{
+    struct stat out;
+    g_standardOutputIsFile = ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode);
+}
+
+bool WritesInBlocks(std::FILE* stream) { return stream == stdout && g_standardOutputIsFile; }
+
+bool WriteBlock(std::FILE* stream, const char* data, std::size_t length)
+{
+    if (std::fflush(stream) != 0) return false;
+    while (length > 0) {
+        const ssize_t written = ::write(::fileno(stream), data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = EIO;
+        if (written <= 0) return false;
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 int ProcessorCount()

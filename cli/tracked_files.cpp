@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "../framework/byte_search.h"
+
 #include "git_command.h"
 
 namespace {
@@ -44,7 +46,7 @@ TrackedFiles::TrackedFiles(const CString& top, char separator, bool ignoreCase, 
 bool TrackedFiles::KeepsFile(const CString& path, EntryPlace place)
 {
     const std::string& file = path.str();
-    const std::size_t cut = file.rfind(m_separator);
+    const std::size_t cut = LastIndexOf(file, m_separator);
     if (cut == std::string::npos) return false;
     const int index = RepositoryOf(std::string_view(file).substr(0, cut));
     if (index == kUnplaced) return Keep(file, KeptReason::UnlistedRepository);
@@ -72,10 +74,12 @@ bool TrackedFiles::KeepsFolder(const CString& path)
     const std::string& folder = path.str();
     const int index = RepositoryOf(folder);
     if (index == kUnplaced) return true;
-    const std::string key = Key(folder);
-    const std::string inside = key + m_separator;
     // Something kept in it, or a repository's top (whose records stay).
-    if (HoldsUnder(m_kept, inside) || m_bases.count(key) != 0 || HoldsUnder(m_bases, inside)) return true;
+    if (!m_kept.empty() || !m_bases.empty()) {
+        const std::string key = Key(folder);
+        const std::string inside = key + m_separator;
+        if (HoldsUnder(m_kept, inside) || m_bases.count(key) != 0 || HoldsUnder(m_bases, inside)) return true;
+    }
     if (index < 0) return false;
     const Repository& repository = m_repositories[static_cast<std::size_t>(index)];
     if (repository.failed) return true;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #ifdef _WIN32
@@ -131,9 +132,19 @@ void CString::Format(const char* format, ...)
     m_text.assign(buffer.data(), static_cast<std::size_t>(length));
 }
 
+// The walk's listings assign each entry's name here: a text from outside
+// the string is copied in place; one from inside it goes the careful way.
 CString& CString::operator=(const char* text)
 {
-    m_text = text ? text : "";
+    if (text == nullptr) {
+        m_text.clear();
+    } else if (std::less_equal<const char*>()(m_text.data(), text) &&
+               std::less_equal<const char*>()(text, m_text.data() + m_text.size())) {
+        m_text = text;
+    } else {
+        m_text.clear();
+        m_text.append(text);
+    }
     return *this;
 }
 

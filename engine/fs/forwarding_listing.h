@@ -18,6 +18,7 @@ public:
     bool FindNextEntry() override { return m_listing->FindNextEntry(); }
     EntryKind Kind() const override { return m_listing->Kind(); }
     CString GetFilePath() const override { return m_listing->GetFilePath(); }
+    const std::string& EntryName() const override { return m_listing->EntryName(); }
     std::unique_ptr<FolderListing> OpenSubfolder() override { return m_listing->OpenSubfolder(); }
     bool IsEntryInPlace() override { return m_listing->IsEntryInPlace(); }
     bool DeleteEntryFile() override { return m_listing->DeleteEntryFile(); }

@@ -88,6 +88,9 @@ public:
     virtual EntryKind Kind() const = 0;
     // The listed folder's absolute path, one separator, the entry's name as stored.
     virtual CString GetFilePath() const = 0;
+    // The current entry's name as stored, that GetFilePath ends in, valid
+    // until the next entry: what the walk decides on, with no path made.
+    virtual const std::string& EntryName() const = 0;
     // A listing of the current entry, a subfolder; null when it cannot be
     // listed. A walk holds at most one listing of a folder's subfolders at
     // a time (the POSIX listings of one walk share their path buffer).

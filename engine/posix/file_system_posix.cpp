@@ -182,6 +182,8 @@ public:
         return CString(std::move(path));
     }
 
+    const std::string& EntryName() const override { return m_name.str(); }
+
     std::unique_ptr<FolderListing> OpenSubfolder() override
     {
         // O_NOFOLLOW: if the folder was replaced by a link since it was

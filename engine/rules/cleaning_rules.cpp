@@ -47,9 +47,9 @@ CleaningRules::CleaningRules(const CleaningOptions& options, const RunModes& mod
 {
 }
 
-const FileCategoryInfo* CleaningRules::CategoryToClean(const CString& path) const
+const FileCategoryInfo* CleaningRules::CategoryToClean(const std::string& name) const
 {
-    const FileCategoryInfo* info = ClassifyPath(path);
+    const FileCategoryInfo* info = ClassifyName(name);
     return info != nullptr && (m_options.*(info->option)) ? info : nullptr;
 }
 
@@ -57,12 +57,36 @@ const FileCategoryInfo* CleaningRules::CategoryToClean(const CString& path) cons
 // still apply in the whole tree.
 bool CleaningRules::IsBuildOutputFolder(const CString& path) const
 {
-    CString upper = path;
-    upper.MakeUpper();
-    const char separator[2] = {m_separator, '\0'};
-    if (m_options.m_bCleanRelease && upper.Right(8) == CString(separator) + "RELEASE") return true;
-    if (m_options.m_bCleanDebug && upper.Right(6) == CString(separator) + "DEBUG") return true;
-    return IsNamedOutputFolder(path);
+    if (m_options.m_bCleanRelease && EndsInOutputName(path, "RELEASE")) return true;
+    if (m_options.m_bCleanDebug && EndsInOutputName(path, "DEBUG")) return true;
+    return !m_modes.outputFolders.empty() && IsNamedOutputFolder(path);
+}
+
+// Whether `path` ends in the separator and `upper`, its letters in any
+// case. Every folder of the walk is asked: an ASCII tail, as nearly every
+// name ends, is compared in place. Any other is folded by the run time,
+// which knows the code page's characters of several bytes, in the whole
+// path, as a trail byte may follow the lead byte before the tail.
+bool CleaningRules::EndsInOutputName(const CString& path, std::string_view upper) const
+{
+    const std::string& text = path.str();
+    const std::size_t length = upper.size() + 1;
+    if (text.size() < length) return false;
+    const char* tail = text.data() + text.size() - length;
+    for (std::size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(tail[i]) >= 0x80) {
+            CString folded = path;
+            folded.MakeUpper();
+            const char separator[2] = {m_separator, '\0'};
+            const CString name = CString(separator) + CString(upper.data(), upper.size());
+            return folded.Right(name.GetLength()) == name;
+        }
+    if (tail[0] != m_separator) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+        const char c = tail[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i - 1]) return false;
+    }
+    return true;
 }
 
 // Exactly a name given with --output-folder; in any letter case where the
@@ -79,12 +103,9 @@ bool CleaningRules::IsNamedOutputFolder(const CString& path) const
     return false;
 }
 
-bool CleaningRules::IsNeverEnteredByName(const CString& path) const
+bool CleaningRules::IsNeverEnteredByName(const std::string& name) const
 {
-    const char* name = path;
-    for (const char* c = name; *c; ++c)
-        if (*c == m_separator) name = c + 1;
-    return IsVersionControlFolder(name, m_ignoreCase);
+    return IsVersionControlName(name.data(), name.size(), m_ignoreCase);
 }
 
 bool IsVersionControlFolder(const char* name, bool ignoreCase)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "../../framework/cstring.h"
 #include "request/cleaning_options.h"
@@ -19,15 +20,16 @@ public:
     // the rules are made.
     CleaningRules(const CleaningOptions& options, const RunModes& modes, char separator, bool ignoreCase);
 
-    // The category `path` ends in, when its switch is on; otherwise null.
-    const FileCategoryInfo* CategoryToClean(const CString& path) const;
+    // The category a file's name (or path) ends in, when its switch is on;
+    // otherwise null.
+    const FileCategoryInfo* CategoryToClean(const std::string& name) const;
     // A folder named Release or Debug, in any letter case, whose switch is
     // on. Names like Releases or Debug.bak are ordinary folders.
     // So is a folder of a name given with --output-folder.
     bool IsBuildOutputFolder(const CString& path) const;
     // A folder no run enters, classifies, purges or removes, by its name:
     // a version-control system's records.
-    bool IsNeverEnteredByName(const CString& path) const;
+    bool IsNeverEnteredByName(const std::string& name) const;
     // Whether trash directories are left alone too (the platform tells them).
     bool LeavesTrashAlone() const { return m_modes.trash; }
     bool KeepsEmptyFolders() const { return m_options.m_bKeepEmptyFolders != 0; }
@@ -46,6 +48,7 @@ public:
 
 private:
     bool IsNamedOutputFolder(const CString& path) const;
+    bool EndsInOutputName(const CString& path, std::string_view upper) const;
 
     const CleaningOptions& m_options;
     const RunModes& m_modes;

@@ -24,6 +24,9 @@ extern const FileCategoryInfo kFileCategories[kFileCategoryCount];
 // The category whose extension the path ends in, or null. Only the last
 // four bytes count, folded to lower case.
 const FileCategoryInfo* ClassifyPath(const CString& path);
+// The same of an entry's name, which ends as its path does: the walk
+// classifies a file before it makes the file's path.
+const FileCategoryInfo* ClassifyName(const std::string& name);
 
 // The category's place in kFileCategories.
 inline std::size_t CategoryIndex(const FileCategoryInfo& info)

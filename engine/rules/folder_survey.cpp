@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "../../framework/byte_search.h"
+
 namespace {
 
 // Far more than any CMakeCache.txt holds before its source folder's line.
@@ -248,6 +250,6 @@ bool HasName(const std::vector<std::string>& names, const std::string& name, boo
 std::string LastName(const CString& path, char separator)
 {
     const std::string& text = path.str();
-    std::size_t at = text.rfind(separator);
+    std::size_t at = LastIndexOf(text, separator);
     return at == std::string::npos ? text : text.substr(at + 1);
 }

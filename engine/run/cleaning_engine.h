@@ -87,4 +87,9 @@ private:
     ProfileWalk* m_profileWalk = nullptr;
     // Which lines need their path quoted, a folder's part checked once.
     mutable QuotingCheck m_quoting;
+    // What a file's and a folder's line say before the path, and the line
+    // being made (WriteLine).
+    CString m_fileWords;
+    CString m_folderWords;
+    CString m_line;
 };

@@ -100,6 +100,9 @@ void WriteCleaningLog(const CleaningLog& log, const RunModes& modes)
 void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
 {
     m_disposal = MakeDisposal(m_modes, *this);
+    // The words of each kind of line: a line's path comes last.
+    m_fileWords = ActionLine(m_disposal->Kind(), CleaningAction::RemoveFile, CString());
+    m_folderWords = ActionLine(m_disposal->Kind(), CleaningAction::RemoveFolder, CString());
     m_tally.Forget();
     const VisitContext context{m_modes,  m_rules, m_profile, *m_disposal,         *this,
                                m_events, m_notes, m_tally,   m_files.Separator(), m_files.NamesIgnoreCase()};
@@ -130,11 +133,19 @@ void CleaningEngine::Walk(FolderListing& listing, FolderVisitor& visit, ProfileW
 // A path as the lines and messages show it.
 CString CleaningEngine::Shown(const CString& path) const { return m_modes.quotePaths ? QuotedPath(path) : path; }
 
+// Every action's line is made here: its words were spelt once for the
+// run, and the line is put together in the same buffer each time.
 bool CleaningEngine::WriteLine(CleaningAction action, const CString& path)
 {
-    // Most paths need no quotes: they go in as they are, with no copy.
-    if (!m_quoting.Needs(path)) return AddLogLine(ActionLine(m_disposal->Kind(), action, path));
-    return AddLogLine(ActionLine(m_disposal->Kind(), action, Shown(path)));
+    if (m_events.StopRequested()) return false;
+    m_line = action == CleaningAction::RemoveFile ? m_fileWords : m_folderWords;
+    // Most paths need no quotes: they go in as they are.
+    if (m_modes.quotePaths && m_quoting.Needs(path))
+        m_line += QuotedPath(path);
+    else
+        m_line += path;
+    m_log.Append(m_line);
+    return true;
 }
 
 // The reports come in the order of the lines, also when the actions were

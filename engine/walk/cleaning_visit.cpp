@@ -13,7 +13,7 @@ FolderVisitor::Step CleaningVisit::Opened(FolderListing& folder)
 FolderVisitor::Step CleaningVisit::Visit(FolderListing& folder)
 {
     switch (folder.Kind()) {
-    case EntryKind::File: CleanCategoryFile(m_context, folder, folder.GetFilePath(), EntryPlace::Sources, 0); break;
+    case EntryKind::File: CleanCategoryFile(m_context, folder, folder.EntryName(), EntryPlace::Sources, 0); break;
     case EntryKind::Folder:
         if (m_context.IsGuardedFolder(folder)) break;
         if (!m_context.rules.IsBuildOutputFolder(folder.GetFilePath())) return Step::Enter;
@@ -37,18 +37,22 @@ void CleaningVisit::Broken(FolderListing& listing, FolderListing* parent)
     m_context.NoteBroken(listing, parent ? parent->GetFilePath() : m_top);
 }
 
-void CleanCategoryFile(const VisitContext& context, FolderListing& folder, const CString& path, EntryPlace place,
+// Decided on the name first: the path is made only for a file that the
+// options take.
+void CleanCategoryFile(const VisitContext& context, FolderListing& folder, const std::string& name, EntryPlace place,
                        std::uint64_t folderVisit)
 {
-    const FileCategoryInfo* info = context.rules.CategoryToClean(path);
+    const FileCategoryInfo* info = context.rules.CategoryToClean(name);
     if (info == nullptr) return;
-    if (!folder.IsEntryInPlace() || context.IsOwnOutput(folder) || context.rules.GuardKeepsFile(path, place)) return;
+    if (!folder.IsEntryInPlace() || context.IsOwnOutput(folder)) return;
+    CString path = folder.GetFilePath();
+    if (context.rules.GuardKeepsFile(path, place)) return;
     EntryInfo entry;
     if (!context.OldEnough(folder, entry)) {
         context.events.KeptAsRecent(path, false);
         return;
     }
-    ActionReport report = context.ReportOf(CleaningAction::RemoveFile, path);
+    ActionReport report = context.ReportOf(CleaningAction::RemoveFile, std::move(path));
     report.category = info;
     report.folderVisit = folderVisit;
     report.bytes = entry.bytes;
@@ -56,6 +60,6 @@ void CleanCategoryFile(const VisitContext& context, FolderListing& folder, const
     // A refused deletion keeps its line: the log lists attempts. A log that
     // can no longer be written stops the deleting at once; a line logged
     // as it stopped is answered by the disposal.
-    if (context.lines.WriteLine(CleaningAction::RemoveFile, path))
+    if (context.lines.WriteLine(CleaningAction::RemoveFile, report.path))
         context.disposal.DisposeOfFile(folder, std::move(report));
 }

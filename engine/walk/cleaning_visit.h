@@ -29,5 +29,5 @@ protected:
 // The current entry of `folder`, the file `path`: deleted when a category
 // the options select takes it. `place` is where it lies, for the guard;
 // `folderVisit` as for CleanBuildOutputFolder.
-void CleanCategoryFile(const VisitContext& context, FolderListing& folder, const CString& path, EntryPlace place,
+void CleanCategoryFile(const VisitContext& context, FolderListing& folder, const std::string& name, EntryPlace place,
                        std::uint64_t folderVisit);

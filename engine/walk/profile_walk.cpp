@@ -191,18 +191,19 @@ void ProfileWalk::Ended()
     m_contexts.pop_back();
 }
 
+// A file's path is made only once something is to be done with it: most
+// files are decided on their names alone.
 Step ProfileWalk::Visit(FolderListing& folder)
 {
     ++m_contexts.back().entries;
-    const CString path = folder.GetFilePath();
     if (m_contexts.size() == 1 && m_context.notes.TopPrefix() == 0) {
-        const std::string& text = path.str();
+        const std::string text = folder.GetFilePath().str();
         m_context.notes.SetTopPrefix(text.rfind(m_context.separator) + 1);
     }
-    const std::string name = LastName(path, m_context.separator);
+    const std::string& name = folder.EntryName();
     switch (folder.Kind()) {
-    case EntryKind::File: VisitFile(folder, path, name); break;
-    case EntryKind::Folder: return VisitFolder(folder, path, name);
+    case EntryKind::File: VisitFile(folder, name); break;
+    case EntryKind::Folder: return VisitFolder(folder, folder.GetFilePath(), name);
     case EntryKind::Unusable: m_context.ReportUnusableName(folder); break;
     case EntryKind::Dots:
     case EntryKind::Link:
@@ -211,10 +212,10 @@ Step ProfileWalk::Visit(FolderListing& folder)
     return Step::Skip;
 }
 
-void ProfileWalk::VisitFile(FolderListing& folder, const CString& path, const std::string& name)
+void ProfileWalk::VisitFile(FolderListing& folder, const std::string& name)
 {
     const FolderContext& here = m_contexts.back();
-    if (m_context.IsExcluded(path)) return;
+    if (m_context.IsExcludedEntry(folder)) return;
     // In a folder asked for whole, the names no flag takes go too (a folder
     // holding the keep marker was never entered); so do the projects and
     // solutions CMake generated into its build tree.
@@ -225,15 +226,15 @@ void ProfileWalk::VisitFile(FolderListing& folder, const CString& path, const st
     if (here.sweep != ProfileRule::None) {
         if (!ModernProfile::SweepsEveryFile(here.sweep) && !ModernProfile::IsTrackingFile(name)) return;
         if (!ModernProfile::IsSolutionCache(here.sweep) || !CacheHeldOpen(folder, name))
-            CleanFileByRule(folder, path, here.sweep);
+            CleanFileByRule(folder, folder.GetFilePath(), here.sweep);
         return;
     }
     if (rule == ProfileRule::None) {
-        CleanCategoryFile(m_context, folder, path, PlaceOfFiles(), CurrentVisit());
+        CleanCategoryFile(m_context, folder, name, PlaceOfFiles(), CurrentVisit());
         return;
     }
     if (ModernProfile::IsSolutionCache(rule) && (KeptInUse(here.inUse) || CacheHeldOpen(folder, name))) return;
-    CleanFileByRule(folder, path, rule);
+    CleanFileByRule(folder, folder.GetFilePath(), rule);
 }
 
 // The current entry of `folder`, an IDE's cache file that a program holds
@@ -343,19 +344,20 @@ void ProfileWalk::Left(FolderListing& parent)
 }
 
 // The current entry of `folder`, a file the profile takes by `rule`.
-void ProfileWalk::CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule)
+void ProfileWalk::CleanFileByRule(FolderListing& folder, CString path, ProfileRule rule)
 {
     if (!folder.IsEntryInPlace() || m_context.IsOwnOutput(folder) ||
         m_context.rules.GuardKeepsFile(path, PlaceOfFiles()))
         return;
     EntryInfo entry;
     if (!m_context.OldEnough(folder, entry)) return;
-    ActionReport report = m_context.ReportOf(CleaningAction::RemoveFile, path);
+    ActionReport report = m_context.ReportOf(CleaningAction::RemoveFile, std::move(path));
     report.rule = rule;
     report.bytes = entry.bytes;
     report.modified = entry.modified;
     report.folderVisit = CurrentVisit();
-    if (m_context.lines.WriteLine(CleaningAction::RemoveFile, path)) m_context.disposal.DisposeOfFile(folder, report);
+    if (m_context.lines.WriteLine(CleaningAction::RemoveFile, report.path))
+        m_context.disposal.DisposeOfFile(folder, std::move(report));
 }
 
 // The current entry of `parent`, a folder all of whose entries went. In

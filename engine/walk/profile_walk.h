@@ -47,13 +47,13 @@ private:
     EntryPlace PlaceOfFiles() const;
     std::uint64_t CurrentVisit() const { return m_contexts.empty() ? 0 : m_contexts.back().visit; }
 
-    void VisitFile(FolderListing& folder, const CString& path, const std::string& name);
+    void VisitFile(FolderListing& folder, const std::string& name);
     Step VisitFolder(FolderListing& folder, const CString& path, const std::string& name);
     Step EnterAs(const CString& path, const std::string& name, ProfileRule sweep);
     bool LooksForPackages() const;
     PackageFolder PackageFolderAt(FolderListing& folder, const CString& path, const std::string& name, bool& unlisted);
     bool KeepsPackageFolder(const CString& path, PackageFolder kind);
-    void CleanFileByRule(FolderListing& folder, const CString& path, ProfileRule rule);
+    void CleanFileByRule(FolderListing& folder, CString path, ProfileRule rule);
     void RemoveEmptiedByRule(FolderListing& parent, ProfileRule rule, std::uint64_t contents);
     bool KeptInUse(const std::string& solution);
     bool CacheHeldOpen(FolderListing& folder, const std::string& name);

@@ -55,7 +55,7 @@ std::unique_ptr<FolderListing> VisitContext::OpenSubfolder(FolderListing& parent
 // something.
 bool VisitContext::IsGuardedFolder(FolderListing& folder) const
 {
-    return rules.IsNeverEnteredByName(folder.GetFilePath()) || (rules.LeavesTrashAlone() && folder.IsTrashFolder());
+    return rules.IsNeverEnteredByName(folder.EntryName()) || (rules.LeavesTrashAlone() && folder.IsTrashFolder());
 }
 
 bool VisitContext::IsExcluded(const CString& path) const
@@ -80,9 +80,8 @@ bool VisitContext::IsExcluded(const CString& path) const
 bool VisitContext::KeptInPurge(FolderListing& folder, bool isFolder) const
 {
     if (!profile.Active()) return false;
-    const CString path = folder.GetFilePath();
-    const std::string name = LastName(path, separator);
-    if (IsExcluded(path)) return true;
+    const std::string& name = folder.EntryName();
+    if (IsExcludedEntry(folder)) return true;
     return isFolder ? profile.KeepsFolder(name) : profile.KeepsFile(name, true);
 }
 

@@ -45,6 +45,12 @@ struct VisitContext {
     std::unique_ptr<FolderListing> OpenSubfolder(FolderListing& parent) const;
     bool IsGuardedFolder(FolderListing& folder) const;
     bool IsExcluded(const CString& path) const;
+    // Whether the current entry of `folder` is excluded; its path is made
+    // only when there are patterns to match it with.
+    bool IsExcludedEntry(FolderListing& folder) const
+    {
+        return !modes.excludes.empty() && IsExcluded(folder.GetFilePath());
+    }
     bool KeptInPurge(FolderListing& folder, bool isFolder) const;
     bool KeepsUnentered(FolderListing& listing) const;
     bool LeavesUnentered(FolderListing& listing) const;

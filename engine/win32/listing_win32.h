@@ -73,6 +73,7 @@ public:
     bool FindNextEntry() override;
     EntryKind Kind() const override { return m_kind; }
     CString GetFilePath() const override { return m_prefix + m_name; }
+    const std::string& EntryName() const override { return m_name.str(); }
     std::unique_ptr<FolderListing> OpenSubfolder() override;
     bool IsEntryInPlace() override;
     bool DeleteEntryFile() override { return DeleteEntry(false); }

@@ -83,6 +83,7 @@ public:
 
     EntryKind Kind() const override { return m_names[m_current].second; }
     CString GetFilePath() const override { return CString(m_prefix + Name()); }
+    const std::string& EntryName() const override { return Name(); }
     bool ListingBroken() const override { return m_broken; }
     // A tree in memory has no links, no file system's root, and none of
     // the run's own files.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "temp_tree.h"
 #include "tarnwick_process.h"
 
@@ -189,4 +190,45 @@ TEST(ClosedOutputTest, ARealRunStopsDeletingOnceItsLinesCannotBeWritten)
     EXPECT_EQ(result.err.rfind("Deleted:\n", 0), 0u) << result.err;
     EXPECT_NE(result.err.find(" " + std::to_string(files - left) + " files"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("tarnwick:"), std::string::npos) << result.err;
+}
+
+// A dry run written to a file gathers its lines into large blocks; what
+// lands in the file is what a pipe receives line by line, byte for byte,
+// a message on the shared standard error in its place among the lines,
+// and with --json and the summary too. (The captured output of RunTarnwick
+// is a file in memory: a regular file.)
+TEST(DryRunFileTest, ItsFileHoldsWhatAPipeReceivesInTheSameOrder)
+{
+    TempTree tree;
+    const std::string longName(120, 'n');
+    for (const char* folder : {"a", "b", "c", "locked"})
+        for (int i = 0; i < 400; ++i) tree.file(std::string(folder) + "/" + longName + std::to_string(i) + ".obj", "");
+    tree.chmod("locked", 0);
+    for (const auto& flags : {std::vector<std::string>{"--dry-run"}, std::vector<std::string>{"--dry-run", "--json"},
+                              std::vector<std::string>{"--dry-run", "--summary"}}) {
+        TarnwickRun run;
+        run.args = flags;
+        run.args.push_back(tree.root());
+        run.unprivileged = true;
+        run.process.mergeErr = true;
+        const ProcessResult filed = RunTarnwick(run);
+
+        std::vector<std::string> argv = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", TarnwickPath()};
+        argv.insert(argv.end(), run.args.begin(), run.args.end());
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        ChildOptions options;
+        options.stdoutFd = options.stderrFd = pipe[1];
+        ChildProcess child(argv, options);
+        ::close(pipe[1]);
+        const std::string piped = ReadToEnd(pipe[0]);
+        ::close(pipe[0]);
+        EXPECT_EQ(child.Wait(), 1) << "the locked folder";
+
+        EXPECT_EQ(filed.status, 1) << flags.back();
+        EXPECT_GT(piped.size(), std::size_t{3} * 64 * 1024) << "several blocks";
+        EXPECT_NE(piped.find("cannot list folder " + tree.path("locked")), std::string::npos) << piped;
+        EXPECT_TRUE(filed.out == piped) << flags.back();
+    }
+    tree.chmod("locked", 0755);
 }

@@ -50,6 +50,9 @@ const NameCase kNames[] = {
     {"notes.txt", std::nullopt}, {"file.obj.bak", std::nullopt}, {"foo_ncb", std::nullopt},
     {"x.sccx", std::nullopt}, {"app.exe.manifest", std::nullopt}, {"xobj", std::nullopt},
     {"a.lib ", std::nullopt}, {"main.cpp", std::nullopt}, {"res.rc", std::nullopt},
+    // bytes above 0x7F in the last four: folded by the run time, not in place
+    {"caf\xc3\xa9.o", kIntermediate}, {"caf\xc3\xa9.O", kIntermediate}, {"\xc3\xa9.obj", kIntermediate},
+    {"a.ob\xc3", std::nullopt}, {"a.\xc3\xa9o", std::nullopt}, {"\xc3\xa9", std::nullopt},
 };
 // clang-format on
 

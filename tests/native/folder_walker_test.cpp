@@ -109,9 +109,21 @@ INSTANTIATE_TEST_SUITE_P(AllSwitches, FolderTableTest, ::testing::ValuesIn(kTabl
 TEST(BuildFolderNameTest, OnlyReleaseAndDebugInAnyCaseAreBuildOutputFolders)
 {
     TempTree tree;
-    const char* buildFolders[] = {"release", "RELEASE", "ReLeAsE", "debug", "DEBUG", "dEbUg"};
-    const char* ordinary[] = {"Releases", "OldRelease", "Release.bak", "Debug2", "Debug.bak",
-                              "xDebug",   "Debug ",     "Rel",         "Dbg"};
+    const char* buildFolders[] = {"release", "RELEASE", "ReLeAsE", "debug", "DEBUG", "dEbUg", "caf\xc3\xa9/Debug"};
+    const char* ordinary[] = {"Releases",
+                              "OldRelease",
+                              "Release.bak",
+                              "Debug2",
+                              "Debug.bak",
+                              "xDebug",
+                              "Debug ",
+                              "Rel",
+                              "Dbg",
+                              "\xc3\xa9"
+                              "Debug",
+                              "\xc3\xa9"
+                              "Release",
+                              "Debug\xc3\xa9"};
     std::vector<std::string> expected, left;
     for (const char* name : buildFolders) {
         tree.file(std::string(name) + "/notes.txt");
@@ -126,6 +138,7 @@ TEST(BuildFolderNameTest, OnlyReleaseAndDebugInAnyCaseAreBuildOutputFolders)
         left.push_back(folder + "/");
         left.push_back(folder + "/notes.txt");
     }
+    left.push_back("caf\xc3\xa9/");  // the folder that held the Debug folder above
     EXPECT_EQ(Sorted(CleanLines(tree.root())), Sorted(expected));
     EXPECT_EQ(tree.listing(), Sorted(left));
 }
