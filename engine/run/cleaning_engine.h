@@ -67,6 +67,7 @@ public:
 private:
     void Walk(FolderListing& listing, FolderVisitor& visit, ProfileWalk* profileWalk);
     void WriteLogFile();
+    bool AppendLine(const CString& line);
     bool WriteLine(CleaningAction action, const CString& path) override;
     CString Shown(const CString& path) const override;
     void Report(ActionReport& report) override;
@@ -87,4 +88,5 @@ private:
     ProfileWalk* m_profileWalk = nullptr;
     // Which lines need their path quoted, a folder's part checked once.
     mutable QuotingCheck m_quoting;
+    CString m_line;  // the last action's line: the next is built in its room
 };

@@ -72,6 +72,11 @@ bool CleaningEngine::OnStartCleaning()
 // The line is taken by value, as the dialog's own code takes it.
 bool CleaningEngine::AddLogLine(CString line)  // NOLINT(performance-unnecessary-value-param)
 {
+    return AppendLine(line);
+}
+
+bool CleaningEngine::AppendLine(const CString& line)
+{
     // A stopped run logs nothing more: its next deletion will not be made.
     if (m_events.StopRequested()) return false;
     m_log.Append(line);
@@ -130,11 +135,17 @@ void CleaningEngine::Walk(FolderListing& listing, FolderVisitor& visit, ProfileW
 // A path as the lines and messages show it.
 CString CleaningEngine::Shown(const CString& path) const { return m_modes.quotePaths ? QuotedPath(path) : path; }
 
+// One line for every action: it is built where the last one was, with no
+// allocation once the room is there. Most paths need no quotes: they go
+// in as they are, with no copy of their own.
 bool CleaningEngine::WriteLine(CleaningAction action, const CString& path)
 {
-    // Most paths need no quotes: they go in as they are, with no copy.
-    if (!m_quoting.Needs(path)) return AddLogLine(ActionLine(m_disposal->Kind(), action, path));
-    return AddLogLine(ActionLine(m_disposal->Kind(), action, Shown(path)));
+    m_line = ActionLineStart(m_disposal->Kind(), action);
+    if (!m_quoting.Needs(path))
+        m_line += path;
+    else
+        m_line += Shown(path);
+    return AppendLine(m_line);
 }
 
 // The reports come in the order of the lines, also when the actions were
