@@ -80,7 +80,12 @@ bool VisitContext::IsExcluded(const CString& path) const
 bool VisitContext::KeptInPurge(FolderListing& folder, bool isFolder) const
 {
     if (!profile.Active()) return false;
-    const CString path = folder.GetFilePath();
+    return KeptInPurge(folder.GetFilePath(), isFolder);
+}
+
+bool VisitContext::KeptInPurge(const CString& path, bool isFolder) const
+{
+    if (!profile.Active()) return false;
     const std::string name = LastName(path, separator);
     if (IsExcluded(path)) return true;
     return isFolder ? profile.KeepsFolder(name) : profile.KeepsFile(name, true);

@@ -46,6 +46,8 @@ struct VisitContext {
     bool IsGuardedFolder(FolderListing& folder) const;
     bool IsExcluded(const CString& path) const;
     bool KeptInPurge(FolderListing& folder, bool isFolder) const;
+    // As above, for the entry at `path`, made already.
+    bool KeptInPurge(const CString& path, bool isFolder) const;
     bool KeepsUnentered(FolderListing& listing) const;
     bool LeavesUnentered(FolderListing& listing) const;
     bool IsOwnOutput(FolderListing& folder) const;
