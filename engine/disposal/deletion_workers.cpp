@@ -282,8 +282,8 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock, std::vector<Ta
             const std::uint64_t sequence = TakeQueued(lane);
             Slot& slot = At(sequence);
             slot.state = State::Running;
-            batch.push_back(Taken{sequence, slot.job.entry.get(), slot.job.measure,
-                                  DeletionOutcome::Result::NotStarted, CString(), EntryInfo()});
+            batch.push_back(Taken{sequence, slot.job.entry.get(), slot.job.measure, DeletionOutcome::Result::NotStarted,
+                                  CString(), EntryInfo()});
         }
         lock.unlock();
         for (Taken& taken : batch) {
