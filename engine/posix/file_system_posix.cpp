@@ -1,7 +1,7 @@
 #include "file_system_posix.h"
 
 #include "folder_reader_posix.h"
-#include "fs/recycled_allocation.h"
+#include "fs/recycled.h"
 #include "trash_posix.h"
 
 #include <cerrno>
