@@ -116,8 +116,14 @@ void DeletionWorkers::HandBackUntil(std::unique_lock<std::mutex>& lock, Ready re
 bool DeletionWorkers::Enqueue(DeletionJob job)
 {
     const std::uint64_t sequence = m_next++;
-    m_window.push_back(Slot{std::move(job), State::Queued, DeletionOutcome{}});
-    const DeletionJob& queued = m_window.back().job;
+    // A slot handed back before: every member is set anew.
+    Slot& slot = m_window.PushBack();
+    slot.job = std::move(job);
+    slot.state = State::Queued;
+    slot.nextInLane = kNoJob;
+    slot.enclosing = kNoJob;
+    slot.waitingFor = 0;
+    const DeletionJob& queued = slot.job;
     if (queued.lane != nullptr) ++m_lanes[queued.lane].unfinished;
     if (m_stopped) {
         Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
@@ -132,8 +138,8 @@ bool DeletionWorkers::Enqueue(DeletionJob job)
 // longer). Into an empty window they go whatever their number.
 bool DeletionWorkers::Full(const DeletionJob* jobs, std::size_t count) const
 {
-    if (m_window.empty()) return false;
-    if (m_window.size() + count > m_bound) return true;
+    if (m_window.Empty()) return false;
+    if (m_window.Size() + count > m_bound) return true;
     std::size_t opened = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const void* lane = jobs[i].lane;
@@ -187,7 +193,7 @@ void DeletionWorkers::Drain(const Completion& done)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     HandBackUntil(
-        lock, [this] { return m_window.empty(); }, done);
+        lock, [this] { return m_window.Empty(); }, done);
 }
 
 void DeletionWorkers::Stop()
@@ -218,6 +224,10 @@ void DeletionWorkers::Stop()
 
 void DeletionWorkers::Work()
 {
+    // Its room is asked for by the first lane taken: a worker's first
+    // allocation sets up the heap's room for the thread, which a worker
+    // that never takes a lane does without.
+    std::vector<Taken> batch;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         ++m_idle;
@@ -229,7 +239,7 @@ void DeletionWorkers::Work()
         if (!m_ready.empty())
             RunReady(lock);
         else if (!m_runnable.empty())
-            RunLane(lock);
+            RunLane(lock, batch);
         else
             return;
     }
@@ -259,7 +269,7 @@ void DeletionWorkers::RunReady(std::unique_lock<std::mutex>& lock)
 // Under the lock: the deletions of the lane first in line, a few at a
 // time, one after the other, until it has none queued; a stop meanwhile
 // keeps the rest from starting.
-void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
+void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock, std::vector<Taken>& batch)
 {
     const void* key = m_runnable.front();
     m_runnable.pop_front();
@@ -267,24 +277,13 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
     // once no worker has it and its last job has finished.
     Lane& lane = m_lanes[key];
     lane.taken = true;
-    // The entries stay in their slots, which stay where they are until
-    // they are handed back: the walk's thread destroys them.
-    struct Taken {
-        std::uint64_t sequence;
-        HeldEntry* entry;
-        bool measure;
-        DeletionOutcome::Result result;
-        CString reason;
-        EntryInfo measured;
-    };
-    std::vector<Taken> batch;
     for (;;) {
         while (lane.HasQueued() && batch.size() < kLaneBatch) {
             const std::uint64_t sequence = TakeQueued(lane);
             Slot& slot = At(sequence);
             slot.state = State::Running;
-            batch.push_back(
-                Taken{sequence, slot.job.entry.get(), slot.job.measure, DeletionOutcome::Result::NotStarted, {}, {}});
+            batch.push_back(Taken{sequence, slot.job.entry.get(), slot.job.measure, DeletionOutcome::Result::NotStarted,
+                                  CString(), EntryInfo()});
         }
         lock.unlock();
         for (Taken& taken : batch) {
@@ -413,10 +412,12 @@ bool DeletionWorkers::TakeReleased()
 
 void DeletionWorkers::TakeFinished()
 {
-    // The entries go with their slots, on the thread they came from.
-    while (!m_window.empty() && m_window.front().state == State::Finished) {
-        m_handing.push_back(std::move(m_window.front().outcome));
-        m_window.pop_front();
+    // The entries go as their slots are handed back, on the thread they came from.
+    while (!m_window.Empty() && m_window.Front().state == State::Finished) {
+        Slot& slot = m_window.Front();
+        m_handing.push_back(std::move(slot.outcome));
+        slot.job.entry.reset();
+        m_window.PopFront();
         ++m_front;
     }
 }

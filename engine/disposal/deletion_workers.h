@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "fs/platform_services.h"
+#include "ring_queue.h"
 
 struct DeletionJob {
     enum class Action { RemoveFile, RemoveFolder };
@@ -115,6 +116,7 @@ private:
     // soon hears of the first, enough that the lock is seldom taken.
     static const std::size_t kLaneBatch = 32;
 
+    // Under the lock; a slot may move as the window grows, what it holds does not.
     Slot& At(std::uint64_t sequence) { return m_window[static_cast<std::size_t>(sequence - m_front)]; }
     bool Full(const DeletionJob* jobs, std::size_t count) const;
     // Under the lock: hands back what finishes until `ready` holds.
@@ -125,7 +127,18 @@ private:
     std::uint64_t TakeQueued(Lane& lane);
     void Work();
     void RunReady(std::unique_lock<std::mutex>& lock);
-    void RunLane(std::unique_lock<std::mutex>& lock);
+    // A deletion a worker took from a lane. The entry stays in its slot,
+    // which keeps it until it is handed back: the walk's thread destroys it.
+    struct Taken {
+        std::uint64_t sequence = 0;
+        HeldEntry* entry = nullptr;
+        bool measure = false;
+        DeletionOutcome::Result result = DeletionOutcome::Result::NotStarted;
+        CString reason;
+        EntryInfo measured;
+    };
+    // `batch`, the worker's own, keeps its room from one lane to the next.
+    void RunLane(std::unique_lock<std::mutex>& lock, std::vector<Taken>& batch);
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at each call
     static bool Act(HeldEntry& entry, DeletionJob::Action action, bool measure, CString& reason, EntryInfo& measured);
     void AfterFinishing(std::unique_lock<std::mutex>& lock, bool released);
@@ -147,7 +160,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workReady;  // a worker may go
     std::condition_variable m_progress;   // a job finished
-    std::deque<Slot> m_window;            // every job not yet handed back, in order
+    RingQueue<Slot> m_window;             // every job not yet handed back, in order
     std::uint64_t m_front = 0;            // the sequence number of m_window.front()
     std::uint64_t m_next = 0;             // the next one Submit gives
     std::uint64_t m_unfinished = 0;       // every job before it has finished

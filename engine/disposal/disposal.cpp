@@ -135,17 +135,21 @@ std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink)
     return std::make_unique<Deletion>(sink);
 }
 
-CString ActionLine(DisposalKind kind, CleaningAction action, const CString& shownPath)
+const char* ActionLineStart(DisposalKind kind, CleaningAction action)
 {
     const bool file = action == CleaningAction::RemoveFile;
-    const char* format = nullptr;
     switch (kind) {
-    case DisposalKind::Delete: format = file ? "Deleting file %s" : "Removing directory %s"; break;
-    case DisposalKind::Preview: format = file ? "Would delete file %s" : "Would remove directory %s"; break;
-    case DisposalKind::Trash: format = file ? "Trashing file %s" : "Trashing directory %s"; break;
+    case DisposalKind::Delete: return file ? "Deleting file " : "Removing directory ";
+    case DisposalKind::Preview: return file ? "Would delete file " : "Would remove directory ";
+    case DisposalKind::Trash: return file ? "Trashing file " : "Trashing directory ";
     }
-    CString line;
-    line.Format(format, static_cast<const char*>(shownPath));
+    return "";
+}
+
+CString ActionLine(DisposalKind kind, CleaningAction action, const CString& shownPath)
+{
+    CString line = ActionLineStart(kind, action);
+    line += shownPath;
     return line;
 }
 

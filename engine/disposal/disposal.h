@@ -101,6 +101,8 @@ std::unique_ptr<Disposal> MakeDisposal(const RunModes& modes, ActionSink& sink);
 // in a preview "Would delete file %s", "Would remove directory %s"; and
 // when the entry goes to the trash "Trashing file %s", "Trashing directory %s".
 CString ActionLine(DisposalKind kind, CleaningAction action, const CString& shownPath);
+// The words of that line before the path: "Deleting file ", "Would remove directory "...
+const char* ActionLineStart(DisposalKind kind, CleaningAction action);
 // The line that answers an action line a stop kept from being attempted:
 // "Stopped before deleting file %s", "Stopped before removing directory
 // %s", and with the trash "Stopped before trashing file %s"... A preview

@@ -17,12 +17,12 @@ ParallelDeletion::ParallelDeletion(ActionSink& sink, int workers, std::size_t bo
 
 void ParallelDeletion::DisposeOfFile(FolderListing& folder, ActionReport report)
 {
-    HandOut(folder, DeletionJob::Action::RemoveFile, std::move(report), false);
+    HandOut(folder, DeletionJob::Action::RemoveFile, report, false);
 }
 
 void ParallelDeletion::RemoveFolder(FolderListing& parent, ActionReport report, std::uint64_t contents)
 {
-    HandOut(parent, DeletionJob::Action::RemoveFolder, std::move(report), false, contents);
+    HandOut(parent, DeletionJob::Action::RemoveFolder, report, false, contents);
 }
 
 void ParallelDeletion::RemoveEmptiedFolder(FolderListing& parent, std::uint64_t contents)
@@ -36,7 +36,7 @@ void ParallelDeletion::RemoveEmptiedFolder(FolderListing& parent, std::uint64_t 
 bool ParallelDeletion::Settle()
 {
     HandOutBatch();
-    if (m_pending.empty()) return false;
+    if (m_pending.Empty()) return false;
     m_workers.Drain(m_take);
     return true;
 }
@@ -47,11 +47,17 @@ void ParallelDeletion::Finish()
     m_workers.Drain(m_take);
 }
 
-void ParallelDeletion::HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent,
-                               std::uint64_t after)
+// The report is copied into a place that held an earlier one, into the
+// room its path had: a report moved in would bring its own, to be freed
+// when its outcome is back, long after, once for every action.
+void ParallelDeletion::HandOut(FolderListing& listing, DeletionJob::Action action, const ActionReport& report,
+                               bool silent, std::uint64_t after)
 {
     const bool measured = action == DeletionJob::Action::RemoveFile && !silent && MeasuresFiles(listing);
-    m_pending.push_back(Pending{std::move(report), silent, measured});
+    Pending& pending = m_pending.PushBack();
+    pending.report = report;
+    pending.silent = silent;
+    pending.measured = measured;
     std::unique_ptr<HeldEntry> entry = listing.HoldEntry();
     const void* lane = entry->Folder();
     m_batch.push_back(DeletionJob{std::move(entry), action, lane, after, measured});
@@ -69,11 +75,13 @@ void ParallelDeletion::HandOutBatch()
     m_workers.SubmitAll(m_batch, m_take);
 }
 
-// The outcome of the oldest action handed out.
+// The outcome of the oldest action handed out. Its place is reported from
+// and queued no more: nothing a listener does hands out an action, which
+// alone would hand the place out again.
 void ParallelDeletion::Take(const DeletionOutcome& outcome)
 {
-    Pending pending = std::move(m_pending.front());
-    m_pending.pop_front();
+    Pending& pending = m_pending.Front();
+    m_pending.PopFront();
     if (pending.measured) {
         pending.report.bytes = outcome.measured.bytes;
         pending.report.modified = outcome.measured.modified;

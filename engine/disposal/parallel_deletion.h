@@ -13,10 +13,9 @@
 // walk opened, never by a path.
 #pragma once
 
-#include <deque>
-
 #include "deletion_workers.h"
 #include "disposal.h"
+#include "ring_queue.h"
 
 class ParallelDeletion : public Disposal {
 public:
@@ -40,17 +39,19 @@ private:
     // An action handed out, waiting for its outcome; `silent` for one reported to no one.
     struct Pending {
         ActionReport report;
-        bool silent;
-        bool measured;  // its length comes with the outcome
+        bool silent = false;
+        bool measured = false;  // its length comes with the outcome
     };
-    void HandOut(FolderListing& listing, DeletionJob::Action action, ActionReport report, bool silent,
+    void HandOut(FolderListing& listing, DeletionJob::Action action, const ActionReport& report, bool silent,
                  std::uint64_t after = 0);
     void HandOutBatch();
     void Take(const DeletionOutcome& outcome);
     void StopIfAsked();
 
     DeletionWorkers m_workers;
-    std::deque<Pending> m_pending;  // in the order handed out, as the outcomes come back
+    // In the order handed out, as the outcomes come back; each place's
+    // report keeps its path's room for the next report put there.
+    RingQueue<Pending> m_pending;
     std::uint64_t m_handedOut = 0;  // the sequence number the workers give the next action
     const DeletionWorkers::Completion m_take;
     // The last actions of m_pending, not yet given to the workers: the

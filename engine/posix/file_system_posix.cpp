@@ -1,6 +1,7 @@
 #include "file_system_posix.h"
 
 #include "folder_reader_posix.h"
+#include "fs/recycled.h"
 #include "trash_posix.h"
 
 #include <cerrno>
@@ -71,8 +72,9 @@ struct OpenFolder {
 };
 
 // An entry held for a later action: the folder's descriptor and the name,
-// no path and nothing shared with the walk but the descriptor itself.
-class PosixHeldEntry : public HeldEntry {
+// no path and nothing shared with the walk but the descriptor itself. One
+// is made for every deletion handed to a worker: its memory is recycled.
+class PosixHeldEntry final : public HeldEntry, public Recycled<PosixHeldEntry> {
 public:
     PosixHeldEntry(std::shared_ptr<const OpenFolder> folder, const CString& name)
         : m_folder(std::move(folder)), m_name(name.str())

@@ -67,6 +67,7 @@ public:
 private:
     void Walk(FolderListing& listing, FolderVisitor& visit, ProfileWalk* profileWalk);
     void WriteLogFile();
+    bool AppendLine(const CString& line);
     bool WriteLine(CleaningAction action, const CString& path) override;
     CString Shown(const CString& path) const override;
     void Report(ActionReport& report) override;

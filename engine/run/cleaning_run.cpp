@@ -72,6 +72,11 @@ bool CleaningEngine::OnStartCleaning()
 // The line is taken by value, as the dialog's own code takes it.
 bool CleaningEngine::AddLogLine(CString line)  // NOLINT(performance-unnecessary-value-param)
 {
+    return AppendLine(line);
+}
+
+bool CleaningEngine::AppendLine(const CString& line)
+{
     // A stopped run logs nothing more: its next deletion will not be made.
     if (m_events.StopRequested()) return false;
     m_log.Append(line);
@@ -134,18 +139,17 @@ void CleaningEngine::Walk(FolderListing& listing, FolderVisitor& visit, ProfileW
 CString CleaningEngine::Shown(const CString& path) const { return m_modes.quotePaths ? QuotedPath(path) : path; }
 
 // Every action's line is made here: its words were spelt once for the
-// run, and the line is put together in the same buffer each time.
+// run, and the line is put together in the same buffer each time, with no
+// allocation once the room is there.
 bool CleaningEngine::WriteLine(CleaningAction action, const CString& path)
 {
-    if (m_events.StopRequested()) return false;
     m_line = action == CleaningAction::RemoveFile ? m_fileWords : m_folderWords;
     // Most paths need no quotes: they go in as they are.
     if (m_modes.quotePaths && m_quoting.Needs(path))
         m_line += QuotedPath(path);
     else
         m_line += path;
-    m_log.Append(m_line);
-    return true;
+    return AppendLine(m_line);
 }
 
 // The reports come in the order of the lines, also when the actions were

@@ -19,9 +19,13 @@ void PurgeVisit::Ended()
 FolderVisitor::Step PurgeVisit::Visit(FolderListing& folder)
 {
     switch (folder.Kind()) {
-    case EntryKind::File:
-        if (!Keeps(m_context.KeptInPurge(folder, false) || m_context.IsOwnOutput(folder))) PurgeFile(m_context, folder);
+    case EntryKind::File: {
+        // Made once for the file's question, its line and its report.
+        CString path = folder.GetFilePath();
+        if (!Keeps(m_context.KeptInPurge(path, false) || m_context.IsOwnOutput(folder)))
+            PurgeFile(m_context, folder, std::move(path));
         break;
+    }
     case EntryKind::Folder:
         if (m_context.IsGuardedFolder(folder)) return Step::Skip;
         return Keeps(m_context.KeptInPurge(folder, true)) ? Step::Skip : Step::Enter;
@@ -72,10 +76,12 @@ bool PurgeFolder(const VisitContext& context, FolderListing& parent)
     return visit.Kept();
 }
 
-void PurgeFile(const VisitContext& context, FolderListing& folder)
+void PurgeFile(const VisitContext& context, FolderListing& folder) { PurgeFile(context, folder, folder.GetFilePath()); }
+
+void PurgeFile(const VisitContext& context, FolderListing& folder, CString path)
 {
     if (!folder.IsEntryInPlace() || context.IsOwnOutput(folder)) return;
-    ActionReport report = context.ReportOf(CleaningAction::RemoveFile, folder.GetFilePath());
+    ActionReport report = context.ReportOf(CleaningAction::RemoveFile, std::move(path));
     if (context.rules.GuardKeepsFile(report.path, EntryPlace::BuildOutput)) return;
     EntryInfo entry;
     if (context.rules.MeasuresSizes() && !context.disposal.MeasuresFiles(folder)) folder.ReadEntryInfo(entry);

@@ -41,3 +41,5 @@ bool PurgeFolder(const VisitContext& context, FolderListing& parent);
 // The current entry of `folder`, a file inside a build output folder:
 // logged, then disposed of whatever its name.
 void PurgeFile(const VisitContext& context, FolderListing& folder);
+// As above, with the entry's path made already.
+void PurgeFile(const VisitContext& context, FolderListing& folder, CString path);

@@ -85,6 +85,15 @@ bool VisitContext::KeptInPurge(FolderListing& folder, bool isFolder) const
     return isFolder ? profile.KeepsFolder(name) : profile.KeepsFile(name, true);
 }
 
+// The same for an entry whose path is made already.
+bool VisitContext::KeptInPurge(const CString& path, bool isFolder) const
+{
+    if (!profile.Active()) return false;
+    const std::string name = LastName(path, separator);
+    if (IsExcluded(path)) return true;
+    return isFolder ? profile.KeepsFolder(name) : profile.KeepsFile(name, true);
+}
+
 bool VisitContext::HoldsKeepMarker(FolderListing& listing) const
 {
     return modes.keepMarkers && (HoldsFileNamed(listing, kKeepMarker) || IsGitRecords(listing));

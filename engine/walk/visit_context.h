@@ -52,6 +52,8 @@ struct VisitContext {
         return !modes.excludes.empty() && IsExcluded(folder.GetFilePath());
     }
     bool KeptInPurge(FolderListing& folder, bool isFolder) const;
+    // As above, for the entry at `path`, made already.
+    bool KeptInPurge(const CString& path, bool isFolder) const;
     bool KeepsUnentered(FolderListing& listing) const;
     bool LeavesUnentered(FolderListing& listing) const;
     bool IsOwnOutput(FolderListing& folder) const;

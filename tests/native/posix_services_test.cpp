@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,6 +240,45 @@ TEST(PosixListingTest, AHeldEntryActsInTheListedFolderAfterItWasSwappedForALink)
     EXPECT_EQ(tree.listing(), (std::vector<std::string>{"moved/", "sub"}));
     EXPECT_EQ(outside.read("a.obj"), "precious");
     EXPECT_TRUE(outside.exists("Debug"));
+}
+
+// The memory of a held entry is kept by the thread that destroys it, for
+// the next one it holds: entries destroyed on a thread that then ends, and
+// on the walk's own, are held again and act on their own names.
+TEST(PosixListingTest, HeldEntriesDestroyedOnAnyThreadAreHeldAgainWhole)
+{
+    TempTree tree;
+    const int count = 64;
+    // Long names too: a name past the string's own room is on the heap.
+    auto name = [](const char* folder, int i) {
+        return std::string(folder) + "/" + (i % 2 ? "a-name-longer-than-a-string-holds-" : "f") + std::to_string(i);
+    };
+    for (const char* folder : {"first", "second"})
+        for (int i = 0; i < count; ++i) tree.file(name(folder, i) + ".obj");
+    auto holdAll = [&](const char* folder) {
+        std::vector<std::unique_ptr<HeldEntry>> held;
+        auto top = Open(tree.root());
+        EXPECT_TRUE(FindEntry(*top, folder));
+        auto sub = top->OpenSubfolder();
+        while (sub && sub->FindNextEntry())
+            if (sub->Kind() != EntryKind::Dots) held.push_back(sub->HoldEntry());
+        return held;
+    };
+    auto deleteAll = [](std::vector<std::unique_ptr<HeldEntry>>& held, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            EXPECT_TRUE(held[i]->DeleteEntryFile()) << held[i]->LastError();
+            held[i].reset();
+        }
+    };
+    std::vector<std::unique_ptr<HeldEntry>> first = holdAll("first");
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(count));
+    std::thread other([&] { deleteAll(first, 0, count / 2); });
+    other.join();
+    deleteAll(first, count / 2, count);
+    std::vector<std::unique_ptr<HeldEntry>> second = holdAll("second");
+    ASSERT_EQ(second.size(), static_cast<std::size_t>(count));
+    deleteAll(second, 0, second.size());
+    EXPECT_EQ(tree.listing(), (std::vector<std::string>{"first/", "second/"}));
 }
 
 namespace {
