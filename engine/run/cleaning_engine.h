@@ -65,7 +65,7 @@ public:
     const std::vector<bool>& ExcludesMatched() const { return m_notes.ExcludesMatched(); }
 
 private:
-    void Walk(FolderListing& listing, FolderVisitor& visit, ProfileWalk* profileWalk);
+    void Walk(std::unique_ptr<FolderListing> listing, FolderVisitor& visit, ProfileWalk* profileWalk);
     void WriteLogFile();
     bool WriteLine(CleaningAction action, const CString& path) override;
     CString Shown(const CString& path) const override;

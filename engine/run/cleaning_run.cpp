@@ -1,5 +1,6 @@
 #include "cleaning_engine.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "../../framework/archive.h"
@@ -96,11 +97,21 @@ void WriteCleaningLog(const CleaningLog& log, const RunModes& modes)
     file.Close();
 }
 
+// Threads that list folders ahead of the walk: they pay where the walk's
+// own thread sets the pace, in a run deleting on several threads.
+static int ListingHelpers(const RunModes& modes)
+{
+    if (modes.dryRun || modes.trash || modes.jobs <= 1) return 0;
+    const char* forced = std::getenv("TARNWICK_AHEAD");  // TEMPORARY for measuring
+    return forced ? std::atoi(forced) : 2;
+}
+
 // Paths go by value through the walk: each call holds its own copy.
 void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
 {
     m_disposal = MakeDisposal(m_modes, *this);
     m_tally.Forget();
+    m_files.ListAhead(ListingHelpers(m_modes));
     const VisitContext context{m_modes,  m_rules, m_profile, *m_disposal,         *this,
                                m_events, m_notes, m_tally,   m_files.Separator(), m_files.NamesIgnoreCase()};
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
@@ -111,18 +122,21 @@ void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessar
     // One visit for the whole run: the profile's, or the dialog's.
     if (context.WalksByProfile()) {
         ProfileWalk walk(context, path);
-        Walk(*listing, walk, &walk);
+        Walk(std::move(listing), walk, &walk);
     } else {
         CleaningVisit visit(context, path);
-        Walk(*listing, visit, nullptr);
+        Walk(std::move(listing), visit, nullptr);
     }
 }
 
 // Every report of the walk has come in when it returns.
-void CleaningEngine::Walk(FolderListing& listing, FolderVisitor& visit, ProfileWalk* profileWalk)
+void CleaningEngine::Walk(std::unique_ptr<FolderListing> listing, FolderVisitor& visit, ProfileWalk* profileWalk)
 {
     m_profileWalk = profileWalk;
-    WalkFolder(listing, nullptr, visit);
+    WalkFolder(*listing, nullptr, visit);
+    // Let go of before the deletions are waited for: what was listed
+    // ahead of the walk and not entered (after a stop) is closed now.
+    listing.reset();
     m_disposal->Finish();
     m_profileWalk = nullptr;
 }
