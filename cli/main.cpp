@@ -460,6 +460,8 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash, PathBytes::Utf8);
+    // Before the folders are opened: each one's listing decides then.
+    files->ListAhead(ListingHelpers(ModesOf(line)));
     const bool asks = AsksFirst(line);
     std::unique_ptr<ProjectTallies> previewed;
     // None chosen until the question says otherwise: an -i run whose

@@ -6,6 +6,7 @@
 #include "trash_posix.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -73,11 +74,13 @@ private:
 // each level keeps only where its own part ends, so a deep tree holds its
 // deepest path once instead of once per level. And the buffers the
 // listings read into, passed on from one folder to the next; and the
-// threads listing ahead of the walk, where it has them (ended first).
+// threads listing ahead of the walk, where it has them (ended first), of
+// which a second listing of a folder (ListAgain) asks descriptors only.
 struct WalkPath {
     std::string text;
     ListingBuffers buffers;
-    std::unique_ptr<ListingAhead> ahead;
+    std::shared_ptr<ListingAhead> ahead;
+    bool queues = true;  // its listings queue their subfolders to `ahead`
 };
 
 class PosixListing : public FolderListing, private ReadObserver {
@@ -94,7 +97,7 @@ public:
           m_fd(m_folder->fd),
           m_path(std::move(path)),
           // Subfolders are listed ahead on the walk's own file system only.
-          m_ahead(mount == Mount::Same ? m_path->ahead.get() : nullptr),
+          m_ahead(mount == Mount::Same && m_path->queues ? m_path->ahead.get() : nullptr),
           m_subfolders(std::move(ahead.subfolders)),
           m_reader(m_fd, m_path->buffers, std::move(ahead.entries), m_ahead ? this : nullptr),
           m_prefixLength(m_path->text.size()),
@@ -166,15 +169,16 @@ public:
             ListingAhead::Taken taken;
             const bool read = m_ahead->Take(m_current, taken);
             m_current = nullptr;
-            if (read) return Subfolder(std::move(taken.folder), Mount::Same, std::move(taken));
+            if (read) {
+                std::shared_ptr<OpenFolder> folder = std::move(taken.folder);
+                return Subfolder(std::move(folder), Mount::Same, std::move(taken));
+            }
         }
         // O_NOFOLLOW: if the folder was replaced by a link since it was
         // listed, the open fails instead of leading elsewhere.
         Mount mount = Mount::Unknown;
         int fd = OpenSubfolderAt(m_fd, m_name, mount);
-        // Descriptors held for folders read ahead are the walk's first.
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && m_ahead && m_ahead->LetGo())
-            fd = OpenSubfolderAt(m_fd, m_name, mount);
+        if (fd < 0 && MadeRoomAhead()) fd = OpenSubfolderAt(m_fd, m_name, mount);
         if (fd < 0) {
             m_lastError = std::strerror(errno);
             return nullptr;
@@ -212,6 +216,7 @@ public:
     std::unique_ptr<FolderListing> ListAgain() override
     {
         int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 && MadeRoomAhead()) fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             m_lastError = std::strerror(errno);
             return nullptr;
@@ -219,6 +224,8 @@ public:
         // A path buffer of its own: its subfolders must not write over the walk's.
         auto path = std::make_shared<WalkPath>();
         path->text.assign(m_path->text, 0, m_prefixLength);
+        path->ahead = m_path->ahead;
+        path->queues = false;
         return std::make_unique<PosixListing>(std::make_shared<OpenFolder>(fd), std::move(path), m_trash, m_topDevice,
                                               m_mount);
     }
@@ -234,7 +241,9 @@ public:
     bool ReadEntryText(std::string& text, std::size_t most) override
     {
         // O_NONBLOCK: a named pipe must not hold the run; it is refused below.
-        int fd = ::openat(m_fd, m_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::openat(m_fd, m_name, flags);
+        if (fd < 0 && MadeRoomAhead()) fd = ::openat(m_fd, m_name, flags);
         if (fd < 0) return false;
         struct stat info;
         bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -310,6 +319,15 @@ private:
         if (m_mount == Mount::Unknown && mount == Mount::Same) mount = Mount::Unknown;
         return std::make_unique<PosixListing>(std::move(folder), m_path, m_trash, m_topDevice, mount,
                                               std::move(ahead));
+    }
+
+    // After an open that found no descriptor free: whether the folders read
+    // ahead of the walk were let go of, for one more try. The descriptors
+    // they hold are the walk's first.
+    bool MadeRoomAhead() const
+    {
+        const bool full = errno == EMFILE || errno == ENFILE;
+        return full && m_path->ahead && m_path->ahead->LetGo();
     }
 
     void EntriesRead(const char* entries, std::size_t bytes) override
@@ -428,13 +446,12 @@ std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
     auto walkPath = std::make_shared<WalkPath>();
     walkPath->text = AbsoluteFolder(path).str();
     if (walkPath->text.empty() || walkPath->text.back() != '/') walkPath->text += '/';
-    if (m_aheadHelpers > 0 && (m_aheadAnywhere || InMemory(fd))) {
-        // Half the descriptors stay the walk's and its deletions'.
+    if (m_aheadHelpers > 0 && (m_aheadAnywhere || std::getenv("TARNWICK_AHEAD_ANYWHERE") || InMemory(fd))) {  // TEMPORARY knob
         struct rlimit limit;
         const std::size_t most = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                                      ? static_cast<std::size_t>(limit.rlim_cur)
                                      : 1024;
-        walkPath->ahead = std::make_unique<ListingAhead>(m_aheadHelpers, most / 2);
+        walkPath->ahead = std::make_shared<ListingAhead>(m_aheadHelpers, most);
     }
     return std::make_unique<PosixListing>(std::make_shared<::OpenFolder>(fd), std::move(walkPath), m_trash, top.st_dev,
                                           Mount::Same);

@@ -12,9 +12,9 @@ namespace {
 // Folders read and waiting for the walk: enough to keep the walk from
 // waiting on small folders, few enough to hold little (a small folder's
 // records are a few hundred bytes; a folder larger than one buffer holds
-// one buffer). Reading resumes once the walk has taken a quarter of them.
-const std::size_t kMostRead = 256;
-const std::size_t kResumeAt = kMostRead * 3 / 4;
+// one buffer), and a small part of the descriptors the process may open.
+// Reading resumes once the walk has taken a quarter of them.
+const std::size_t kMostRead = 64;
 // Folders queued at once: past this, a subfolder is left to the walk (a
 // folder of a hundred thousand subfolders would otherwise queue them all).
 const std::size_t kMostFolders = 16384;
@@ -48,9 +48,33 @@ struct AheadFolder {
     AheadFolder* nextRead = nullptr;
 };
 
-ListingAhead::ListingAhead(int helpers, std::size_t descriptors) : m_descriptors(descriptors)
+// A quarter of the descriptors for the walk's folders and its deletions'
+// before the helpers open nothing more, an eighth at most held by them:
+// the walk, its second looks at a folder, its deletions and the programs
+// it runs find the rest as they found them without helpers.
+// What the holder of the lock let go of, freed once it is released:
+// closing a folder is a system call.
+struct ListingAhead::Unused {
+    Unused() = default;
+    Unused(const Unused&) = delete;
+    Unused& operator=(const Unused&) = delete;
+    ~Unused() { Free(); }
+    void Free()
+    {
+        for (AheadFolder* folder : folders) delete folder;
+        folders.clear();
+        open.clear();
+    }
+    std::vector<AheadFolder*> folders;
+    std::vector<std::shared_ptr<OpenFolder>> open;
+};
+
+ListingAhead::ListingAhead(int helpers, std::size_t descriptors)
+    : m_opensBelow(descriptors / 4),
+      m_mostRead(std::min(kMostRead, descriptors / 8)),
+      m_resumeAt(m_mostRead * 3 / 4),
+      m_helperCount(helpers)
 {
-    for (int i = 0; i < helpers; ++i) m_helpers.emplace_back([this] { Help(); });
 }
 
 ListingAhead::~ListingAhead()
@@ -63,9 +87,8 @@ ListingAhead::~ListingAhead()
     for (std::thread& helper : m_helpers) helper.join();
     // Every listing of the walk has dropped its slots: what is left is on
     // the stack alone.
-    std::vector<AheadFolder*> unused;
+    Unused unused;
     for (AheadFolder* folder : m_queued) Release(folder, unused);
-    for (AheadFolder* folder : unused) delete folder;
 }
 
 void ListingAhead::Queue(const std::shared_ptr<OpenFolder>& folder, const char* entries, std::size_t bytes,
@@ -73,6 +96,11 @@ void ListingAhead::Queue(const std::shared_ptr<OpenFolder>& folder, const char* 
 {
     std::lock_guard<std::mutex> lock(m_lock);
     QueueLocked(folder, entries, bytes, slots);
+    // The threads start with the first folder queued, on the walk's
+    // thread: a folder opened long before its walk (the command line
+    // opens every one first) holds none.
+    if (m_helpers.empty() && !m_queued.empty())
+        for (int i = 0; i < m_helperCount; ++i) m_helpers.emplace_back([this] { Help(); });
     WakeHelpers();
 }
 
@@ -100,11 +128,14 @@ void ListingAhead::QueueLocked(const std::shared_ptr<OpenFolder>& folder, const 
 
 bool ListingAhead::Take(AheadFolder* slot, Taken& taken)
 {
-    std::vector<AheadFolder*> unused;
+    Unused unused;
     bool read = false;
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        if (slot->state == AheadFolder::State::Queued) slot->state = AheadFolder::State::Unread;
+        if (slot->state == AheadFolder::State::Queued) {
+            slot->state = AheadFolder::State::Unread;
+            unused.open.push_back(std::move(slot->parent));
+        }
         while (slot->state == AheadFolder::State::Reading) {
             m_awaited = slot;
             m_ready.wait(lock);
@@ -120,24 +151,31 @@ bool ListingAhead::Take(AheadFolder* slot, Taken& taken)
             slot->state = AheadFolder::State::Unread;
         }
         Release(slot, unused);
+        Trim(unused);
     }
-    for (AheadFolder* folder : unused) delete folder;
     return read;
 }
 
 void ListingAhead::Drop(AheadFolder* slot)
 {
-    std::vector<AheadFolder*> unused;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        DropLocked(slot, unused);
+    Unused unused;  // closes what was read, past the lock
+    std::lock_guard<std::mutex> lock(m_lock);
+    DropLocked(slot, unused);
+    Trim(unused);
+}
+
+// The top of the stack, of folders no longer to be read: neither they nor
+// their parents' descriptors wait for a helper to come by.
+void ListingAhead::Trim(Unused& unused)
+{
+    while (!m_queued.empty() && m_queued.back()->state != AheadFolder::State::Queued) {
+        Release(m_queued.back(), unused);
+        m_queued.pop_back();
     }
-    // Closes what was read, past the lock.
-    for (AheadFolder* folder : unused) delete folder;
 }
 
 // The folder of `slot` and every one read below it.
-void ListingAhead::DropLocked(AheadFolder* slot, std::vector<AheadFolder*>& unused)
+void ListingAhead::DropLocked(AheadFolder* slot, Unused& unused)
 {
     std::vector<AheadFolder*> passed{slot};
     while (!passed.empty()) {
@@ -148,7 +186,9 @@ void ListingAhead::DropLocked(AheadFolder* slot, std::vector<AheadFolder*>& unus
             passed.insert(passed.end(), folder->subfolders.begin(), folder->subfolders.end());
             folder->subfolders.clear();
         }
-        // A helper reading it sees this when it is done, and keeps nothing.
+        // Not to be read: its parent may close. A helper reading it sees
+        // this when it is done, and keeps nothing.
+        if (folder->state == AheadFolder::State::Queued) unused.open.push_back(std::move(folder->parent));
         folder->state = AheadFolder::State::Dropped;
         Release(folder, unused);
     }
@@ -156,15 +196,14 @@ void ListingAhead::DropLocked(AheadFolder* slot, std::vector<AheadFolder*>& unus
 
 bool ListingAhead::LetGo()
 {
-    std::vector<AheadFolder*> unused;
-    std::vector<std::shared_ptr<OpenFolder>> closed;
+    Unused unused;
     bool any = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         while (m_firstRead != nullptr) {
             AheadFolder* folder = m_firstRead;
             Unlist(folder);
-            closed.push_back(std::move(folder->folder));
+            unused.open.push_back(std::move(folder->folder));
             folder->entries = ReadEntries();
             folder->state = AheadFolder::State::Unread;
             // The walk lists it itself, and queues these again.
@@ -173,17 +212,16 @@ bool ListingAhead::LetGo()
             for (AheadFolder* subfolder : below) DropLocked(subfolder, unused);
             any = true;
         }
+        Trim(unused);
     }
-    closed.clear();
-    for (AheadFolder* folder : unused) delete folder;
     return any;
 }
 
-void ListingAhead::Release(AheadFolder* folder, std::vector<AheadFolder*>& unused)
+void ListingAhead::Release(AheadFolder* folder, Unused& unused)
 {
     if (--folder->refs > 0) return;
     --m_folders;
-    unused.push_back(folder);
+    unused.folders.push_back(folder);
 }
 
 void ListingAhead::ListRead(AheadFolder* folder)
@@ -205,13 +243,13 @@ void ListingAhead::Unlist(AheadFolder* folder)
     if (folder->nextRead) folder->nextRead->previousRead = folder->previousRead;
     folder->previousRead = folder->nextRead = nullptr;
     --m_read;
-    if (m_heldBack && m_read <= kResumeAt) {
+    if (m_heldBack && m_read <= m_resumeAt) {
         m_heldBack = false;
         m_work.notify_all();
     }
 }
 
-bool ListingAhead::MayRead() const { return m_read < kMostRead && OpenFolder::Count() < m_descriptors; }
+bool ListingAhead::MayRead() const { return m_read < m_mostRead && OpenFolder::Count() < m_opensBelow; }
 
 void ListingAhead::WakeHelpers()
 {
@@ -221,7 +259,6 @@ void ListingAhead::WakeHelpers()
 void ListingAhead::Help()
 {
     ListingBuffers buffers;  // this thread's own
-    std::vector<AheadFolder*> unused;
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_closing) {
         if (m_queued.empty()) {
@@ -232,7 +269,7 @@ void ListingAhead::Help()
         }
         if (!MayRead()) {
             // Descriptors come free on other threads without a word: looked at again soon.
-            if (m_read >= kMostRead) m_heldBack = true;
+            if (m_read >= m_mostRead) m_heldBack = true;
             ++m_idle;
             m_work.wait_for(lock, std::chrono::milliseconds(1));
             --m_idle;
@@ -240,19 +277,19 @@ void ListingAhead::Help()
         }
         AheadFolder* folder = m_queued.back();
         m_queued.pop_back();
-        if (folder->state == AheadFolder::State::Queued) ReadOne(folder, buffers, lock);
+        Unused unused;
+        if (folder->state == AheadFolder::State::Queued) ReadOne(folder, buffers, lock, unused);
         Release(folder, unused);
-        if (!unused.empty()) {
-            lock.unlock();
-            for (AheadFolder* done : unused) delete done;
-            unused.clear();
-            lock.lock();
-        }
+        if (unused.folders.empty() && unused.open.empty()) continue;
+        lock.unlock();
+        unused.Free();
+        lock.lock();
     }
 }
 
 // Opens and reads `folder` past the lock, which `lock` holds on either side.
-void ListingAhead::ReadOne(AheadFolder* folder, ListingBuffers& buffers, std::unique_lock<std::mutex>& lock)
+void ListingAhead::ReadOne(AheadFolder* folder, ListingBuffers& buffers, std::unique_lock<std::mutex>& lock,
+                           Unused& unused)
 {
     folder->state = AheadFolder::State::Reading;
     const int parent = folder->parent->fd;
@@ -267,11 +304,9 @@ void ListingAhead::ReadOne(AheadFolder* folder, ListingBuffers& buffers, std::un
         entries = reader.ReadAhead();
     }
     lock.lock();
+    unused.open.push_back(std::move(folder->parent));  // opened below it: no longer needed
     if (folder->state == AheadFolder::State::Dropped) {
-        lock.unlock();
-        open.reset();
-        entries = ReadEntries();
-        lock.lock();
+        unused.open.push_back(std::move(open));
     } else if (!open) {
         folder->state = AheadFolder::State::Unread;
     } else {

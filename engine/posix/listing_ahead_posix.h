@@ -35,8 +35,8 @@ public:
         std::vector<AheadFolder*> subfolders;  // those among the entries, queued in turn
     };
 
-    // `helpers` threads; they open nothing while `descriptors` folders or
-    // more are open in the process.
+    // `helpers` threads, from the first folder queued on, in a process that
+    // may open `descriptors` files; they hold a small part of them.
     ListingAhead(int helpers, std::size_t descriptors);
     // Ends the threads and closes every folder they opened and the walk
     // did not take.
@@ -61,18 +61,23 @@ public:
     bool LetGo();
 
 private:
+    struct Unused;
     void Help();
-    void ReadOne(AheadFolder* folder, ListingBuffers& buffers, std::unique_lock<std::mutex>& lock);
+    void ReadOne(AheadFolder* folder, ListingBuffers& buffers, std::unique_lock<std::mutex>& lock, Unused& unused);
     void QueueLocked(const std::shared_ptr<OpenFolder>& folder, const char* entries, std::size_t bytes,
                      std::vector<AheadFolder*>& slots);
-    void DropLocked(AheadFolder* slot, std::vector<AheadFolder*>& unused);
-    void Release(AheadFolder* folder, std::vector<AheadFolder*>& unused);
+    void DropLocked(AheadFolder* slot, Unused& unused);
+    void Trim(Unused& unused);
+    void Release(AheadFolder* folder, Unused& unused);
     void ListRead(AheadFolder* folder);
     void Unlist(AheadFolder* folder);
     bool MayRead() const;
     void WakeHelpers();
 
-    const std::size_t m_descriptors;
+    const std::size_t m_opensBelow;  // the helpers open nothing while this many folders are open
+    const std::size_t m_mostRead;
+    const std::size_t m_resumeAt;
+    const int m_helperCount;
     std::mutex m_lock;
     std::condition_variable m_work;   // for the helpers: folders queued, or room ahead again
     std::condition_variable m_ready;  // for the walk: the folder it waits for is read

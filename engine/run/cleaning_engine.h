@@ -32,6 +32,11 @@
 // none). A failure leaves as CFileException.
 void WriteCleaningLog(const CleaningLog& log, const RunModes& modes);
 
+// How many threads list folders ahead of the walk in a run of `modes`
+// (FileSystem::ListAhead): some where the walk's own thread sets the pace,
+// a run deleting on several threads; none otherwise.
+int ListingHelpers(const RunModes& modes);
+
 class FolderVisitor;
 class ProfileWalk;
 struct VisitContext;

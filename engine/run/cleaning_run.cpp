@@ -97,9 +97,7 @@ void WriteCleaningLog(const CleaningLog& log, const RunModes& modes)
     file.Close();
 }
 
-// Threads that list folders ahead of the walk: they pay where the walk's
-// own thread sets the pace, in a run deleting on several threads.
-static int ListingHelpers(const RunModes& modes)
+int ListingHelpers(const RunModes& modes)
 {
     if (modes.dryRun || modes.trash || modes.jobs <= 1) return 0;
     const char* forced = std::getenv("TARNWICK_AHEAD");  // TEMPORARY for measuring
@@ -111,7 +109,6 @@ void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessar
 {
     m_disposal = MakeDisposal(m_modes, *this);
     m_tally.Forget();
-    m_files.ListAhead(ListingHelpers(m_modes));
     const VisitContext context{m_modes,  m_rules, m_profile, *m_disposal,         *this,
                                m_events, m_notes, m_tally,   m_files.Separator(), m_files.NamesIgnoreCase()};
     std::unique_ptr<FolderListing> listing = m_files.OpenFolder(path);
