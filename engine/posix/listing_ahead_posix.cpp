@@ -48,10 +48,6 @@ struct AheadFolder {
     AheadFolder* nextRead = nullptr;
 };
 
-// A quarter of the descriptors for the walk's folders and its deletions'
-// before the helpers open nothing more, an eighth at most held by them:
-// the walk, its second looks at a folder, its deletions and the programs
-// it runs find the rest as they found them without helpers.
 // What the holder of the lock let go of, freed once it is released:
 // closing a folder is a system call.
 struct ListingAhead::Unused {
@@ -69,6 +65,10 @@ struct ListingAhead::Unused {
     std::vector<std::shared_ptr<OpenFolder>> open;
 };
 
+// A quarter of the descriptors for the walk's folders and its deletions'
+// before the helpers open nothing more, an eighth at most held by them:
+// the walk, its second looks at a folder, its deletions and the programs
+// it runs find the rest as they found them without helpers.
 ListingAhead::ListingAhead(int helpers, std::size_t descriptors)
     : m_opensBelow(descriptors / 4),
       m_mostRead(std::min(kMostRead, descriptors / 8)),
@@ -181,6 +181,7 @@ void ListingAhead::DropLocked(AheadFolder* slot, Unused& unused)
     while (!passed.empty()) {
         AheadFolder* folder = passed.back();
         passed.pop_back();
+        if (folder == nullptr) continue;  // a subfolder never queued
         if (folder->state == AheadFolder::State::Read) {
             Unlist(folder);
             passed.insert(passed.end(), folder->subfolders.begin(), folder->subfolders.end());

@@ -152,3 +152,32 @@ TEST(ListingAheadTest, AWalkEndedPartWayLeavesNoThreadAndNoFolderOpen)
     EXPECT_EQ(CountOf("fd"), descriptors);
     EXPECT_EQ(CountOf("task"), threads);
 }
+
+TEST(ListingAheadTest, FoldersReadAheadPastTheBoundOfThoseQueuedArePassedByWhole)
+{
+    // A chain of wide folders, read ahead level by level until more
+    // subfolders wait than are queued at once: those past the bound are
+    // left unqueued, and passing the chain by lets go of all of it.
+    struct stat shm;
+    const bool inMemory = ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK) == 0;
+    std::unique_ptr<TempTree> tree = inMemory ? std::make_unique<TempTree>("/dev/shm") : std::make_unique<TempTree>();
+    std::string level = "chain";
+    for (int depth = 0; depth < 18; ++depth) {
+        for (int i = 1; i < 1000; ++i) tree->folder(level + "/s" + std::to_string(i));
+        level += "/s0";
+    }
+    tree->folder(level);
+    const int descriptors = CountOf("fd");
+    {
+        // One helper: it goes down the chain as the walk would, first subfolder first.
+        auto listing = OpenAhead(tree->root(), 1);
+        while (listing->FindNextEntry() && listing->Kind() != EntryKind::Folder) {
+        }
+        ASSERT_EQ(listing->GetFilePath().str(), tree->path("chain"));
+        for (int i = 0; i < 400 && CountOf("fd") < descriptors + 19; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(CountOf("fd"), descriptors + 19) << "the chain was not read ahead";
+        EXPECT_FALSE(listing->FindNextEntry());
+    }
+    EXPECT_EQ(CountOf("fd"), descriptors);
+}
