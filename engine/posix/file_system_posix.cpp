@@ -6,7 +6,6 @@
 #include "trash_posix.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -446,7 +445,7 @@ std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
     auto walkPath = std::make_shared<WalkPath>();
     walkPath->text = AbsoluteFolder(path).str();
     if (walkPath->text.empty() || walkPath->text.back() != '/') walkPath->text += '/';
-    if (m_aheadHelpers > 0 && (m_aheadAnywhere || std::getenv("TARNWICK_AHEAD_ANYWHERE") || InMemory(fd))) {  // TEMPORARY knob
+    if (m_aheadHelpers > 0 && (m_aheadAnywhere || InMemory(fd))) {
         struct rlimit limit;
         const std::size_t most = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                                      ? static_cast<std::size_t>(limit.rlim_cur)

@@ -1,6 +1,5 @@
 #include "cleaning_engine.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "../../framework/archive.h"
@@ -97,11 +96,13 @@ void WriteCleaningLog(const CleaningLog& log, const RunModes& modes)
     file.Close();
 }
 
+// Two: a third and a fourth gained nothing where measured (the walk takes
+// no faster) and spend processor time the deletions need. A dry run and
+// the trash walk on one thread, as --jobs 1 does.
 int ListingHelpers(const RunModes& modes)
 {
     if (modes.dryRun || modes.trash || modes.jobs <= 1) return 0;
-    const char* forced = std::getenv("TARNWICK_AHEAD");  // TEMPORARY for measuring
-    return forced ? std::atoi(forced) : 2;
+    return 2;
 }
 
 // Paths go by value through the walk: each call holds its own copy.
