@@ -90,8 +90,8 @@ public:
     // with; `mount`, where this folder lies against it. `ahead`: what was
     // read of the folder ahead of the walk, if it was.
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at each call
-    PosixListing(std::shared_ptr<OpenFolder> folder, std::shared_ptr<WalkPath> path, PosixTrash* trash,
-                 dev_t topDevice, Mount mount, ListingAhead::Taken ahead = ListingAhead::Taken())
+    PosixListing(std::shared_ptr<OpenFolder> folder, std::shared_ptr<WalkPath> path, PosixTrash* trash, dev_t topDevice,
+                 Mount mount, ListingAhead::Taken ahead = ListingAhead::Taken())
         : m_folder(std::move(folder)),
           m_fd(m_folder->fd),
           m_path(std::move(path)),
@@ -133,7 +133,8 @@ public:
         m_ino = m_reader.Inode();
         m_kind = KindOf(m_reader.Type());
         // The subfolders were queued in the order they come.
-        if (m_ahead && m_reader.Type() == DT_DIR && m_kind == EntryKind::Folder && m_nextSubfolder < m_subfolders.size()) {
+        if (m_ahead && m_reader.Type() == DT_DIR && m_kind == EntryKind::Folder &&
+            m_nextSubfolder < m_subfolders.size()) {
             m_current = m_subfolders[m_nextSubfolder];
             m_subfolders[m_nextSubfolder++] = nullptr;
         }
@@ -306,8 +307,7 @@ public:
 
 private:
     // The listing of the current entry, `folder`, opened where `mount` says.
-    std::unique_ptr<FolderListing> Subfolder(std::shared_ptr<OpenFolder> folder, Mount mount,
-                                             ListingAhead::Taken ahead)
+    std::unique_ptr<FolderListing> Subfolder(std::shared_ptr<OpenFolder> folder, Mount mount, ListingAhead::Taken ahead)
     {
         // The deeper levels write past this one's part only.
         m_path->text.resize(m_prefixLength);
@@ -316,8 +316,7 @@ private:
         // Below another mount, everything is on another one.
         if (m_mount == Mount::Other) mount = Mount::Other;
         if (m_mount == Mount::Unknown && mount == Mount::Same) mount = Mount::Unknown;
-        return std::make_unique<PosixListing>(std::move(folder), m_path, m_trash, m_topDevice, mount,
-                                              std::move(ahead));
+        return std::make_unique<PosixListing>(std::move(folder), m_path, m_trash, m_topDevice, mount, std::move(ahead));
     }
 
     // After an open that found no descriptor free: whether the folders read

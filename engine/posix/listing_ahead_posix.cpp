@@ -33,9 +33,7 @@ struct AheadFolder {
         Unread,   // for the walk to open itself: not read, or let go of
         Dropped,  // passed by: what a helper reads of it goes
     };
-    AheadFolder(std::shared_ptr<OpenFolder> above, const char* entryName) : parent(std::move(above)), name(entryName)
-    {
-    }
+    AheadFolder(std::shared_ptr<OpenFolder> above, const char* entryName) : parent(std::move(above)), name(entryName) {}
 
     std::shared_ptr<OpenFolder> parent;  // open while this is to be read
     std::string name;
@@ -69,6 +67,7 @@ struct ListingAhead::Unused {
 // before the helpers open nothing more, an eighth at most held by them:
 // the walk, its second looks at a folder, its deletions and the programs
 // it runs find the rest as they found them without helpers.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at the one call
 ListingAhead::ListingAhead(int helpers, std::size_t descriptors)
     : m_opensBelow(descriptors / 4),
       m_mostRead(std::min(kMostRead, descriptors / 8)),

@@ -37,6 +37,7 @@ public:
 
     // `helpers` threads, from the first folder queued on, in a process that
     // may open `descriptors` files; they hold a small part of them.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at the one call
     ListingAhead(int helpers, std::size_t descriptors);
     // Ends the threads and closes every folder they opened and the walk
     // did not take.
@@ -79,8 +80,8 @@ private:
     const std::size_t m_resumeAt;
     const int m_helperCount;
     std::mutex m_lock;
-    std::condition_variable m_work;   // for the helpers: folders queued, or room ahead again
-    std::condition_variable m_ready;  // for the walk: the folder it waits for is read
+    std::condition_variable m_work;      // for the helpers: folders queued, or room ahead again
+    std::condition_variable m_ready;     // for the walk: the folder it waits for is read
     std::vector<AheadFolder*> m_queued;  // a stack: the next folder the walk will want on top
     std::size_t m_read = 0;              // folders read and not yet taken or dropped
     AheadFolder* m_firstRead = nullptr;  // the list of them

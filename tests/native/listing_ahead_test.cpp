@@ -138,8 +138,7 @@ TEST(ListingAheadTest, AWalkEndedPartWayLeavesNoThreadAndNoFolderOpen)
     const int descriptors = CountOf("fd"), threads = CountOf("task");
     {
         auto listing = OpenAhead(tree.root(), 3);
-        while (listing->FindNextEntry() && listing->Kind() != EntryKind::Folder) {
-        }
+        while (listing->FindNextEntry() && listing->Kind() != EntryKind::Folder) {}
         auto sub = listing->OpenSubfolder();
         ASSERT_NE(sub, nullptr);
         ASSERT_TRUE(sub->FindNextEntry());
@@ -171,8 +170,7 @@ TEST(ListingAheadTest, FoldersReadAheadPastTheBoundOfThoseQueuedArePassedByWhole
     {
         // One helper: it goes down the chain as the walk would, first subfolder first.
         auto listing = OpenAhead(tree->root(), 1);
-        while (listing->FindNextEntry() && listing->Kind() != EntryKind::Folder) {
-        }
+        while (listing->FindNextEntry() && listing->Kind() != EntryKind::Folder) {}
         ASSERT_EQ(listing->GetFilePath().str(), tree->path("chain"));
         for (int i = 0; i < 400 && CountOf("fd") < descriptors + 19; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
