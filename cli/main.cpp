@@ -55,6 +55,12 @@ std::vector<FileIdentity> OwnFiles(const CommandLine& line)
     return files;
 }
 
+// The deleting threads: --jobs, or one per processor up to the default most.
+int JobsOf(const CommandLine& line)
+{
+    return line.jobs > 0 ? line.jobs : std::min(ProcessorCount(), TARNWICK_MOST_DEFAULT_JOBS);
+}
+
 RunModes ModesOf(const CommandLine& line)
 {
     RunModes modes;
@@ -80,8 +86,19 @@ RunModes ModesOf(const CommandLine& line)
     modes.ownFiles = OwnFiles(line);
     // What a package manager checks as a whole is never left part-deleted.
     modes.keepPackageFolders = true;
-    modes.jobs = line.jobs > 0 ? line.jobs : std::min(ProcessorCount(), TARNWICK_MOST_DEFAULT_JOBS);
+    modes.jobs = JobsOf(line);
     return modes;
+}
+
+// How many threads list folders ahead of the walk: asked of the engine
+// only for a run that may have them, so that a dry run, the trash and
+// --jobs 1 make no call more.
+int ListingHelpersOf(const CommandLine& line)
+{
+    if (line.dryRun || line.trash || line.jobs == 1) return 0;
+    RunModes modes;
+    modes.jobs = JobsOf(line);
+    return ListingHelpers(modes);
 }
 
 // Before a run that would take what a person set by hand.
@@ -477,6 +494,8 @@ int Clean(CommandLine& line, const std::vector<GivenFolder>& folders)
     // A dry run with --trash walks as the trash run would, past the trash
     // directories; it never moves anything, and no trash is made for it.
     std::unique_ptr<FileSystem> files = MakePlatformFileSystem(line.trash, PathBytes::Utf8);
+    // Before the folders are opened: each one's listing decides then.
+    files->ListAhead(ListingHelpersOf(line));
     const bool asks = AsksFirst(line);
     std::unique_ptr<ProjectTallies> previewed;
     // None chosen until the question says otherwise: an -i run whose

@@ -185,4 +185,8 @@ public:
     virtual char Separator() const = 0;
     // Whether names that differ only in letter case name the same entry.
     virtual bool NamesIgnoreCase() const { return false; }
+    // Listings opened afterwards may read subfolders ahead of the walk on
+    // up to `helpers` threads of their own, where that pays; 0: never.
+    // The walk sees the same entries in the same order either way.
+    virtual void ListAhead(int helpers) { (void)helpers; }
 };

@@ -2,74 +2,28 @@
 
 #include "folder_reader_posix.h"
 #include "fs/recycled.h"
+#include "listing_ahead_posix.h"
+#include "open_folder_posix.h"
 #include "trash_posix.h"
 
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__linux__) && defined(SYS_openat2)
-#include <linux/openat2.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Where a folder lies against the folder the walk began with.
-enum class Mount { Same, Other, Unknown };
-
-// Opens the subfolder `name` of `folder` as a listing opens it (never
-// through a link). `mount` says whether it is the root of another mount,
-// a file system or a bind mount, as the open itself tells it on Linux
-// (openat2 with RESOLVE_NO_XDEV, no call of its own); Unknown where the
-// system cannot say so, for the device to be compared when asked.
-int OpenSubfolderAt(int folder, const char* name, Mount& mount)
-{
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-#if defined(__linux__) && defined(SYS_openat2)
-    static std::atomic<bool> refused{false};  // an older kernel, or a sandbox that forbids the call
-    if (!refused.load(std::memory_order_relaxed)) {
-        open_how how{};
-        how.flags = flags;
-        how.resolve = RESOLVE_NO_XDEV;
-        const long fd = ::syscall(SYS_openat2, folder, name, &how, sizeof how);
-        if (fd >= 0) {
-            mount = Mount::Same;
-            return static_cast<int>(fd);
-        }
-        if (errno == ENOSYS || errno == EPERM) {
-            refused.store(true, std::memory_order_relaxed);
-        } else if (errno == EXDEV) {
-            mount = Mount::Other;
-            return ::openat(folder, name, flags);
-        } else {
-            return -1;
-        }
-    }
-#endif
-    mount = Mount::Unknown;
-    return ::openat(folder, name, flags);
-}
-
-// An open folder, shared by its listing and the entries held from it: it
-// is closed when the last of them goes, on whichever thread that is.
-struct OpenFolder {
-    explicit OpenFolder(int opened) : fd(opened) {}
-    ~OpenFolder() { ::close(fd); }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-
-    const int fd;  // what every action is relative to, on any thread
-};
 
 // An entry held for a later action: the folder's descriptor and the name,
 // no path and nothing shared with the walk but the descriptor itself. One
@@ -120,36 +74,56 @@ private:
 // The path of the folder being listed, shared by the listings of one walk:
 // each level keeps only where its own part ends, so a deep tree holds its
 // deepest path once instead of once per level. And the buffers the
-// listings read into, passed on from one folder to the next.
+// listings read into, passed on from one folder to the next; and the
+// threads listing ahead of the walk, where it has them (ended first), of
+// which a second listing of a folder (ListAgain) asks descriptors only.
 struct WalkPath {
     std::string text;
     ListingBuffers buffers;
+    std::shared_ptr<ListingAhead> ahead;
+    bool queues = true;  // its listings queue their subfolders to `ahead`
 };
 
-class PosixListing : public FolderListing {
+class PosixListing : public FolderListing, private ReadObserver {
 public:
     // `path` ends in the folder's absolute path and one '/'; `trash`, where
     // entries go in trash mode, may be null.
-    // `fd`, an open folder, becomes the listing's; `topDevice`: the device
-    // of the folder the walk began with; `mount`, where this folder lies
-    // against it.
-    PosixListing(int fd, std::shared_ptr<WalkPath> path, PosixTrash* trash, dev_t topDevice, Mount mount)
-        : m_folder(std::make_shared<OpenFolder>(fd)),
-          m_fd(fd),
+    // `folder`, open; `topDevice`: the device of the folder the walk began
+    // with; `mount`, where this folder lies against it. `ahead`: what was
+    // read of the folder ahead of the walk, if it was.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at each call
+    PosixListing(std::shared_ptr<OpenFolder> folder, std::shared_ptr<WalkPath> path, PosixTrash* trash, dev_t topDevice,
+                 Mount mount, ListingAhead::Taken ahead = ListingAhead::Taken())
+        : m_folder(std::move(folder)),
+          m_fd(m_folder->fd),
           m_path(std::move(path)),
-          m_reader(fd, m_path->buffers),
+          // Subfolders are listed ahead on the walk's own file system only.
+          m_ahead(mount == Mount::Same && m_path->queues ? m_path->ahead.get() : nullptr),
+          m_subfolders(std::move(ahead.subfolders)),
+          m_reader(m_fd, m_path->buffers, std::move(ahead.entries), m_ahead ? this : nullptr),
           m_prefixLength(m_path->text.size()),
           m_trash(trash),
           m_topDevice(topDevice),
           m_mount(mount)
     {
     }
-    ~PosixListing() override = default;
+    ~PosixListing() override
+    {
+        if (!m_ahead) return;
+        if (m_current) m_ahead->Drop(m_current);
+        for (std::size_t i = m_nextSubfolder; i < m_subfolders.size(); ++i)
+            if (m_subfolders[i]) m_ahead->Drop(m_subfolders[i]);
+    }
     PosixListing(const PosixListing&) = delete;
     PosixListing& operator=(const PosixListing&) = delete;
 
     bool FindNextEntry() override
     {
+        if (m_current) {
+            // Passed by: what was read of it goes.
+            m_ahead->Drop(m_current);
+            m_current = nullptr;
+        }
         if (!m_reader.Next()) {
             if (m_reader.Error() != 0) {
                 m_broken = true;
@@ -160,6 +134,12 @@ public:
         m_name = m_reader.Name();
         m_ino = m_reader.Inode();
         m_kind = KindOf(m_reader.Type());
+        // The subfolders were queued in the order they come.
+        if (m_ahead && m_reader.Type() == DT_DIR && m_kind == EntryKind::Folder &&
+            m_nextSubfolder < m_subfolders.size()) {
+            m_current = m_subfolders[m_nextSubfolder];
+            m_subfolders[m_nextSubfolder++] = nullptr;
+        }
         return true;
     }
 
@@ -188,22 +168,26 @@ public:
 
     std::unique_ptr<FolderListing> OpenSubfolder() override
     {
+        if (m_current) {
+            // Opened as below, by a helper; the walk takes it once only.
+            ListingAhead::Taken taken;
+            const bool read = m_ahead->Take(m_current, taken);
+            m_current = nullptr;
+            if (read) {
+                std::shared_ptr<OpenFolder> folder = std::move(taken.folder);
+                return Subfolder(std::move(folder), Mount::Same, std::move(taken));
+            }
+        }
         // O_NOFOLLOW: if the folder was replaced by a link since it was
         // listed, the open fails instead of leading elsewhere.
         Mount mount = Mount::Unknown;
         int fd = OpenSubfolderAt(m_fd, m_name, mount);
+        if (fd < 0 && MadeRoomAhead()) fd = OpenSubfolderAt(m_fd, m_name, mount);
         if (fd < 0) {
             m_lastError = std::strerror(errno);
             return nullptr;
         }
-        // The deeper levels write past this one's part only.
-        m_path->text.resize(m_prefixLength);
-        m_path->text += m_name.str();
-        m_path->text += '/';
-        // Below another mount, everything is on another one.
-        if (m_mount == Mount::Other) mount = Mount::Other;
-        if (m_mount == Mount::Unknown && mount == Mount::Same) mount = Mount::Unknown;
-        return std::make_unique<PosixListing>(fd, m_path, m_trash, m_topDevice, mount);
+        return Subfolder(std::make_shared<OpenFolder>(fd), mount, ListingAhead::Taken());
     }
 
     bool DeleteEntryFile() override { return Succeeded(::unlinkat(m_fd, m_name, 0)); }
@@ -236,6 +220,7 @@ public:
     std::unique_ptr<FolderListing> ListAgain() override
     {
         int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 && MadeRoomAhead()) fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             m_lastError = std::strerror(errno);
             return nullptr;
@@ -243,7 +228,10 @@ public:
         // A path buffer of its own: its subfolders must not write over the walk's.
         auto path = std::make_shared<WalkPath>();
         path->text.assign(m_path->text, 0, m_prefixLength);
-        return std::make_unique<PosixListing>(fd, std::move(path), m_trash, m_topDevice, m_mount);
+        path->ahead = m_path->ahead;
+        path->queues = false;
+        return std::make_unique<PosixListing>(std::make_shared<OpenFolder>(fd), std::move(path), m_trash, m_topDevice,
+                                              m_mount);
     }
 
     bool HoldsFile(const CString& name) override
@@ -257,7 +245,9 @@ public:
     bool ReadEntryText(std::string& text, std::size_t most) override
     {
         // O_NONBLOCK: a named pipe must not hold the run; it is refused below.
-        int fd = ::openat(m_fd, m_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::openat(m_fd, m_name, flags);
+        if (fd < 0 && MadeRoomAhead()) fd = ::openat(m_fd, m_name, flags);
         if (fd < 0) return false;
         struct stat info;
         bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -320,6 +310,33 @@ public:
     }
 
 private:
+    // The listing of the current entry, `folder`, opened where `mount` says.
+    std::unique_ptr<FolderListing> Subfolder(std::shared_ptr<OpenFolder> folder, Mount mount, ListingAhead::Taken ahead)
+    {
+        // The deeper levels write past this one's part only.
+        m_path->text.resize(m_prefixLength);
+        m_path->text += m_name.str();
+        m_path->text += '/';
+        // Below another mount, everything is on another one.
+        if (m_mount == Mount::Other) mount = Mount::Other;
+        if (m_mount == Mount::Unknown && mount == Mount::Same) mount = Mount::Unknown;
+        return std::make_unique<PosixListing>(std::move(folder), m_path, m_trash, m_topDevice, mount, std::move(ahead));
+    }
+
+    // After an open that found no descriptor free: whether the folders read
+    // ahead of the walk were let go of, for one more try. The descriptors
+    // they hold are the walk's first.
+    bool MadeRoomAhead() const
+    {
+        const bool full = errno == EMFILE || errno == ENFILE;
+        return full && m_path->ahead && m_path->ahead->LetGo();
+    }
+
+    void EntriesRead(const char* entries, std::size_t bytes) override
+    {
+        m_ahead->Queue(m_folder, entries, bytes, m_subfolders);
+    }
+
     // The reason is kept at once, before any other call can change errno.
     bool Succeeded(int result)
     {
@@ -356,6 +373,12 @@ private:
     std::shared_ptr<OpenFolder> m_folder;  // closed once the held entries are done too
     const int m_fd;                        // m_folder's
     std::shared_ptr<WalkPath> m_path;
+    ListingAhead* const m_ahead;  // m_path's, where subfolders are listed ahead
+    // A slot for each subfolder in the entries read, in their order; the
+    // current entry's taken out, until it is entered or passed by.
+    std::vector<AheadFolder*> m_subfolders;
+    std::size_t m_nextSubfolder = 0;
+    AheadFolder* m_current = nullptr;
     FolderReader m_reader;       // lent one of m_path's buffers
     std::size_t m_prefixLength;  // m_path's first bytes that are this folder's
     PosixTrash* m_trash;
@@ -391,6 +414,20 @@ CString AbsoluteFolder(const CString& path)
     return absolute + rest;
 }
 
+// Whether the open folder `fd` lies on a file system held in memory,
+// where reading ahead of the walk pays: a listing there is the processor's
+// work alone. On a disk the reads ahead contend with the deletions.
+bool InMemory(int fd)
+{
+#ifdef __linux__
+    struct statfs system;
+    return ::fstatfs(fd, &system) == 0 && (system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC);
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
@@ -411,7 +448,15 @@ std::unique_ptr<FolderListing> PosixFileSystem::OpenFolder(const CString& path)
     auto walkPath = std::make_shared<WalkPath>();
     walkPath->text = AbsoluteFolder(path).str();
     if (walkPath->text.empty() || walkPath->text.back() != '/') walkPath->text += '/';
-    return std::make_unique<PosixListing>(fd, std::move(walkPath), m_trash, top.st_dev, Mount::Same);
+    if (m_aheadHelpers > 0 && (m_aheadAnywhere || InMemory(fd))) {
+        struct rlimit limit;
+        const std::size_t most = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                                     ? static_cast<std::size_t>(limit.rlim_cur)
+                                     : 1024;
+        walkPath->ahead = std::make_shared<ListingAhead>(m_aheadHelpers, most);
+    }
+    return std::make_unique<PosixListing>(std::make_shared<::OpenFolder>(fd), std::move(walkPath), m_trash, top.st_dev,
+                                          Mount::Same);
 }
 
 void RaiseOpenFileLimit()

@@ -17,9 +17,20 @@ public:
     // Where TrashEntry moves entries; listings opened afterwards also leave
     // the trash directories alone. Without one, TrashEntry fails.
     void UseTrash(PosixTrash* trash) { m_trash = trash; }
+    // Listings opened afterwards on a file system held in memory (tmpfs,
+    // ramfs) read their subfolders ahead of the walk on `helpers` threads;
+    // 0: never. ListAheadAnywhere: on any file system.
+    void ListAhead(int helpers) override { m_aheadHelpers = helpers; }
+    void ListAheadAnywhere(int helpers)
+    {
+        m_aheadHelpers = helpers;
+        m_aheadAnywhere = true;
+    }
 
 private:
     PosixTrash* m_trash = nullptr;
+    int m_aheadHelpers = 0;
+    bool m_aheadAnywhere = false;
     CString m_lastError;
 };
 

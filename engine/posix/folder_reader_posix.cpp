@@ -39,6 +39,28 @@ void ListingBuffers::GiveBack(std::unique_ptr<char[]> buffer)
     if (m_free.size() < kKeptFree) m_free.push_back(std::move(buffer));
 }
 
+FolderReader::FolderReader(int fd, ListingBuffers& buffers, ReadEntries read, ReadObserver* observer)
+    : m_fd(fd),
+      m_buffers(buffers),
+      m_buffer(std::move(read.buffer)),
+      m_capacity(read.capacity),
+      m_observer(observer),
+      m_filled(read.filled),
+      m_ended(read.ended),
+      m_error(read.error)
+{
+    if (!m_buffer) {
+        m_buffer = buffers.Lend();
+        m_capacity = ListingBuffers::kSize;
+    }
+}
+
+// A buffer of just the size a listing read ahead needed is not one to lend again.
+FolderReader::~FolderReader()
+{
+    if (m_buffer && m_capacity == ListingBuffers::kSize) m_buffers.GiveBack(std::move(m_buffer));
+}
+
 bool FolderReader::Next()
 {
     while (m_next >= m_filled) {
@@ -57,7 +79,7 @@ bool FolderReader::Next()
 // Reads the next entries into the buffer from `at` on (0: over what was there).
 bool FolderReader::Read(std::size_t at)
 {
-    const ssize_t got = ::getdents64(m_fd, m_buffer.get() + at, ListingBuffers::kSize - at);
+    const ssize_t got = ::getdents64(m_fd, m_buffer.get() + at, m_capacity - at);
     if (got < 0) {
         m_error = errno;
         return false;
@@ -68,15 +90,43 @@ bool FolderReader::Read(std::size_t at)
     }
     if (at == 0) m_next = 0;
     m_filled = at + static_cast<std::size_t>(got);
+    if (m_observer) m_observer->EntriesRead(m_buffer.get() + at, static_cast<std::size_t>(got));
     return true;
+}
+
+void FolderReader::ReadWhatFits()
+{
+    if (m_filled == 0 && !m_ended && m_error == 0) Read(0);
+    if (!m_ended && m_error == 0 && m_filled > 0 && m_capacity - m_filled >= kEntryRoom) Read(m_filled);
+}
+
+ReadEntries FolderReader::ReadAhead()
+{
+    ReadWhatFits();
+    ReadEntries read;
+    read.filled = m_filled;
+    read.ended = m_ended;
+    read.error = m_error;
+    if (m_ended || m_error != 0) {
+        // Nothing more will be read into it: the records alone are kept.
+        read.capacity = m_filled;
+        read.buffer = std::make_unique<char[]>(m_filled > 0 ? m_filled : 1);
+        std::memcpy(read.buffer.get(), m_buffer.get(), m_filled);
+    } else {
+        read.capacity = m_capacity;
+        read.buffer = std::move(m_buffer);
+        m_buffer = m_buffers.Lend();
+    }
+    m_filled = 0;
+    m_next = 0;
+    return read;
 }
 
 Presence FolderReader::Holds(const char* name)
 {
     if (!m_fromStart) return Presence::Unknown;
     // What is read here is what the next entries would have read.
-    if (m_filled == 0 && !m_ended && m_error == 0) Read(0);
-    if (!m_ended && m_error == 0 && m_filled > 0 && ListingBuffers::kSize - m_filled >= kEntryRoom) Read(m_filled);
+    ReadWhatFits();
     Presence found = Presence::Absent;
     for (std::size_t at = 0; at < m_filled;) {
         const auto* entry = reinterpret_cast<const struct dirent64*>(m_buffer.get() + at);

@@ -24,11 +24,32 @@ private:
     std::vector<std::unique_ptr<char[]>> m_free;
 };
 
+// Hears of the entries each read of a FolderReader brings, as they come.
+class ReadObserver {
+public:
+    virtual void EntriesRead(const char* entries, std::size_t bytes) = 0;
+
+protected:
+    ~ReadObserver() = default;
+};
+
+// The first entries of a folder as one thread read them, for a reader on
+// another thread to go on from: getdents64's records as they came.
+struct ReadEntries {
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;  // less than a whole buffer once the reading is over
+    std::size_t filled = 0;
+    bool ended = false;
+    int error = 0;
+};
+
 class FolderReader {
 public:
-    // `fd` stays the caller's; `buffers` outlives the reader.
-    FolderReader(int fd, ListingBuffers& buffers) : m_fd(fd), m_buffers(buffers), m_buffer(buffers.Lend()) {}
-    ~FolderReader() { m_buffers.GiveBack(std::move(m_buffer)); }
+    // `fd` stays the caller's; `buffers` and `observer` outlive the reader.
+    // It goes on from `read`, what another reader of `fd` read from its
+    // start, when there is that.
+    FolderReader(int fd, ListingBuffers& buffers, ReadEntries read = ReadEntries(), ReadObserver* observer = nullptr);
+    ~FolderReader();
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
@@ -49,12 +70,20 @@ public:
     // ignores case would take for it.
     Presence Holds(const char* name);
 
+    // Reads from the start as much of the listing as the buffer takes
+    // (what Holds reads), and hands that over for another reader to go
+    // on from; a buffer of just the size needed once the listing is over.
+    ReadEntries ReadAhead();
+
 private:
     bool Read(std::size_t at);
+    void ReadWhatFits();
 
     const int m_fd;
     ListingBuffers& m_buffers;
     std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = ListingBuffers::kSize;
+    ReadObserver* const m_observer;
     std::size_t m_filled = 0;  // bytes of entries in the buffer
     std::size_t m_next = 0;    // where the entry after the current one begins
     bool m_fromStart = true;   // the buffer still holds the first entries read

@@ -32,6 +32,11 @@
 // none). A failure leaves as CFileException.
 void WriteCleaningLog(const CleaningLog& log, const RunModes& modes);
 
+// How many threads list folders ahead of the walk in a run of `modes`
+// (FileSystem::ListAhead): some where the walk's own thread sets the pace,
+// a run deleting on several threads; none otherwise.
+int ListingHelpers(const RunModes& modes);
+
 class FolderVisitor;
 class ProfileWalk;
 struct VisitContext;
@@ -65,7 +70,7 @@ public:
     const std::vector<bool>& ExcludesMatched() const { return m_notes.ExcludesMatched(); }
 
 private:
-    void Walk(FolderListing& listing, FolderVisitor& visit, ProfileWalk* profileWalk);
+    void Walk(std::unique_ptr<FolderListing> listing, FolderVisitor& visit, ProfileWalk* profileWalk);
     void WriteLogFile();
     bool AppendLine(const CString& line);
     bool WriteLine(CleaningAction action, const CString& path) override;

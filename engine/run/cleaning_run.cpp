@@ -101,6 +101,15 @@ void WriteCleaningLog(const CleaningLog& log, const RunModes& modes)
     file.Close();
 }
 
+// Two: a third and a fourth gained nothing where measured (the walk takes
+// no faster) and spend processor time the deletions need. A dry run and
+// the trash walk on one thread, as --jobs 1 does.
+int ListingHelpers(const RunModes& modes)
+{
+    if (modes.dryRun || modes.trash || modes.jobs <= 1) return 0;
+    return 2;
+}
+
 // Paths go by value through the walk: each call holds its own copy.
 void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessary-value-param)
 {
@@ -119,18 +128,21 @@ void CleaningEngine::CleanFolder(CString path)  // NOLINT(performance-unnecessar
     // One visit for the whole run: the profile's, or the dialog's.
     if (context.WalksByProfile()) {
         ProfileWalk walk(context, path);
-        Walk(*listing, walk, &walk);
+        Walk(std::move(listing), walk, &walk);
     } else {
         CleaningVisit visit(context, path);
-        Walk(*listing, visit, nullptr);
+        Walk(std::move(listing), visit, nullptr);
     }
 }
 
 // Every report of the walk has come in when it returns.
-void CleaningEngine::Walk(FolderListing& listing, FolderVisitor& visit, ProfileWalk* profileWalk)
+void CleaningEngine::Walk(std::unique_ptr<FolderListing> listing, FolderVisitor& visit, ProfileWalk* profileWalk)
 {
     m_profileWalk = profileWalk;
-    WalkFolder(listing, nullptr, visit);
+    WalkFolder(*listing, nullptr, visit);
+    // Let go of before the deletions are waited for: what was listed
+    // ahead of the walk and not entered (after a stop) is closed now.
+    listing.reset();
     m_disposal->Finish();
     m_profileWalk = nullptr;
 }

@@ -371,3 +371,26 @@ TEST(JobsTest, AHundredThousandLevelsEndAsOnOneThread)
     EXPECT_EQ(results[8].out, results[1].out);
     EXPECT_EQ(results[8].err, results[1].err);
 }
+
+TEST(JobsTest, FoldersListedAheadLeaveTheWalkTheDescriptorsItNeeds)
+{
+    // In memory, where folders are listed ahead of the walk on threads of
+    // their own and held open for it: a chain nearly as deep as the limit,
+    // with folders beside it to read ahead, ends as on one thread.
+    struct stat shm;
+    if (::stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode) || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    std::map<int, std::string> outputs;
+    for (int jobs : {1, 8}) {
+        TempTree tree("/dev/shm");
+        for (int w = 0; w < 150; ++w) tree.file("w" + Number(w) + "/inner/x.obj");
+        tree.folder("z");
+        ASSERT_TRUE(MakeChain(tree.path("z"), 234, 10, 40));
+        ProcessResult result = RunProcess(
+            {"prlimit", "--nofile=240", TarnwickPath(), "--jobs", Number(jobs), tree.root()});
+        outputs[jobs] = Replaced(result.out + result.err + "status " + Number(result.status), tree.root(), "ROOT");
+        RemoveChain(tree.path("z"));
+    }
+    EXPECT_EQ(outputs[8], outputs[1]);
+    EXPECT_GT(SplitLines(outputs[1]).size(), 200u * 40u);
+}
