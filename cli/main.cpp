@@ -91,11 +91,11 @@ RunModes ModesOf(const CommandLine& line)
 }
 
 // How many threads list folders ahead of the walk: asked of the engine
-// only for a run that may have them, so that a dry run, the trash and
-// --jobs 1 make no call more.
+// only for a run that may have them, so that the trash and --jobs 1 make
+// no call more.
 int ListingHelpersOf(const CommandLine& line)
 {
-    if (line.dryRun || line.trash || line.jobs == 1) return 0;
+    if (line.trash || line.jobs == 1) return 0;
     RunModes modes;
     modes.jobs = JobsOf(line);
     return ListingHelpers(modes);

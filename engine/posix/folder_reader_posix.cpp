@@ -131,8 +131,10 @@ Presence FolderReader::Holds(const char* name)
     for (std::size_t at = 0; at < m_filled;) {
         const auto* entry = reinterpret_cast<const struct dirent64*>(m_buffer.get() + at);
         at += entry->d_reclen;
+        // Most entries differ at their first byte: one comparison each.
+        if (!SameIgnoringCase(entry->d_name, name)) continue;
         if (std::strcmp(entry->d_name, name) == 0) return Presence::Present;
-        if (SameIgnoringCase(entry->d_name, name)) found = Presence::Unknown;
+        found = Presence::Unknown;
     }
     return m_ended ? found : Presence::Unknown;
 }

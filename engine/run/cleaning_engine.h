@@ -34,7 +34,7 @@ void WriteCleaningLog(const CleaningLog& log, const RunModes& modes);
 
 // How many threads list folders ahead of the walk in a run of `modes`
 // (FileSystem::ListAhead): some where the walk's own thread sets the pace,
-// a run deleting on several threads; none otherwise.
+// a run on several jobs that deletes or only looks; none otherwise.
 int ListingHelpers(const RunModes& modes);
 
 class FolderVisitor;

@@ -102,11 +102,12 @@ void WriteCleaningLog(const CleaningLog& log, const RunModes& modes)
 }
 
 // Two: a third and a fourth gained nothing where measured (the walk takes
-// no faster) and spend processor time the deletions need. A dry run and
-// the trash walk on one thread, as --jobs 1 does.
+// no faster) and spend processor time the deletions need. A dry run on
+// several jobs has them too: listing is nearly all it does. The trash
+// walks on one thread, as --jobs 1 does.
 int ListingHelpers(const RunModes& modes)
 {
-    if (modes.dryRun || modes.trash || modes.jobs <= 1) return 0;
+    if (modes.trash || modes.jobs <= 1) return 0;
     return 2;
 }
 

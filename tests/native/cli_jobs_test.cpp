@@ -376,21 +376,30 @@ TEST(JobsTest, FoldersListedAheadLeaveTheWalkTheDescriptorsItNeeds)
 {
     // In memory, where folders are listed ahead of the walk on threads of
     // their own and held open for it: a chain nearly as deep as the limit,
-    // with folders beside it to read ahead, ends as on one thread.
+    // with folders beside it to read ahead, ends as on one thread; and so
+    // does a dry run of it, which lists ahead on several jobs too.
     struct stat shm;
     if (::stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode) || ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no tmpfs at /dev/shm";
     std::map<int, std::string> outputs;
+    std::map<int, std::string> previews;
     for (int jobs : {1, 8}) {
         TempTree tree("/dev/shm");
         for (int w = 0; w < 150; ++w) tree.file("w" + Number(w) + "/inner/x.obj");
         tree.folder("z");
         ASSERT_TRUE(MakeChain(tree.path("z"), 234, 10, 40));
-        ProcessResult result = RunProcess(
-            {"prlimit", "--nofile=240", TarnwickPath(), "--jobs", Number(jobs), tree.root()});
-        outputs[jobs] = Replaced(result.out + result.err + "status " + Number(result.status), tree.root(), "ROOT");
+        const auto run = [&](std::vector<std::string> options) {
+            std::vector<std::string> command = {"prlimit", "--nofile=240", TarnwickPath(), "--jobs", Number(jobs)};
+            command.insert(command.end(), options.begin(), options.end());
+            ProcessResult result = RunProcess(command);
+            return Replaced(result.out + result.err + "status " + Number(result.status), tree.root(), "ROOT");
+        };
+        previews[jobs] = run({"-n", tree.root()});
+        outputs[jobs] = run({tree.root()});
         RemoveChain(tree.path("z"));
     }
     EXPECT_EQ(outputs[8], outputs[1]);
     EXPECT_GT(SplitLines(outputs[1]).size(), 200u * 40u);
+    EXPECT_EQ(previews[8], previews[1]);
+    EXPECT_EQ(SplitLines(previews[1]).size(), SplitLines(outputs[1]).size());
 }
