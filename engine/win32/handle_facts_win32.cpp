@@ -14,6 +14,24 @@ bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity)
     return GetFileInformationByHandle(handle, &identity) != FALSE;
 }
 
+// Unlike GetFileInformationByHandle, which also asks the file's name and
+// its volume, this asks neither: Wine finds both by walking the entry's
+// Linux path up to its drive, a look-up per level on every call (slow in a
+// deep tree), and fails once that path is longer than Linux takes (4,096
+// bytes), so a file below that depth would be measured as empty and never
+// shown to be old enough.
+bool SizeAndTimeOf(HANDLE handle, EntryInfo& info)
+{
+    FILE_STANDARD_INFO standard;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+        return false;
+    info.bytes = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+    info.modified = UnixSeconds(static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart));
+    return true;
+}
+
 bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
 {
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&

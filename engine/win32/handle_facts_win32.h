@@ -17,6 +17,9 @@
 // sets it aside (in the Unicode sense); an unknown (empty) one matches nothing.
 bool SamePath(const std::wstring& a, const std::wstring& b);
 bool IdentityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity);
+// A file's or a folder's length and last write time, from the handle
+// alone (false when the system cannot tell them).
+bool SizeAndTimeOf(HANDLE handle, EntryInfo& info);
 // The same volume and file index.
 bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
 // The volume's serial number and the file index, as the engine compares them.

@@ -212,6 +212,34 @@ TEST(CliNamesTest, FoldersOfAnyLengthAreCleaned)
     }
 }
 
+// Below a Linux path longer than Linux takes (4,096 bytes), where Wine can
+// no longer tell an entry's name or volume from its handle, files and
+// build output folders are measured and dated like any other: old ones
+// go, with their sizes in the summary.
+TEST(CliNamesTest, EntriesBelowTheLongestLinuxPathAreMeasuredAndDated)
+{
+    ShellTree tree;
+    const std::string name(200, 'd');
+    // Made level by level: no call takes the whole path. Bash's cd goes on
+    // relative to the folder where the shell's gives up.
+    tree.shell("bash -ec " + Quoted("for i in $(seq 22); do mkdir " + name + "; cd " + name +
+                                    "; done; mkdir Debug; printf abc > a.obj; printf hello > Debug/b.pdb; "
+                                    "touch -d 2000-01-01 a.obj Debug/b.pdb Debug"));
+    std::string bottom = tree.root() + "\\";
+    for (int i = 0; i < 22; ++i) bottom += name + "\\";
+    ASSERT_GT(UnixPath(tree.root()).size() + 22 * (name.size() + 1), 4096u);
+
+    CliResult result = RunCli({"--summary", "--older-than", "30d", tree.root()});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(CrLfLines(Replaced(result.out, bottom, "BOTTOM\\")),
+              (Lines{"Deleting file BOTTOM\\a.obj", "Deleting file BOTTOM\\Debug\\b.pdb",
+                     "Removing directory BOTTOM\\Debug"}));
+    EXPECT_NE(result.err.find("  Total                           2 files          8 B (8 bytes)\r\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(tree.shell("find . -type f | wc -l"), "0\n");
+}
+
 // --output-folder in any letter case as Windows compares names: in the
 // Unicode sense, not only ASCII letters.
 TEST(CliNamesTest, OutputFoldersMatchInAnyCaseOfAnyScript)
