@@ -16,6 +16,7 @@
 
 #include "cli_process.h"
 #include "linux_side.h"
+#include "win32/nt_calls_win32.h"
 
 namespace {
 
@@ -238,6 +239,45 @@ TEST(CliNamesTest, EntriesBelowTheLongestLinuxPathAreMeasuredAndDated)
               std::string::npos)
         << result.err;
     EXPECT_EQ(tree.shell("find . -type f | wc -l"), "0\n");
+}
+
+// The run's own standard output, a file its rules would take, stays
+// below a Linux path of 4,096 bytes as anywhere else; the by-product
+// beside it goes.
+TEST(CliNamesTest, ItsOwnOutputStaysBelowTheLongestLinuxPath)
+{
+    ShellTree tree;
+    const std::string name(200, 'd');
+    tree.shell("bash -ec " + Quoted("for i in $(seq 22); do mkdir " + name + "; cd " + name +
+                                    "; done; printf x > x.pdb; : > out.pdb"));
+    // Opened level by level relative to its folder: no path reaches it.
+    const std::wstring root(tree.root().begin(), tree.root().end());
+    HANDLE folder = CreateFileW(root.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+    DWORD error = 0;
+    for (int i = 0; i < 22 && folder != INVALID_HANDLE_VALUE; ++i) {
+        HANDLE next = NtCalls::OpenRelative(folder, std::wstring(name.begin(), name.end()),
+                                            FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_DIRECTORY_FILE, error);
+        CloseHandle(folder);
+        folder = next;
+    }
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE) << error;
+    HANDLE output = NtCalls::OpenRelative(folder, L"out.pdb", FILE_WRITE_DATA | FILE_READ_ATTRIBUTES,
+                                          FILE_NON_DIRECTORY_FILE, error);
+    CloseHandle(folder);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE) << error;
+    CliOptions options;
+    options.outputFile = output;
+    CliResult result = RunCli({tree.root()}, options);
+    CloseHandle(output);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    std::string bottom = tree.root() + "\\";
+    for (int i = 0; i < 22; ++i) bottom += name + "\\";
+    EXPECT_EQ(Replaced(tree.shell("find . -name out.pdb -execdir cat {} +"), bottom, "BOTTOM\\"),
+              "Deleting file BOTTOM\\x.pdb\r\n");
+    EXPECT_EQ(tree.shell("find . -type f -name '*.pdb' | wc -l"), "1\n");
 }
 
 // --output-folder in any letter case as Windows compares names: in the
