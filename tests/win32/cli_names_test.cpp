@@ -295,6 +295,21 @@ TEST(CliNamesTest, OutputFoldersMatchInAnyCaseOfAnyScript)
                                                      "Would remove directory " + tree.path("Összeállítás")}));
 }
 
+// --exclude compares names in any letter case as Windows does: in the
+// Unicode sense, not only ASCII letters; what is excluded stays.
+TEST(CliNamesTest, ExcludePatternsMatchInAnyCaseOfAnyScript)
+{
+    ShellTree tree;
+    tree.shell("mkdir -p Проект/sub ÄBC Σχέδιο && printf x > Проект/sub/a.obj && printf x > ÄBC/b.obj && "
+               "printf x > Σχέδιο/c.obj && printf x > d.obj");
+    CliResult result = RunCli({"--exclude", "проект", "--exclude", "äbc/**", "--exclude", "ΣΧΈΔΙΟ/*.OBJ", tree.root()});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(CrLfLines(result.out), (Lines{"Deleting file " + tree.path("d.obj")}));
+    EXPECT_EQ(tree.listing(),
+              (Lines{"ÄBC/", "ÄBC/b.obj", "Σχέδιο/", "Σχέδιο/c.obj", "Проект/", "Проект/sub/", "Проект/sub/a.obj"}));
+}
+
 // --log-file: a log file of any name, written in UTF-8.
 TEST(CliNamesTest, TheLogFileIsUtf8)
 {
