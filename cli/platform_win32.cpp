@@ -141,20 +141,24 @@ bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length)
 
 namespace {
 // Only a file on a disk has an identity the run must keep: a console, a
-// pipe or the NUL device is no file it could delete.
-bool DiskFileFacts(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info)
+// pipe or the NUL device is no file it could delete. Its attributes and
+// identity are read without its name, which Wine cannot tell below a
+// Linux path of 4,096 bytes.
+bool DiskFileFacts(HANDLE handle, DWORD& attributes, FileIdentity& identity)
 {
-    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetFileType(handle) == FILE_TYPE_DISK &&
-           IdentityOf(handle, info);
+    FILE_BASIC_INFO basic;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) || !FileIdentityOf(handle, identity))
+        return false;
+    attributes = basic.FileAttributes;
+    return true;
 }
 }  // namespace
 
 bool StreamFileIdentity(std::FILE* stream, FileIdentity& identity)
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!DiskFileFacts(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), info)) return false;
-    identity = IdentityFields(info);
-    return true;
+    DWORD attributes = 0;
+    return DiskFileFacts(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), attributes, identity);
 }
 
 bool LogFileIdentity(const char* path, bool make, FileIdentity& identity)
@@ -170,10 +174,11 @@ bool LogFileIdentity(const char* path, bool make, FileIdentity& identity)
         handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, CREATE_NEW,
                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool plain = DiskFileFacts(handle, info) &&
-                       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-    if (plain) identity = IdentityFields(info);
+    DWORD attributes = 0;
+    FileIdentity file;
+    const bool plain = DiskFileFacts(handle, attributes, file) &&
+                       (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+    if (plain) identity = file;
     CloseHandle(handle);
     return plain;
 }

@@ -26,6 +26,11 @@ std::unique_ptr<FileSystem> MakePlatformFileSystem(bool trash, PathBytes bytes);
 // program's path code page; elsewhere ASCII letters only.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): two names, either order
 bool SameNameInAnyCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
+// `text` with its letters in the one case that SameNameInAnyCase compares
+// them in (on Windows upper-cased in the Unicode sense, elsewhere only the
+// ASCII letters), so that two names folded so are the same in any letter
+// case when their bytes are; unchanged when it has no spelling.
+std::string InOneCase(const std::string& text);
 
 // The checks below take `path` in the program's own spelling (on Windows
 // the command line's UTF-8).

@@ -46,6 +46,14 @@ bool SameNameInAnyCase(const char* a, std::size_t aLength, const char* b, std::s
     return true;
 }
 
+std::string InOneCase(const std::string& text)
+{
+    std::string folded = text;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
 bool IsFileSystemRoot(const char* path)
 {
     struct stat target, root;

@@ -1,6 +1,9 @@
 #include "path_pattern.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "fs/platform_file_system.h"
 
 namespace {
 
@@ -15,6 +18,20 @@ std::vector<std::string> Names(const std::string& path)
         at = end + 1;
     }
     return names;
+}
+
+bool HasNonAscii(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+}
+
+// Where names compare in any letter case, a name or glob with letters
+// beyond ASCII is matched in the platform's one case: on Windows
+// "проект" keeps "Проект", as the file system takes the one for the other.
+// ASCII letters are compared in any case as they come.
+std::string AsCompared(const std::string& text, bool ignoreCase)
+{
+    return ignoreCase && HasNonAscii(text) ? InOneCase(text) : text;
 }
 
 bool SameChar(char a, char b, bool ignoreCase)
@@ -59,14 +76,14 @@ bool MatchesNames(const std::vector<std::string>& globs, std::size_t g, const st
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a pattern and a path, named at every call
 bool MatchesPathPattern(const std::string& pattern, const std::string& relative, bool ignoreCase)
 {
-    std::string glob = pattern;
+    std::string glob = AsCompared(pattern, ignoreCase);
     if (glob.compare(0, 2, "./") == 0) glob.erase(0, 2);
     // A bare name needs only the last name: no copy of a deep tree's path.
     if (glob.find('/') == std::string::npos) {
         const std::size_t slash = relative.rfind('/');
-        const char* name = relative.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-        return *name != '\0' && MatchesName(glob.c_str(), name, ignoreCase);
+        const std::string name = AsCompared(relative.substr(slash == std::string::npos ? 0 : slash + 1), ignoreCase);
+        return !name.empty() && MatchesName(glob.c_str(), name.c_str(), ignoreCase);
     }
-    std::vector<std::string> names = Names(relative);
+    std::vector<std::string> names = Names(AsCompared(relative, ignoreCase));
     return !names.empty() && MatchesNames(Names(glob), 0, names, 0, ignoreCase);
 }

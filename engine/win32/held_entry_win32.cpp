@@ -138,14 +138,9 @@ bool Win32HeldEntry::ReadInfo(EntryInfo& info, bool folder)
 {
     HANDLE handle = Open(FILE_READ_ATTRIBUTES, folder);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION facts;
-    bool read = IsItself(handle, folder) && (IdentityOf(handle, facts) || FailWith(GetLastError()));
+    bool read = IsItself(handle, folder) && (SizeAndTimeOf(handle, info) || FailWith(GetLastError()));
     CloseHandle(handle);
-    if (!read) return false;
-    info.bytes = (static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
-    info.modified = UnixSeconds((static_cast<std::uint64_t>(facts.ftLastWriteTime.dwHighDateTime) << 32) |
-                                facts.ftLastWriteTime.dwLowDateTime);
-    return true;
+    return read;
 }
 
 bool Win32HeldEntry::IsGoneFromFolder(const BY_HANDLE_FILE_INFORMATION& identity)

@@ -425,11 +425,10 @@ bool Win32Listing::IsEntryAnyOf(const std::vector<FileIdentity>& files)
     HANDLE handle = NtCalls::OpenRelative(m_folder, m_entry.Name(), FILE_READ_ATTRIBUTES,
                                           FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, error);
     if (handle == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION identity;
-    const bool known = IdentityOf(handle, identity);
+    FileIdentity entry;
+    const bool known = FileIdentityOf(handle, entry);
     CloseHandle(handle);
     if (!known) return false;
-    const FileIdentity entry = IdentityFields(identity);
     for (const FileIdentity& file : files)
         if (file.volume == entry.volume && file.file == entry.file) return true;
     return false;

@@ -70,6 +70,21 @@ bool SameNameInAnyCase(const char* a, std::size_t aLength, const char* b, std::s
            CSTR_EQUAL;
 }
 
+std::string InOneCase(const std::string& text)
+{
+    std::wstring wide;
+    std::string folded;
+    const UINT codePage = PathCodePage();
+    if (text.empty() || !WideFromBytes(text.data(), text.size(), codePage, wide)) return text;
+    const int length = static_cast<int>(wide.size());
+    std::wstring upper(wide.size(), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), length, &upper[0], length, nullptr, nullptr,
+                      0) != length ||
+        !BytesFromWide(upper.data(), upper.size(), codePage, folded))
+        return text;
+    return folded;
+}
+
 bool IsFileSystemRoot(const char* path)
 {
     // The folder the walk will list: like the engine's search pattern, the

@@ -16,6 +16,7 @@
 
 #include "cli_process.h"
 #include "linux_side.h"
+#include "win32/nt_calls_win32.h"
 
 namespace {
 
@@ -212,6 +213,73 @@ TEST(CliNamesTest, FoldersOfAnyLengthAreCleaned)
     }
 }
 
+// Below a Linux path longer than Linux takes (4,096 bytes), where Wine can
+// no longer tell an entry's name or volume from its handle, files and
+// build output folders are measured and dated like any other: old ones
+// go, with their sizes in the summary.
+TEST(CliNamesTest, EntriesBelowTheLongestLinuxPathAreMeasuredAndDated)
+{
+    ShellTree tree;
+    const std::string name(200, 'd');
+    // Made level by level: no call takes the whole path. Bash's cd goes on
+    // relative to the folder where the shell's gives up.
+    tree.shell("bash -ec " + Quoted("for i in $(seq 22); do mkdir " + name + "; cd " + name +
+                                    "; done; mkdir Debug; printf abc > a.obj; printf hello > Debug/b.pdb; "
+                                    "touch -d 2000-01-01 a.obj Debug/b.pdb Debug"));
+    std::string bottom = tree.root() + "\\";
+    for (int i = 0; i < 22; ++i) bottom += name + "\\";
+    ASSERT_GT(UnixPath(tree.root()).size() + 22 * (name.size() + 1), 4096u);
+
+    CliResult result = RunCli({"--summary", "--older-than", "30d", tree.root()});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(CrLfLines(Replaced(result.out, bottom, "BOTTOM\\")),
+              (Lines{"Deleting file BOTTOM\\a.obj", "Deleting file BOTTOM\\Debug\\b.pdb",
+                     "Removing directory BOTTOM\\Debug"}));
+    EXPECT_NE(result.err.find("  Total                           2 files          8 B (8 bytes)\r\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(tree.shell("find . -type f | wc -l"), "0\n");
+}
+
+// The run's own standard output, a file its rules would take, stays
+// below a Linux path of 4,096 bytes as anywhere else; the by-product
+// beside it goes.
+TEST(CliNamesTest, ItsOwnOutputStaysBelowTheLongestLinuxPath)
+{
+    ShellTree tree;
+    const std::string name(200, 'd');
+    tree.shell("bash -ec " + Quoted("for i in $(seq 22); do mkdir " + name + "; cd " + name +
+                                    "; done; printf x > x.pdb; : > out.pdb"));
+    // Opened level by level relative to its folder: no path reaches it.
+    const std::wstring root(tree.root().begin(), tree.root().end());
+    HANDLE folder = CreateFileW(root.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+    DWORD error = 0;
+    for (int i = 0; i < 22 && folder != INVALID_HANDLE_VALUE; ++i) {
+        HANDLE next = NtCalls::OpenRelative(folder, std::wstring(name.begin(), name.end()),
+                                            FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_DIRECTORY_FILE, error);
+        CloseHandle(folder);
+        folder = next;
+    }
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE) << error;
+    HANDLE output = NtCalls::OpenRelative(folder, L"out.pdb", FILE_WRITE_DATA | FILE_READ_ATTRIBUTES,
+                                          FILE_NON_DIRECTORY_FILE, error);
+    CloseHandle(folder);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE) << error;
+    CliOptions options;
+    options.outputFile = output;
+    CliResult result = RunCli({tree.root()}, options);
+    CloseHandle(output);
+    EXPECT_EQ(result.status, 0u) << result.err;
+    std::string bottom = tree.root() + "\\";
+    for (int i = 0; i < 22; ++i) bottom += name + "\\";
+    EXPECT_EQ(Replaced(tree.shell("find . -name out.pdb -execdir cat {} +"), bottom, "BOTTOM\\"),
+              "Deleting file BOTTOM\\x.pdb\r\n");
+    EXPECT_EQ(tree.shell("find . -type f -name '*.pdb' | wc -l"), "1\n");
+}
+
 // --output-folder in any letter case as Windows compares names: in the
 // Unicode sense, not only ASCII letters.
 TEST(CliNamesTest, OutputFoldersMatchInAnyCaseOfAnyScript)
@@ -225,6 +293,21 @@ TEST(CliNamesTest, OutputFoldersMatchInAnyCaseOfAnyScript)
                                                      "Would remove directory " + tree.path("СБОРКА"),
                                                      "Would delete file " + tree.path("Összeállítás\\b.bin"),
                                                      "Would remove directory " + tree.path("Összeállítás")}));
+}
+
+// --exclude compares names in any letter case as Windows does: in the
+// Unicode sense, not only ASCII letters; what is excluded stays.
+TEST(CliNamesTest, ExcludePatternsMatchInAnyCaseOfAnyScript)
+{
+    ShellTree tree;
+    tree.shell("mkdir -p Проект/sub ÄBC Σχέδιο && printf x > Проект/sub/a.obj && printf x > ÄBC/b.obj && "
+               "printf x > Σχέδιο/c.obj && printf x > d.obj");
+    CliResult result = RunCli({"--exclude", "проект", "--exclude", "äbc/**", "--exclude", "ΣΧΈΔΙΟ/*.OBJ", tree.root()});
+    EXPECT_EQ(result.status, 0u) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(CrLfLines(result.out), (Lines{"Deleting file " + tree.path("d.obj")}));
+    EXPECT_EQ(tree.listing(),
+              (Lines{"ÄBC/", "ÄBC/b.obj", "Σχέδιο/", "Σχέδιο/c.obj", "Проект/", "Проект/sub/", "Проект/sub/a.obj"}));
 }
 
 // --log-file: a log file of any name, written in UTF-8.

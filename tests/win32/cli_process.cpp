@@ -125,6 +125,11 @@ CliResult RunCli(const std::vector<std::string>& arguments, const CliOptions& op
     HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
                             nullptr);
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    if (options.outputFile) {
+        CloseHandle(outWrite);
+        DuplicateHandle(GetCurrentProcess(), options.outputFile, GetCurrentProcess(), &outWrite, 0, TRUE,
+                        DUPLICATE_SAME_ACCESS);
+    }
     if (errRead) SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
 
     std::string commandLine = QuotedArgument(CliExecutable());

@@ -25,6 +25,9 @@ struct CliOptions {
     std::size_t closeOutputAfter = static_cast<std::size_t>(-1);
     // Standard error goes to the NUL device instead of a pipe.
     bool errorToNul = false;
+    // Standard output goes to this open file instead of a pipe (`out`
+    // stays empty); the caller keeps the handle.
+    void* outputFile = nullptr;
     // Called once, as soon as the first bytes of standard output are read;
     // standard output is not read while it runs, so the program soon
     // waits on the full pipe.
