@@ -84,9 +84,9 @@ void RunSummary::Print(std::FILE* out) const
     PrintText(out, "  %-24s %8llu %s\n", "Build output folders", static_cast<unsigned long long>(m_folders),
               m_folders == 1 ? "folder" : "folders");
     Tally total = Files();
-    PrintText(out, "  %-24s %8llu %-7s %10s (%llu bytes)\n", "Total", static_cast<unsigned long long>(total.count),
+    PrintText(out, "  %-24s %8llu %-7s %10s (%llu %s)\n", "Total", static_cast<unsigned long long>(total.count),
               total.count == 1 ? "file" : "files", HumanSize(total.bytes).c_str(),
-              static_cast<unsigned long long>(total.bytes));
+              static_cast<unsigned long long>(total.bytes), total.bytes == 1 ? "byte" : "bytes");
     PrintKept(out);
     if (m_packageFolders > 0)
         PrintText(out, "  %-24s %8llu %s\n", "Kept package folders", static_cast<unsigned long long>(m_packageFolders),

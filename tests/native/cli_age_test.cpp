@@ -99,7 +99,7 @@ TEST(AgeLimitTest, TheSummaryAndTheJsonSayWhatTheLimitKept)
     // clang-format on
     ProcessResult text = RunTarnwick({"--dry-run", "--summary", "--older-than", "30d", tree.root()});
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.err.find("  Total                           1 file           1 B (1 bytes)\n"
+    EXPECT_NE(text.err.find("  Total                           1 file           1 B (1 byte)\n"
                             "  Kept as recent: 1 file, 2 folders\n"),
               std::string::npos)
         << text.err;
