@@ -4,6 +4,7 @@
 // when a test fails; what the tmpfs held is listed inside it after the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -73,8 +74,11 @@ TEST_P(MountTest, FoldersOfOtherFileSystemsAreNotEntered)
     MountedRun run = RunWithMounts(tree, outside, {"--jobs", GetParam(), "--summary"});
     if (run.result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + run.result.err);
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.result.out,
-              "Deleting file " + tree.path("a.obj") + "\nDeleting file " + tree.path("Debug/c.obj") + "\n");
+    // In the order the folder lists them, which depends on the file system.
+    std::vector<std::string> lines = SplitLines(run.result.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Deleting file " + tree.path("Debug/c.obj"),
+                                               "Deleting file " + tree.path("a.obj")}));
     EXPECT_NE(run.result.err.find("tarnwick: not entering " + tree.path("Debug/mnt") +
                                   ": another file system (--cross-file-systems enters it)\n"),
               std::string::npos)

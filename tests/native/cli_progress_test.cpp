@@ -170,8 +170,9 @@ TEST(ProgressTest, ATerminalShowsTheLineAfterHalfASecondAndHasItClearedAtTheEnd)
         const char* after;  // what follows its clearing
     };
     // Bytes only where sizes are read anyway: a plain run makes no call per file for them.
-    const Case cases[] = {{{"--dry-run"}, " files to delete\033[K", ""},
-                          {{"--dry-run", "--summary"}, " to free\033[K", "Would delete (dry run"}};
+    // On one job: on a file system in memory a dry run on several lists ahead on threads of its own.
+    const Case cases[] = {{{"--dry-run", "--jobs", "1"}, " files to delete\033[K", ""},
+                          {{"--dry-run", "--summary", "--jobs", "1"}, " to free\033[K", "Would delete (dry run"}};
     for (const Case& c : cases) {
         std::vector<std::string> args = c.flags;
         args.push_back(tree.root());
@@ -207,7 +208,8 @@ TEST(ProgressTest, NeverWhenStandardErrorIsNoTerminalNorWithJson)
         std::vector<std::string> flags;
         bool terminal;
     };
-    const Case cases[] = {{"a file", {"--dry-run"}, false}, {"--json", {"--dry-run", "--json"}, true}};
+    const Case cases[] = {{"a file", {"--dry-run", "--jobs", "1"}, false},
+                          {"--json", {"--dry-run", "--json", "--jobs", "1"}, true}};
     for (const Case& c : cases) {
         std::vector<std::string> args = c.flags;
         args.push_back(tree.root());

@@ -103,10 +103,13 @@ void MakeWorkspace(const TempTree& tree)
         tree.file(file.path, std::string(file.bytes, 'b'));
         SetModified(tree.path(file.path), kNow - file.age);
     }
+    // Made in both orders: a file system that lists in the order of making
+    // (or its reverse) then has folders of either order too.
     for (int i = 0; i < kLooseProjects; ++i) {
+        if (i % 2 == 1) tree.file(Loose(i) + "/Loose.vcxproj", "kept");
         tree.file(Loose(i) + "/loose.obj", std::string(10 + static_cast<std::size_t>(i), 'o'));
         SetModified(tree.path(Loose(i) + "/loose.obj"), kNow - 2 * kDay);
-        tree.file(Loose(i) + "/Loose.vcxproj", "kept");
+        if (i % 2 == 0) tree.file(Loose(i) + "/Loose.vcxproj", "kept");
     }
 }
 
