@@ -50,6 +50,19 @@ bool Excluded(const std::string& folder, const std::string& outer, const WalkLim
     return false;
 }
 
+// Whether a walk enters folders of other file systems: with
+// --cross-file-systems on POSIX; never on Windows, where a volume mounted
+// in a folder is a reparse point the walk does not follow.
+bool EntersOtherFileSystems(const WalkLimits& limits)
+{
+#ifdef _WIN32
+    (void)limits;
+    return false;
+#else
+    return limits.crossFileSystems;
+#endif
+}
+
 // Whether the walk of `outer` reaches and enters `inner`, which lies below
 // it on the same file system: neither `outer` nor a folder on the way
 // (`inner` too) holds .tarnwick-keep, lies on another file system or
@@ -71,7 +84,7 @@ bool Reaches(const Identity& outer, const Identity& inner, const WalkLimits& lim
         if (kept && at < inner.real.size()) return false;
         if (HoldsNoFolder(folder, ".tarnwick-keep")) return false;
         Identity between;
-        if (!limits.crossFileSystems && RealFolder(CString(folder.c_str()), between.real, between.device) &&
+        if (!EntersOtherFileSystems(limits) && RealFolder(CString(folder.c_str()), between.real, between.device) &&
             between.device != outer.device)
             return false;
     }
@@ -86,7 +99,8 @@ bool Takes(const Identity& outer, std::size_t outerAt, const Identity& inner, st
 {
     if (!outer.known || !inner.known || outerAt == innerAt) return false;
     if (SameRealPath(outer.real, inner.real)) return outerAt < innerAt;
-    return outer.device == inner.device && LiesBelow(inner.real, outer.real) && Reaches(outer, inner, limits);
+    return (outer.device == inner.device || EntersOtherFileSystems(limits)) && LiesBelow(inner.real, outer.real) &&
+           Reaches(outer, inner, limits);
 }
 
 // The argument that folder `at` folds into: the outermost that takes it,

@@ -165,3 +165,27 @@ TEST(MountTest, OneBehindAnotherFileSystemIsCleanedOnItsOwn)
     EXPECT_EQ(result.err.find("lies inside"), std::string::npos) << result.err;
     EXPECT_FALSE(outside.exists("b.obj"));
 }
+
+// With --cross-file-systems the outer walk enters a mount, so a DIRECTORY
+// on the mounted file system is taken with it: its lines come once.
+TEST(MountTest, OneOnAnotherFileSystemIsTakenWithTheOuterWhenItIsEntered)
+{
+    TempTree tree;
+    tree.file("a.obj");
+    tree.folder("tm");
+    ProcessResult result = RunProcess(
+        {"unshare", "-m", "sh", "-c",
+         "mount --make-rprivate / && mount -t tmpfs tarnwick-test \"$1/tm\" && : >\"$1/tm/t.obj\" || exit 99; "
+         "\"$2\" --cross-file-systems -n \"$1\" \"$1/tm\"",
+         "sh", tree.root(), TarnwickPath()});
+    if (result.status != 0 && result.err.rfind("unshare: ", 0) == 0) result.status = 99;
+    if (result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + result.err);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> lines = SplitLines(result.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Would delete file " + tree.path("a.obj"),
+                                               "Would delete file " + tree.path("tm/t.obj")}));
+    EXPECT_NE(result.err.find("'" + tree.path("tm") + "' lies inside '" + tree.root() + "': cleaned with it"),
+              std::string::npos)
+        << result.err;
+}
