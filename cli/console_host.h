@@ -24,6 +24,7 @@ public:
     // not lose what the folders before it logged.
     void Clear() override {}
     void Append(const CString& line) override;
+    void AppendAction(const CString& words, const CString& path, CString& room) override;
     int Count() const override { return m_count; }
     CString Line(int index) const override { return m_lines.Line(index); }
 
