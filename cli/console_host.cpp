@@ -14,6 +14,7 @@ void ConsoleLog::Append(const CString& line)
 
 // Each line of an action goes out in its two parts, with no copy of its
 // own, unless the log file needs it kept.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): an action's words and its path, named at every call
 void ConsoleLog::AppendAction(const CString& words, const CString& path, CString& room)
 {
     if (m_keepLines || !m_out) {

@@ -63,7 +63,9 @@ void ChooseOutputBlocks(bool dryRun)
     if (::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode)) return;
     const std::size_t kDryRunBlock = std::size_t{64} * 1024;
     const auto runTimeBuffer = static_cast<std::size_t>(out.st_blksize);
-    g_standardOutputBlock = dryRun ? kDryRunBlock : runTimeBuffer > 0 && runTimeBuffer < BUFSIZ ? runTimeBuffer : BUFSIZ;
+    g_standardOutputBlock = dryRun                                        ? kDryRunBlock
+                            : runTimeBuffer > 0 && runTimeBuffer < BUFSIZ ? runTimeBuffer
+                                                                          : BUFSIZ;
 }
 
 std::size_t OutputBlockSize(std::FILE* stream) { return stream == stdout ? g_standardOutputBlock : 0; }

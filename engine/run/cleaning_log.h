@@ -18,6 +18,7 @@ public:
     // Adds the line of an action: `words`, then `path`. Put together in
     // `room`, which the caller keeps from line to line so that a line costs
     // no allocation; a log that writes out the two parts needs no room.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): an action's words and its path, named at every call
     virtual void AppendAction(const CString& words, const CString& path, CString& room)
     {
         room = words;
