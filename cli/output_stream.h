@@ -1,5 +1,6 @@
 // Standard output as the run writes it: through the C library's buffer,
-// with the first failure remembered. After a failure nothing more is
+// or to a file in blocks of its own (OutputBlockSize), with the first
+// failure remembered. After a failure nothing more is
 // written, so a closed pipe (`tarnwick ... | head -1`) costs one error,
 // not one per line, and the run can stop deleting.
 #pragma once
