@@ -12,6 +12,21 @@ void ConsoleLog::Append(const CString& line)
     ++m_count;
 }
 
+// Each line of an action goes out in its two parts, with no copy of its
+// own, unless the log file needs it kept.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): an action's words and its path, named at every call
+void ConsoleLog::AppendAction(const CString& words, const CString& path, CString& room)
+{
+    if (m_keepLines || !m_out) {
+        CleaningLog::AppendAction(words, path, room);
+        return;
+    }
+    ProgressLine::Pause pause(m_progress);
+    m_out->WriteLine(words, static_cast<std::size_t>(words.GetLength()), path,
+                     static_cast<std::size_t>(path.GetLength()));
+    ++m_count;
+}
+
 void ConsoleHost::ShowMessage(const CString& text, UINT kind)
 {
     (void)kind;

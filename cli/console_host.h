@@ -24,6 +24,8 @@ public:
     // not lose what the folders before it logged.
     void Clear() override {}
     void Append(const CString& line) override;
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): an action's words and its path, named at every call
+    void AppendAction(const CString& words, const CString& path, CString& room) override;
     int Count() const override { return m_count; }
     CString Line(int index) const override { return m_lines.Line(index); }
 

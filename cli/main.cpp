@@ -572,7 +572,7 @@ int main(int argc, char* argv[])
     case CommandLine::Action::Clean: break;
     }
     if (RefuseByPath(line) != kExitDone) return kExitUsage;
-    if (line.dryRun) WriteDryRunInBlocks();
+    ChooseOutputBlocks(line.dryRun);
     if (line.interactive && !TerminalQuestion::Possible()) {
         PrintText(stderr, TARNWICK_COMMAND ": --interactive asks on a terminal: standard input and standard error "
                                            "must be one (try '" TARNWICK_COMMAND " --help')\n");

@@ -2,15 +2,11 @@
 
 #include "platform.h"
 
-namespace {
 // Each block goes out in one write, past the C library's buffer.
-const std::size_t kBlock = std::size_t{64} * 1024;
-}  // namespace
-
 OutputStream::OutputStream(std::FILE* file)
-    : m_file(file), m_console(IsTextConsole(file)), m_blocks(!m_console && WritesInBlocks(file))
+    : m_file(file), m_console(IsTextConsole(file)), m_blockSize(m_console ? 0 : OutputBlockSize(file))
 {
-    if (m_blocks) m_block.reserve(kBlock + 4096);
+    if (m_blockSize != 0) m_block.reserve(m_blockSize + 4096);
 }
 
 OutputStream::~OutputStream() { PassBlock(); }
@@ -23,15 +19,37 @@ void OutputStream::WriteLine(const char* text, std::size_t length)
         return;
     }
     // A line for each action: gathered here, where a line costs a copy.
-    if (m_blocks) {
+    if (m_blockSize != 0) {
         m_block.append(text, length);
         m_block += '\n';
-        if (m_block.size() >= kBlock) PassBlock();
+        if (m_block.size() >= m_blockSize) PassBlock();
         return;
     }
     std::fwrite(text, 1, length, m_file);
     std::fputc('\n', m_file);
     Check();
+}
+
+void OutputStream::WriteLine(const char* text, std::size_t length, const char* more, std::size_t moreLength)
+{
+    if (m_error != 0) return;
+    if (m_console) {
+        std::string line(text, length);
+        line.append(more, moreLength);
+        WriteLine(line.data(), line.size());
+        return;
+    }
+    if (m_blockSize == 0) {
+        std::fwrite(text, 1, length, m_file);
+        std::fwrite(more, 1, moreLength, m_file);
+        std::fputc('\n', m_file);
+        Check();
+        return;
+    }
+    m_block.append(text, length);
+    m_block.append(more, moreLength);
+    m_block += '\n';
+    if (m_block.size() >= m_blockSize) PassBlock();
 }
 
 void OutputStream::PassBlock()

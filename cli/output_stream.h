@@ -1,5 +1,6 @@
 // Standard output as the run writes it: through the C library's buffer,
-// with the first failure remembered. After a failure nothing more is
+// or to a file in blocks of its own (OutputBlockSize), with the first
+// failure remembered. After a failure nothing more is
 // written, so a closed pipe (`tarnwick ... | head -1`) costs one error,
 // not one per line, and the run can stop deleting.
 #pragma once
@@ -18,6 +19,8 @@ public:
 
     // Writes `text` and a line end.
     void WriteLine(const char* text, std::size_t length);
+    // Writes `text`, then `more`, and a line end: one line.
+    void WriteLine(const char* text, std::size_t length, const char* more, std::size_t moreLength);
     // Pushes out what the buffer holds; false once anything failed.
     bool Flush();
     bool Failed() const { return m_error != 0; }
@@ -31,7 +34,8 @@ private:
 
     std::FILE* m_file;
     bool m_console;  // a console that takes text (Windows), asked once
-    bool m_blocks;   // a file, which takes the lines a block at a time (WritesInBlocks)
+    // A file takes the lines a block of this size at a time (OutputBlockSize); 0: none.
+    std::size_t m_blockSize;
     std::string m_block;
     int m_error = 0;
 };

@@ -57,13 +57,13 @@ bool IsTextConsole(std::FILE* stream);
 // its buffer holds, so that any name shows as it is or as the console's
 // font can; false when the console refused them.
 bool WriteToConsole(std::FILE* stream, const char* text, std::size_t length);
-// Before anything is written: a dry run's standard output, when it is a
-// file, takes its lines in large blocks. Nothing on Windows.
-void WriteDryRunInBlocks();
-// Whether `stream` is that standard output (WriteDryRunInBlocks looked,
-// once), where lines may wait to go out in large blocks. Never on
-// Windows, whose run time ends the lines.
-bool WritesInBlocks(std::FILE* stream);
+// Before anything is written: standard output, when it is a file, takes
+// its lines in blocks, large ones in a dry run. Nothing on Windows.
+void ChooseOutputBlocks(bool dryRun);
+// The size of the blocks `stream` takes its lines in (ChooseOutputBlocks
+// looked, once); 0 when they go through the run time's buffer. Always 0
+// on Windows, whose run time ends the lines.
+std::size_t OutputBlockSize(std::FILE* stream);
 // Writes `length` bytes to `stream` itself, after what its buffer holds,
 // as one write where the system takes it whole; false, with errno, when
 // the system refused them.

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool g_standardOutputIsFile = false;
+std::size_t g_standardOutputBlock = 0;  // ChooseOutputBlocks
 
 bool IsRegularFile(const std::string& path)
 {
@@ -46,20 +46,29 @@ void PrepareProcess()
     RaiseOpenFileLimit();
 }
 
-// A dry run's lines, when they go to a file, go in large writes (the
-// output stream's blocks): the run writes a line for each entry it would
-// act on, and nothing is deleted that a line lost in a full disk or a
-// killed process would have named. A pipe or a terminal, whose reader may
-// act on each line as it comes, keeps the run time's buffering, and so
-// does every run that deletes. (The run time reads what standard output
-// is on its first write; this fstat stands for that one.)
-void WriteDryRunInBlocks()
+// Lines that go to a file go in blocks of the output stream's own, each
+// in one write. A dry run's in large ones: the run writes a line for each
+// entry it would act on, and nothing is deleted that a line lost in a full
+// disk or a killed process would have named. A run that deletes in blocks
+// of the size the run time would buffer in (st_blksize, at most BUFSIZ):
+// no more of its lines wait in memory than with the run time's buffer,
+// and each goes out before its deletion is attempted as there; what the
+// blocks save is the run time's work per line. A pipe or a terminal,
+// whose reader may act on each line as it comes, keeps the run time's
+// buffering. (The run time reads what standard output is on its first
+// write; this fstat stands for that one.)
+void ChooseOutputBlocks(bool dryRun)
 {
     struct stat out;
-    g_standardOutputIsFile = ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode);
+    if (::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode)) return;
+    const std::size_t kDryRunBlock = std::size_t{64} * 1024;
+    const auto runTimeBuffer = static_cast<std::size_t>(out.st_blksize);
+    g_standardOutputBlock = dryRun                                        ? kDryRunBlock
+                            : runTimeBuffer > 0 && runTimeBuffer < BUFSIZ ? runTimeBuffer
+                                                                          : BUFSIZ;
 }
 
-bool WritesInBlocks(std::FILE* stream) { return stream == stdout && g_standardOutputIsFile; }
+std::size_t OutputBlockSize(std::FILE* stream) { return stream == stdout ? g_standardOutputBlock : 0; }
 
 bool WriteBlock(std::FILE* stream, const char* data, std::size_t length)
 {

@@ -104,17 +104,17 @@ bool EnvironmentVariable(const char* name, std::string& value)
     return length < needed && BytesFromWide(text.data(), length, CP_UTF8, value);
 }
 
-void WriteDryRunInBlocks() {}
+void ChooseOutputBlocks(bool dryRun) { (void)dryRun; }
 
 bool WriteBlock(std::FILE* stream, const char* data, std::size_t length)
 {
     return std::fwrite(data, 1, length, stream) == length && std::fflush(stream) == 0;
 }
 
-bool WritesInBlocks(std::FILE* stream)
+std::size_t OutputBlockSize(std::FILE* stream)
 {
     (void)stream;
-    return false;
+    return 0;
 }
 
 bool IsTextConsole(std::FILE* stream) { return IsConsole(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))); }

@@ -1,5 +1,8 @@
 #include "tracked_files.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "../framework/byte_search.h"
@@ -33,6 +36,23 @@ bool IsListedPath(const std::string& path)
         start = end + 1;
     }
     return true;
+}
+
+// How many bytes `a` and `b` begin with alike: eight at a time, as a walk
+// asks it for every folder it enters, of paths that share most of their bytes.
+std::size_t CommonLength(std::string_view a, std::string_view b)
+{
+    const std::size_t most = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= most; at += sizeof(std::uint64_t)) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a.data() + at, sizeof x);
+        std::memcpy(&y, b.data() + at, sizeof y);
+        if (x != y) break;
+    }
+    while (at < most && a[at] == b[at]) ++at;
+    return at;
 }
 
 }  // namespace
@@ -104,8 +124,7 @@ int TrackedFiles::RepositoryOf(std::string_view folder)
     if (folder.size() > topLength && folder[topLength] != m_separator && m_chain[topLength - 1] != m_separator)
         return kUnplaced;
     // Leave the folders of the chain that `folder` is not in.
-    std::size_t common = 0;
-    while (common < folder.size() && common < m_chain.size() && folder[common] == m_chain[common]) ++common;
+    const std::size_t common = CommonLength(folder, m_chain);
     while (m_levels.size() > 1) {
         const std::size_t length = m_levels.back().length;
         if (length <= common && (folder.size() == length || folder[length] == m_separator)) break;
@@ -116,9 +135,10 @@ int TrackedFiles::RepositoryOf(std::string_view folder)
     for (std::size_t at = m_levels.back().length; at < folder.size();) {
         std::size_t next = folder.find(m_separator, at + 1);
         if (next == std::string::npos) next = folder.size();
-        const std::string inner(folder.substr(0, next));
+        // Made in the same room for each folder entered.
+        m_inner.assign(folder.data(), next);
         int repository = m_levels.back().repository;
-        if (HoldsGitEntry(inner)) repository = Load(inner, GitCommand::RealParent(inner.c_str()));
+        if (HoldsGitEntry(m_inner)) repository = Load(m_inner, GitCommand::RealParent(m_inner.c_str()));
         m_levels.push_back({next, repository});
         at = next;
     }

@@ -117,6 +117,7 @@ private:
     std::function<Presence(const std::string&)> m_listed;
     bool m_placed = false;
     std::string m_chain;  // the deepest folder asked about so far
+    std::string m_inner;  // a folder of it being entered (RepositoryOf)
     std::vector<Level> m_levels;
     std::vector<Repository> m_repositories;
     std::set<std::string> m_bases;  // keys of every repository's top

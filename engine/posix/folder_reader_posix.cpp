@@ -14,13 +14,12 @@ const std::size_t kEntryRoom = offsetof(struct dirent64, d_name) + 256 + 8;
 // hands the rest back to the heap as it is left.
 const std::size_t kKeptFree = 64;
 
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameIgnoringCase(const char* a, const char* b)
 {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
-        const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (x != y) return false;
-    }
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (Folded(*a) != Folded(*b)) return false;
     return *a == *b;
 }
 
@@ -128,11 +127,13 @@ Presence FolderReader::Holds(const char* name)
     // What is read here is what the next entries would have read.
     ReadWhatFits();
     Presence found = Presence::Absent;
+    // Every folder is asked for a few names: most entries differ at their
+    // first byte, told apart here with no call.
+    const char first = Folded(name[0]);
     for (std::size_t at = 0; at < m_filled;) {
         const auto* entry = reinterpret_cast<const struct dirent64*>(m_buffer.get() + at);
         at += entry->d_reclen;
-        // Most entries differ at their first byte: one comparison each.
-        if (!SameIgnoringCase(entry->d_name, name)) continue;
+        if (Folded(entry->d_name[0]) != first || !SameIgnoringCase(entry->d_name, name)) continue;
         if (std::strcmp(entry->d_name, name) == 0) return Presence::Present;
         found = Presence::Unknown;
     }

@@ -15,6 +15,16 @@ public:
     virtual void Clear() = 0;
     // Adds a line after the last; a line the store refuses is simply missing.
     virtual void Append(const CString& line) = 0;
+    // Adds the line of an action: `words`, then `path`. Put together in
+    // `room`, which the caller keeps from line to line so that a line costs
+    // no allocation; a log that writes out the two parts needs no room.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): an action's words and its path, named at every call
+    virtual void AppendAction(const CString& words, const CString& path, CString& room)
+    {
+        room = words;
+        room += path;
+        Append(room);
+    }
     virtual int Count() const = 0;
     virtual CString Line(int index) const = 0;
 };

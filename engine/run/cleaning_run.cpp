@@ -156,13 +156,15 @@ CString CleaningEngine::Shown(const CString& path) const { return m_modes.quoteP
 // allocation once the room is there.
 bool CleaningEngine::WriteLine(CleaningAction action, const CString& path)
 {
-    m_line = action == CleaningAction::RemoveFile ? m_fileWords : m_folderWords;
+    // A stopped run logs nothing more: its next deletion will not be made.
+    if (m_events.StopRequested()) return false;
+    const CString& words = action == CleaningAction::RemoveFile ? m_fileWords : m_folderWords;
     // Most paths need no quotes: they go in as they are.
     if (m_modes.quotePaths && m_quoting.Needs(path))
-        m_line += QuotedPath(path);
+        m_log.AppendAction(words, QuotedPath(path), m_line);
     else
-        m_line += path;
-    return AppendLine(m_line);
+        m_log.AppendAction(words, path, m_line);
+    return true;
 }
 
 // The reports come in the order of the lines, also when the actions were

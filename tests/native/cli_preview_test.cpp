@@ -232,3 +232,48 @@ TEST(DryRunFileTest, ItsFileHoldsWhatAPipeReceivesInTheSameOrder)
     }
     tree.chmod("locked", 0755);
 }
+
+// A deleting run written to a file gathers its lines in blocks of the size
+// the run time would buffer in; the file holds what a pipe receives, byte
+// for byte, a message on the shared standard error in its place among the
+// lines, and the same files went.
+TEST(DeletingRunFileTest, ItsFileHoldsWhatAPipeReceivesInTheSameOrder)
+{
+    TempTree tree;
+    const std::string longName(120, 'n');
+    const auto make = [&] {
+        for (const char* folder : {"a", "b", "c", "locked"})
+            for (int i = 0; i < 200; ++i)
+                tree.file(std::string(folder) + "/" + longName + std::to_string(i) + ".obj", "");
+        tree.chmod("locked", 0);
+    };
+    make();
+    TarnwickRun run;
+    run.args = {"--jobs", "1", tree.root()};
+    run.unprivileged = true;
+    run.process.mergeErr = true;
+    const ProcessResult filed = RunTarnwick(run);
+    tree.chmod("locked", 0755);
+    EXPECT_FALSE(tree.exists("a/" + longName + "0.obj"));
+    EXPECT_TRUE(tree.exists("locked/" + longName + "0.obj"));
+
+    make();
+    std::vector<std::string> argv = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", TarnwickPath()};
+    argv.insert(argv.end(), run.args.begin(), run.args.end());
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ChildOptions options;
+    options.stdoutFd = options.stderrFd = pipe[1];
+    ChildProcess child(argv, options);
+    ::close(pipe[1]);
+    const std::string piped = ReadToEnd(pipe[0]);
+    ::close(pipe[0]);
+    EXPECT_EQ(child.Wait(), 1) << "the locked folder";
+    tree.chmod("locked", 0755);
+
+    EXPECT_EQ(filed.status, 1);
+    EXPECT_GT(piped.size(), std::size_t{16} * 4096) << "several blocks";
+    EXPECT_NE(piped.find("cannot list folder " + tree.path("locked")), std::string::npos) << piped;
+    EXPECT_TRUE(filed.out == piped);
+    EXPECT_FALSE(tree.exists("b/" + longName + "0.obj"));
+}
