@@ -188,7 +188,9 @@ TEST(ClosedOutputTest, ARealRunStopsDeletingOnceItsLinesCannotBeWritten)
     EXPECT_GT(left, static_cast<std::size_t>(files) - 1000) << "the run went on deleting";
     // The summary still tells what went; no error line for the pipe.
     EXPECT_EQ(result.err.rfind("Deleted:\n", 0), 0u) << result.err;
-    EXPECT_NE(result.err.find(" " + std::to_string(files - left) + " files"), std::string::npos) << result.err;
+    const std::size_t gone = files - left;
+    EXPECT_NE(result.err.find(" " + std::to_string(gone) + (gone == 1 ? " file " : " files")), std::string::npos)
+        << result.err;
     EXPECT_EQ(result.err.find("tarnwick:"), std::string::npos) << result.err;
 }
 
