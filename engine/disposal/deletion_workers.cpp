@@ -294,13 +294,14 @@ void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
             LeaveLane(lock, key, lane);
             return;
         }
+        ++batch->workers;
         const bool another = ListIfWorthAnother(key, lane) && m_idle > 0;
         lock.unlock();
         if (another) m_workReady.notify_one();
-        const std::size_t done = WorkBatch(*batch);
+        WorkBatch(*batch);
         lock.lock();
-        batch->done += done;
-        // The worker whose deletion of it finished last hands the batch back.
+        --batch->workers;
+        // The last worker to leave a batch all started hands it back.
         if (!batch->Complete()) continue;
         const bool left = FinishBatch(lane, batch);
         AfterFinishing(lock, TakeReleased());
@@ -343,7 +344,7 @@ DeletionWorkers::LaneBatch* DeletionWorkers::TakeBatch(Lane& lane)
         batch->taken.push_back(Taken{sequence, slot.job.entry.get(), slot.job.measure,
                                      DeletionOutcome::Result::NotStarted, CString(), EntryInfo()});
     }
-    batch->done = 0;
+    batch->workers = 0;
     batch->claim.store(m_stopped ? LaneBatch::kHalted : 0);
     return batch.release();
 }
@@ -362,10 +363,9 @@ bool DeletionWorkers::LaneBatch::Exhausted() const
     return (next & kHalted) != 0 || next >= taken.size();
 }
 
-std::size_t DeletionWorkers::WorkBatch(LaneBatch& batch)
+void DeletionWorkers::WorkBatch(LaneBatch& batch)
 {
-    std::size_t done = 0;
-    for (std::size_t at = batch.Claim(); at < batch.taken.size(); at = batch.Claim(), ++done) {
+    for (std::size_t at = batch.Claim(); at < batch.taken.size(); at = batch.Claim()) {
         Taken& taken = batch.taken[at];
         const bool made = Act(*taken.entry, DeletionJob::Action::RemoveFile, taken.measure, taken.reason,
                               taken.measured);
@@ -374,7 +374,6 @@ std::size_t DeletionWorkers::WorkBatch(LaneBatch& batch)
         // go of as it is recorded, once measured.
         taken.entry->LetGo();
     }
-    return done;
 }
 
 // Under the lock: reports every outcome of `batch` and keeps it for the

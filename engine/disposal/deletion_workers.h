@@ -24,7 +24,6 @@
 // when the jobs in flight are many.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -166,20 +165,23 @@ private:
         // The next to start, with kHalted once a stop came: a claim and a
         // stop are ordered, so every deletion claimed before it started.
         std::atomic<std::size_t> claim{0};
-        std::size_t done = 0;  // under the lock: those claimed that finished
+        // Under the lock: the workers at it. Each finishes what it claimed
+        // before it goes, and the batch is handed back only once none is at
+        // it: a worker never claims from a batch taken anew meanwhile.
+        int workers = 0;
         // Outside the lock: the index of the next deletion to start, or the size.
         std::size_t Claim();
         // Under the lock: none can be claimed any more.
         bool Exhausted() const;
-        bool Complete() const { return Exhausted() && done == std::min(claim.load() & ~kHalted, taken.size()); }
+        bool Complete() const { return workers == 0 && Exhausted(); }
     };
     void RunLane(std::unique_lock<std::mutex>& lock);
     // Under the lock: the batch the worker is to start deletions from, or
     // null when it is to leave the lane.
     LaneBatch* BatchToWork(Lane& lane);
     LaneBatch* TakeBatch(Lane& lane);
-    // Outside the lock: starts what it claims of `batch`; how many.
-    static std::size_t WorkBatch(LaneBatch& batch);
+    // Outside the lock: starts what it claims of `batch`.
+    static void WorkBatch(LaneBatch& batch);
     // Under the lock: the outcomes of a batch all of whose deletions are done.
     // Whether the worker has left the lane with it.
     bool FinishBatch(Lane& lane, LaneBatch* batch);
