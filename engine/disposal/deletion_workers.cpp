@@ -151,7 +151,7 @@ bool DeletionWorkers::Full(const DeletionJob* jobs, std::size_t count) const
 
 // Under the lock: where a job submitted waits for a worker. Whether a
 // waiting worker has something new to take (a worker at the job's lane
-// takes it itself).
+// takes it itself, unless the lane is worth another).
 bool DeletionWorkers::Queue(std::uint64_t sequence, const DeletionJob& job)
 {
     if (job.action == DeletionJob::Action::RemoveFolder) return Hold(sequence);
@@ -160,15 +160,13 @@ bool DeletionWorkers::Queue(std::uint64_t sequence, const DeletionJob& job)
         return true;
     }
     Lane& lane = m_lanes[job.lane];
-    const bool first = !lane.HasQueued();
-    if (first)
-        lane.firstQueued = sequence;
-    else
+    if (lane.HasQueued())
         At(lane.lastQueued).nextInLane = sequence;
+    else
+        lane.firstQueued = sequence;
     lane.lastQueued = sequence;
-    if (lane.taken || !first) return false;
-    m_runnable.push_back(job.lane);
-    return true;
+    ++lane.queued;
+    return ListIfWorthAnother(job.lane, lane);
 }
 
 // Under the lock: the first of the lane's queued deletions, taken off its list.
@@ -177,7 +175,20 @@ std::uint64_t DeletionWorkers::TakeQueued(Lane& lane)
     const std::uint64_t sequence = lane.firstQueued;
     lane.firstQueued = At(sequence).nextInLane;
     if (lane.firstQueued == kNoJob) lane.lastQueued = kNoJob;
+    --lane.queued;
     return sequence;
+}
+
+// Under the lock: lists the lane for a worker to come to, when it has
+// deletions queued and no worker, or more queued than its workers will
+// soon take and room for another. Whether it was listed now.
+bool DeletionWorkers::ListIfWorthAnother(const void* key, Lane& lane)
+{
+    if (lane.listed || !lane.HasQueued()) return false;
+    if (lane.working > 0 && (lane.queued <= kSpreadAbove || lane.working >= kMostAtLane)) return false;
+    lane.listed = true;
+    m_runnable.push_back(key);
+    return true;
 }
 
 void DeletionWorkers::Poll(const Completion& done)
@@ -202,7 +213,8 @@ void DeletionWorkers::Stop()
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopped) return;
         m_stopped = true;
-        m_halted = true;
+        for (auto& entry : m_lanes)
+            if (entry.second.open != nullptr) entry.second.open->claim.fetch_or(LaneBatch::kHalted);
         // The removals still waiting finish unstarted as what they wait for finishes.
         for (std::uint64_t sequence : m_ready) Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
         m_ready.clear();
@@ -211,6 +223,8 @@ void DeletionWorkers::Stop()
             Lane& lane = m_lanes[key];
             std::uint64_t sequence = lane.firstQueued;
             lane.firstQueued = lane.lastQueued = kNoJob;
+            lane.queued = 0;
+            lane.listed = false;
             while (sequence != kNoJob) {
                 const std::uint64_t next = At(sequence).nextInLane;
                 Finish(sequence, DeletionOutcome::Result::NotStarted, CString());
@@ -224,10 +238,6 @@ void DeletionWorkers::Stop()
 
 void DeletionWorkers::Work()
 {
-    // Its room is asked for by the first lane taken: a worker's first
-    // allocation sets up the heap's room for the thread, which a worker
-    // that never takes a lane does without.
-    std::vector<Taken> batch;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         ++m_idle;
@@ -239,7 +249,7 @@ void DeletionWorkers::Work()
         if (!m_ready.empty())
             RunReady(lock);
         else if (!m_runnable.empty())
-            RunLane(lock, batch);
+            RunLane(lock);
         else
             return;
     }
@@ -267,43 +277,129 @@ void DeletionWorkers::RunReady(std::unique_lock<std::mutex>& lock)
 }
 
 // Under the lock: the deletions of the lane first in line, a few at a
-// time, one after the other, until it has none queued; a stop meanwhile
-// keeps the rest from starting.
-void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock, std::vector<Taken>& batch)
+// time, until it has none queued (another worker at the lane may start
+// some meanwhile); a stop keeps the rest from starting.
+void DeletionWorkers::RunLane(std::unique_lock<std::mutex>& lock)
 {
     const void* key = m_runnable.front();
     m_runnable.pop_front();
     // Elements of an unordered_map stay where they are; a lane goes only
-    // once no worker has it and its last job has finished.
+    // once no worker has it or will come to it and its last job has finished.
     Lane& lane = m_lanes[key];
-    lane.taken = true;
+    lane.listed = false;
+    ++lane.working;
     for (;;) {
-        while (lane.HasQueued() && batch.size() < kLaneBatch) {
-            const std::uint64_t sequence = TakeQueued(lane);
-            Slot& slot = At(sequence);
-            slot.state = State::Running;
-            batch.push_back(Taken{sequence, slot.job.entry.get(), slot.job.measure, DeletionOutcome::Result::NotStarted,
-                                  CString(), EntryInfo()});
+        LaneBatch* batch = BatchToWork(lane);
+        if (batch == nullptr) {
+            LeaveLane(lock, key, lane);
+            return;
         }
+        ++batch->workers;
+        const bool another = ListIfWorthAnother(key, lane) && m_idle > 0;
         lock.unlock();
-        for (Taken& taken : batch) {
-            if (m_halted) break;
-            const bool done = Act(*taken.entry, DeletionJob::Action::RemoveFile, taken.measure, taken.reason,
-                                  taken.measured);
-            taken.result = done ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed;
-        }
+        if (another) m_workReady.notify_one();
+        WorkBatch(*batch);
+        lock.lock();
+        --batch->workers;
+        // The last worker to leave a batch all started hands it back.
+        if (!batch->Complete()) continue;
+        const bool left = FinishBatch(lane, batch);
+        AfterFinishing(lock, TakeReleased());
+        if (left) return;
+    }
+}
+
+// Under the lock: the open batch while one of its deletions is still to
+// start; else a new one of the lane's queued deletions, the old one kept
+// as closing until its last deletions finish. Null when nothing is left
+// to start, or the two batches a lane has are both taken.
+DeletionWorkers::LaneBatch* DeletionWorkers::BatchToWork(Lane& lane)
+{
+    if (lane.open != nullptr && !lane.open->Exhausted()) return lane.open;
+    if (!lane.HasQueued()) return nullptr;
+    if (lane.open != nullptr) {
+        if (lane.closing != nullptr) return nullptr;  // one of its deletions is slow: the worker goes elsewhere
+        lane.closing = lane.open;
+    }
+    lane.open = TakeBatch(lane);
+    return lane.open;
+}
+
+// Under the lock: the next few of the lane's queued deletions, in a batch
+// kept from before when there is one.
+DeletionWorkers::LaneBatch* DeletionWorkers::TakeBatch(Lane& lane)
+{
+    std::unique_ptr<LaneBatch> batch;
+    if (m_spareBatches.empty()) {
+        batch = std::make_unique<LaneBatch>();
+        batch->taken.reserve(kLaneBatch);
+    } else {
+        batch = std::move(m_spareBatches.back());
+        m_spareBatches.pop_back();
+    }
+    while (lane.HasQueued() && batch->taken.size() < kLaneBatch) {
+        const std::uint64_t sequence = TakeQueued(lane);
+        Slot& slot = At(sequence);
+        slot.state = State::Running;
+        batch->taken.push_back(Taken{sequence, slot.job.entry.get(), slot.job.measure,
+                                     DeletionOutcome::Result::NotStarted, CString(), EntryInfo()});
+    }
+    batch->workers = 0;
+    batch->claim.store(m_stopped ? LaneBatch::kHalted : 0);
+    return batch.release();
+}
+
+std::size_t DeletionWorkers::LaneBatch::Claim()
+{
+    std::size_t next = claim.load();
+    while ((next & kHalted) == 0 && next < taken.size())
+        if (claim.compare_exchange_weak(next, next + 1)) return next;
+    return taken.size();
+}
+
+bool DeletionWorkers::LaneBatch::Exhausted() const
+{
+    const std::size_t next = claim.load();
+    return (next & kHalted) != 0 || next >= taken.size();
+}
+
+void DeletionWorkers::WorkBatch(LaneBatch& batch)
+{
+    for (std::size_t at = batch.Claim(); at < batch.taken.size(); at = batch.Claim()) {
+        Taken& taken = batch.taken[at];
+        const bool made = Act(*taken.entry, DeletionJob::Action::RemoveFile, taken.measure, taken.reason,
+                              taken.measured);
+        taken.result = made ? DeletionOutcome::Result::Done : DeletionOutcome::Result::Failed;
         // Outside the lock: the folder may close. One not started is let
         // go of as it is recorded, once measured.
-        for (Taken& taken : batch)
-            if (taken.result != DeletionOutcome::Result::NotStarted) taken.entry->LetGo();
-        lock.lock();
-        const bool more = lane.HasQueued();
-        if (!more) lane.taken = false;  // from here on its last Finish may end it: no more use of `lane`
-        for (Taken& taken : batch) Finish(taken.sequence, taken.result, taken.reason, taken.measured);
-        batch.clear();
-        AfterFinishing(lock, TakeReleased());
-        if (!more) return;
+        taken.entry->LetGo();
     }
+}
+
+// Under the lock: reports every outcome of `batch` and keeps it for the
+// next. A worker that has nothing more in the lane leaves it first, so
+// that the lane's last Finish may end it.
+bool DeletionWorkers::FinishBatch(Lane& lane, LaneBatch* batch)
+{
+    (lane.open == batch ? lane.open : lane.closing) = nullptr;
+    const bool leaving = !lane.HasQueued() && lane.open == nullptr && lane.closing == nullptr;
+    if (leaving) --lane.working;  // from here on its last Finish may end it: no more use of `lane`
+    for (const Taken& taken : batch->taken) Finish(taken.sequence, taken.result, taken.reason, taken.measured);
+    batch->taken.clear();
+    m_spareBatches.emplace_back(batch);
+    return leaving;
+}
+
+// Under the lock: a worker that found nothing left in the lane goes; the
+// last one ends a lane whose jobs have all finished, which may let the
+// submitter open another.
+void DeletionWorkers::LeaveLane(std::unique_lock<std::mutex>& lock, const void* key, Lane& lane)
+{
+    --lane.working;
+    if (lane.working > 0 || lane.unfinished > 0 || lane.listed) return;
+    m_lanes.erase(key);
+    m_progressMade = true;
+    AfterFinishing(lock, false);
 }
 
 // A measured entry's length and date are read on the worker, just before
@@ -368,7 +464,7 @@ std::uint64_t DeletionWorkers::Record(std::uint64_t sequence, DeletionOutcome::R
     if (slot.job.entry) slot.job.entry->LetGo();  // not started, or let go of already
     if (slot.job.lane != nullptr) {
         auto lane = m_lanes.find(slot.job.lane);
-        if (--lane->second.unfinished == 0 && !lane->second.taken) {
+        if (--lane->second.unfinished == 0 && lane->second.working == 0 && !lane->second.listed) {
             m_lanes.erase(lane);
             m_progressMade = true;
         }

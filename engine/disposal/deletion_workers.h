@@ -12,8 +12,14 @@
 //
 // Deletions may be put in lanes, one per folder: the system deletes in one
 // folder one entry at a time (it locks the folder), so threads that share
-// a folder only contend for that lock. A lane's deletions go one at a time
-// on one worker, in order, while other workers take other lanes; and the
+// a folder mostly contend for that lock. A lane's deletions go a batch at
+// a time on one worker, in order, while other workers take other lanes;
+// only a lane with many more queued than its worker holds (a huge folder)
+// takes a second worker, which starts the batch's deletions beside it,
+// each the next one not yet started: what the system does outside the
+// folder's lock (freeing the file itself) then goes on at once, while a
+// third would mostly wait for the lock. Either way a lane's deletions
+// start in their order, so those a stop leaves come after those made. The
 // lanes open at once are bounded too, which bounds the folders held open
 // when the jobs in flight are many.
 #pragma once
@@ -104,17 +110,30 @@ private:
         std::uint64_t enclosing = kNoJob;   // the removal that waits for it, if one does
         std::size_t waitingFor = 0;         // a removal: the jobs it waits for, not finished yet
     };
+    struct LaneBatch;
     struct Lane {
         // Its deletions not yet taken, in order, listed through their slots.
         std::uint64_t firstQueued = kNoJob;
         std::uint64_t lastQueued = kNoJob;
+        std::size_t queued = 0;      // its deletions not yet taken
         std::size_t unfinished = 0;  // its jobs submitted and not yet finished
-        bool taken = false;          // a worker is at its deletions
+        int working = 0;             // the workers at its deletions
+        bool listed = false;         // in m_runnable
+        // The batch its workers start deletions from, and the one before,
+        // whose last deletions are still going once all have started.
+        LaneBatch* open = nullptr;
+        LaneBatch* closing = nullptr;
         bool HasQueued() const { return firstQueued != kNoJob; }
     };
     // What a worker takes at once from a lane: few enough that the walk
     // soon hears of the first, enough that the lock is seldom taken.
     static const std::size_t kLaneBatch = 32;
+    // A lane with more than this many queued beyond what its workers hold
+    // is worth another worker: below it, the worker at it soon takes them.
+    static const std::size_t kSpreadAbove = 2 * kLaneBatch;
+    // The most workers at one lane: a third one spends more time waiting
+    // for the folder's lock than it saves.
+    static const int kMostAtLane = 2;
 
     // Under the lock; a slot may move as the window grows, what it holds does not.
     Slot& At(std::uint64_t sequence) { return m_window[static_cast<std::size_t>(sequence - m_front)]; }
@@ -125,6 +144,7 @@ private:
     bool Enqueue(DeletionJob job);
     bool Queue(std::uint64_t sequence, const DeletionJob& job);
     std::uint64_t TakeQueued(Lane& lane);
+    bool ListIfWorthAnother(const void* key, Lane& lane);
     void Work();
     void RunReady(std::unique_lock<std::mutex>& lock);
     // A deletion a worker took from a lane. The entry stays in its slot,
@@ -137,8 +157,35 @@ private:
         CString reason;
         EntryInfo measured;
     };
-    // `batch`, the worker's own, keeps its room from one lane to the next.
-    void RunLane(std::unique_lock<std::mutex>& lock, std::vector<Taken>& batch);
+    // A few of a lane's deletions taken at once; the workers at the lane
+    // start them in order, each claiming the next.
+    struct LaneBatch {
+        static constexpr std::size_t kHalted = std::size_t(1) << (sizeof(std::size_t) * 8 - 1);
+        std::vector<Taken> taken;
+        // The next to start, with kHalted once a stop came: a claim and a
+        // stop are ordered, so every deletion claimed before it started.
+        std::atomic<std::size_t> claim{0};
+        // Under the lock: the workers at it. Each finishes what it claimed
+        // before it goes, and the batch is handed back only once none is at
+        // it: a worker never claims from a batch taken anew meanwhile.
+        int workers = 0;
+        // Outside the lock: the index of the next deletion to start, or the size.
+        std::size_t Claim();
+        // Under the lock: none can be claimed any more.
+        bool Exhausted() const;
+        bool Complete() const { return workers == 0 && Exhausted(); }
+    };
+    void RunLane(std::unique_lock<std::mutex>& lock);
+    // Under the lock: the batch the worker is to start deletions from, or
+    // null when it is to leave the lane.
+    LaneBatch* BatchToWork(Lane& lane);
+    LaneBatch* TakeBatch(Lane& lane);
+    // Outside the lock: starts what it claims of `batch`.
+    static void WorkBatch(LaneBatch& batch);
+    // Under the lock: the outcomes of a batch all of whose deletions are done.
+    // Whether the worker has left the lane with it.
+    bool FinishBatch(Lane& lane, LaneBatch* batch);
+    void LeaveLane(std::unique_lock<std::mutex>& lock, const void* key, Lane& lane);
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): named at each call
     static bool Act(HeldEntry& entry, DeletionJob::Action action, bool measure, CString& reason, EntryInfo& measured);
     void AfterFinishing(std::unique_lock<std::mutex>& lock, bool released);
@@ -172,13 +219,13 @@ private:
     // Each made with the pool in the constructor: braces would make a deque of pointers hold one.
     std::pmr::deque<std::uint64_t> m_ready;  // queued jobs of no lane a worker may take, and removals free to go
     std::pmr::unordered_map<const void*, Lane> m_lanes;  // every lane with a job not yet finished
-    std::pmr::deque<const void*> m_runnable;             // lanes with deletions queued and no worker, in order
+    std::pmr::deque<const void*> m_runnable;             // lanes a worker may come to, in order
     int m_waiting = 0;                                   // threads waiting for m_progress
     int m_idle = 0;                                      // workers waiting for m_workReady
     bool m_progressMade = false;                         // a job at the front finished, or a lane ended
     bool m_released = false;                             // a removal's wait ended
     bool m_stopped = false;
-    std::atomic<bool> m_halted{false};  // m_stopped, for a worker between the deletions it took
+    std::vector<std::unique_ptr<LaneBatch>> m_spareBatches;  // under the lock; each keeps its room
     bool m_closing = false;
     std::vector<std::thread> m_threads;
     // The outcomes being handed back, for the submitting thread alone: its

@@ -46,11 +46,12 @@ public:
         m_open = true;
         m_changed.notify_all();
     }
-    // Waits until `count` actions have begun; gives them.
+    // Waits until `count` actions have begun, or a long while when they
+    // do not; gives those begun.
     std::vector<std::string> WaitForBegun(std::size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_begun.size() >= count; });
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_begun.size() >= count; });
         return m_begun;
     }
     std::vector<std::string> Begun()
@@ -396,6 +397,87 @@ TEST(DeletionWorkersTest, ALanesDeletionsGoOneAtATimeInOrderWhileOtherLanesGoOn)
     std::vector<std::string> expected;
     for (int i = 0; i < kFiles; ++i) expected.push_back("/a/" + Name(i));
     EXPECT_EQ(inA, expected) << "a lane keeps its order";
+}
+
+namespace {
+
+// Debug/ holds `count` files, submitted in its lane at once, and then the
+// removal of Debug/, which waits for them all.
+std::vector<DeletionJob> HugeFolder(MemoryFileSystem& files, int count)
+{
+    for (int i = 0; i < count; ++i) files.MakeFile("/t/Debug/" + Name(i));
+    auto inside = HoldAll(files, "/t/Debug");
+    std::vector<DeletionJob> jobs;
+    for (int i = 0; i < count; ++i) jobs.push_back(InLane(std::move(inside[Name(i)])));
+    jobs.push_back(Remove(std::move(HoldAll(files, "/t")["Debug"])));
+    return jobs;
+}
+
+bool Began(const std::vector<std::string>& begun, const std::string& path)
+{
+    return std::find(begun.begin(), begun.end(), path) != begun.end();
+}
+
+}  // namespace
+
+TEST(DeletionWorkersTest, AHugeLaneIsSpreadOverSeveralWorkersAndItsFolderWaitsForThemAll)
+{
+    MemoryFileSystem files;
+    const int kFiles = 300;
+    std::vector<DeletionJob> jobs = HugeFolder(files, kFiles);
+    Gate gate(files, "/t/Debug/" + Name(0));
+    Outcomes outcomes;
+    DeletionWorkers workers(4, 1024);
+    workers.SubmitAll(jobs, outcomes.Collect());
+    // The worker at the first deletion is held up: another goes on with
+    // the next ones, into the batch after, and the folder waits for them all.
+    const std::size_t kGone = 40;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (files.Listing("/t/Debug").size() > kFiles - kGone && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_LE(files.Listing("/t/Debug").size(), kFiles - kGone) << "the rest of the lane waited behind one worker";
+    EXPECT_TRUE(files.Exists("/t/Debug/" + Name(0)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong start
+    EXPECT_FALSE(Began(gate.Begun(), "/t/Debug")) << "removed while its contents were being deleted";
+    gate.Open();
+    workers.Drain(outcomes.Collect());
+    EXPECT_EQ(outcomes.Results(), std::vector<Result>(kFiles + 1, Result::Done));
+    EXPECT_EQ(gate.Begun().back(), "/t/Debug");
+    EXPECT_FALSE(files.Exists("/t/Debug"));
+}
+
+// Several workers are each held up in a batch of one huge lane when the
+// stop comes: the deletions they began finish, nothing else starts, the
+// folder's removal is not attempted, and the lane ends once they are all
+// done, which lets a job of another lane in past their bound of one.
+TEST(DeletionWorkersTest, AStopWhileSeveralWorkersShareALaneStartsNothingMoreAndEndsTheLane)
+{
+    MemoryFileSystem files;
+    const int kFiles = 300;
+    const int kWorkers = 4;
+    std::vector<DeletionJob> jobs = HugeFolder(files, kFiles);
+    files.MakeFile("/t/other/x.obj");
+    auto other = HoldAll(files, "/t/other");
+    Gate gate(files);
+    Outcomes outcomes;
+    DeletionWorkers workers(kWorkers, 1024, 1);
+    workers.SubmitAll(jobs, outcomes.Collect());
+    EXPECT_GE(gate.WaitForBegun(2).size(), 2U) << "the lane waited behind one worker";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // every worker that may come to it has begun
+    workers.Stop();
+    const std::vector<std::string> begun = gate.Begun();
+    gate.Open();
+    workers.Submit(InLane(std::move(other["x.obj"])), outcomes.Collect());
+    workers.Drain(outcomes.Collect());
+    ASSERT_EQ(outcomes.all.size(), static_cast<std::size_t>(kFiles + 2));
+    EXPECT_EQ(gate.Begun(), begun) << "began after the stop";
+    for (int i = 0; i < kFiles; ++i) {
+        const bool started = Began(begun, "/t/Debug/" + Name(i));
+        EXPECT_EQ(outcomes.all[static_cast<std::size_t>(i)].result, started ? Result::Done : Result::NotStarted) << i;
+    }
+    EXPECT_EQ(outcomes.all[kFiles].result, Result::NotStarted) << "the folder's removal";
+    EXPECT_EQ(outcomes.all[kFiles + 1].result, Result::NotStarted) << "the other lane's job, after the stop";
+    EXPECT_EQ(files.Listing("/t/Debug").size(), kFiles - begun.size());
 }
 
 TEST(DeletionWorkersTest, NoMoreLanesThanTheirBoundAreOpenAtOnce)
