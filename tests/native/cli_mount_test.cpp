@@ -20,32 +20,34 @@ struct MountedRun {
     std::vector<std::string> tmpfsLeft;  // what the tmpfs held after the run
 };
 
+// Runs the shell `script` with `args` as $1... in a mount namespace of its
+// own, whose mounts are private; status 99 where none can be made
+// (unshare(1) itself refused: no CAP_SYS_ADMIN).
+ProcessResult InMountNamespace(const std::string& script, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {"unshare", "-m", "sh", "-c", "mount --make-rprivate / && " + script, "sh"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ProcessResult result = RunProcess(argv);
+    if (result.status != 0 && result.err.rfind("unshare: ", 0) == 0) result.status = 99;
+    return result;
+}
+
 // Mounts a tmpfs (holding t.obj and a Debug folder) at tree/tm and
 // `outside` at tree/Debug/mnt, then runs tarnwick with `flags` on the tree.
 // Status 99 where mounts cannot be made (no root, a sandbox).
 MountedRun RunWithMounts(const TempTree& tree, const TempTree& outside, const std::vector<std::string>& flags)
 {
     const std::string left = outside.root() + "-tmpfs.txt";
-    std::vector<std::string> argv = {
-        "unshare",
-        "-m",
-        "sh",
-        "-c",
-        "mount --make-rprivate / && mount -t tmpfs tarnwick-test \"$1/tm\" && mkdir \"$1/tm/Debug\" && "
+    std::vector<std::string> args = {tree.root(), outside.root(), TarnwickPath(), left};
+    args.insert(args.end(), flags.begin(), flags.end());
+    args.push_back(tree.root());
+    MountedRun run;
+    run.result = InMountNamespace(
+        "mount -t tmpfs tarnwick-test \"$1/tm\" && mkdir \"$1/tm/Debug\" && "
         ": > \"$1/tm/t.obj\" && : > \"$1/tm/Debug/d.obj\" && mount --bind \"$2\" \"$1/Debug/mnt\" || exit 99; "
         "root=$1; tool=$3; left=$4; shift 4; \"$tool\" \"$@\"; status=$?; (cd \"$root/tm\" && find . | sort) > \"$left\"; "
         "exit $status",
-        "sh",
-        tree.root(),
-        outside.root(),
-        TarnwickPath(),
-        left};
-    argv.insert(argv.end(), flags.begin(), flags.end());
-    argv.push_back(tree.root());
-    MountedRun run;
-    run.result = RunProcess(argv);
-    // unshare(1) itself refused (no CAP_SYS_ADMIN): no mounts either.
-    if (run.result.status != 0 && run.result.err.rfind("unshare: ", 0) == 0) run.result.status = 99;
+        args);
     run.tmpfsLeft = SplitLines(tree.exists("tm") ? RunProcess({"cat", left}).out : "");
     RunProcess({"rm", "-f", left});
     return run;
@@ -152,12 +154,10 @@ TEST(MountTest, OneBehindAnotherFileSystemIsCleanedOnItsOwn)
     tree.file("a.obj");
     tree.folder("tm");
     outside.file("b.obj");
-    ProcessResult result = RunProcess(
-        {"unshare", "-m", "sh", "-c",
-         "mount --make-rprivate / && mount -t tmpfs tarnwick-test \"$1/tm\" && mkdir \"$1/tm/back\" && "
-         "mount --bind \"$2\" \"$1/tm/back\" || exit 99; \"$3\" \"$1\" \"$1/tm/back\"",
-         "sh", tree.root(), outside.root(), TarnwickPath()});
-    if (result.status != 0 && result.err.rfind("unshare: ", 0) == 0) result.status = 99;
+    ProcessResult result =
+        InMountNamespace("mount -t tmpfs tarnwick-test \"$1/tm\" && mkdir \"$1/tm/back\" && "
+                         "mount --bind \"$2\" \"$1/tm/back\" || exit 99; \"$3\" \"$1\" \"$1/tm/back\"",
+                         {tree.root(), outside.root(), TarnwickPath()});
     if (result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + result.err);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
@@ -173,12 +173,9 @@ TEST(MountTest, OneOnAnotherFileSystemIsTakenWithTheOuterWhenItIsEntered)
     TempTree tree;
     tree.file("a.obj");
     tree.folder("tm");
-    ProcessResult result = RunProcess(
-        {"unshare", "-m", "sh", "-c",
-         "mount --make-rprivate / && mount -t tmpfs tarnwick-test \"$1/tm\" && : >\"$1/tm/t.obj\" || exit 99; "
-         "\"$2\" --cross-file-systems -n \"$1\" \"$1/tm\"",
-         "sh", tree.root(), TarnwickPath()});
-    if (result.status != 0 && result.err.rfind("unshare: ", 0) == 0) result.status = 99;
+    ProcessResult result = InMountNamespace("mount -t tmpfs tarnwick-test \"$1/tm\" && : >\"$1/tm/t.obj\" || exit 99; "
+                                            "\"$2\" --cross-file-systems -n \"$1\" \"$1/tm\"",
+                                            {tree.root(), TarnwickPath()});
     if (result.status == 99) SKIP_WITHOUT_MOUNTS("no mounts can be made here: " + result.err);
     EXPECT_EQ(result.status, 0) << result.err;
     std::vector<std::string> lines = SplitLines(result.out);

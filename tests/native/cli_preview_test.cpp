@@ -157,6 +157,24 @@ PipedResult RunIntoClosedPipe(const std::vector<std::string>& args)
     return result;
 }
 
+// Runs tarnwick with `args` as a user the permissions hold for, its
+// standard output and error into one pipe; what the pipe received.
+std::string RunUnprivilegedIntoAPipe(const std::vector<std::string>& args, int& status)
+{
+    std::vector<std::string> argv = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", TarnwickPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return "pipe2 failed";
+    ChildOptions options;
+    options.stdoutFd = options.stderrFd = pipe[1];
+    ChildProcess child(argv, options);
+    ::close(pipe[1]);
+    std::string piped = ReadToEnd(pipe[0]);
+    ::close(pipe[0]);
+    status = child.Wait();
+    return piped;
+}
+
 }  // namespace
 
 TEST(ClosedOutputTest, ADryRunEndsQuietly)
@@ -215,17 +233,9 @@ TEST(DryRunFileTest, ItsFileHoldsWhatAPipeReceivesInTheSameOrder)
         run.process.mergeErr = true;
         const ProcessResult filed = RunTarnwick(run);
 
-        std::vector<std::string> argv = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", TarnwickPath()};
-        argv.insert(argv.end(), run.args.begin(), run.args.end());
-        int pipe[2];
-        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-        ChildOptions options;
-        options.stdoutFd = options.stderrFd = pipe[1];
-        ChildProcess child(argv, options);
-        ::close(pipe[1]);
-        const std::string piped = ReadToEnd(pipe[0]);
-        ::close(pipe[0]);
-        EXPECT_EQ(child.Wait(), 1) << "the locked folder";
+        int status = 0;
+        const std::string piped = RunUnprivilegedIntoAPipe(run.args, status);
+        EXPECT_EQ(status, 1) << "the locked folder";
 
         EXPECT_EQ(filed.status, 1) << flags.back();
         EXPECT_GT(piped.size(), std::size_t{3} * 64 * 1024) << "several blocks";
@@ -260,17 +270,9 @@ TEST(DeletingRunFileTest, ItsFileHoldsWhatAPipeReceivesInTheSameOrder)
     EXPECT_TRUE(tree.exists("locked/" + longName + "0.obj"));
 
     make();
-    std::vector<std::string> argv = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search", TarnwickPath()};
-    argv.insert(argv.end(), run.args.begin(), run.args.end());
-    int pipe[2];
-    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-    ChildOptions options;
-    options.stdoutFd = options.stderrFd = pipe[1];
-    ChildProcess child(argv, options);
-    ::close(pipe[1]);
-    const std::string piped = ReadToEnd(pipe[0]);
-    ::close(pipe[0]);
-    EXPECT_EQ(child.Wait(), 1) << "the locked folder";
+    int status = 0;
+    const std::string piped = RunUnprivilegedIntoAPipe(run.args, status);
+    EXPECT_EQ(status, 1) << "the locked folder";
     tree.chmod("locked", 0755);
 
     EXPECT_EQ(filed.status, 1);

@@ -280,6 +280,18 @@ TEST(InterruptTest, TheLastLineSaysHowMuchHadGone)
     EXPECT_EQ(shown.size() >= expected.size() ? shown.substr(shown.size() - expected.size()) : shown, expected);
 }
 
+// A project with by-products, and below it a repository whose HEAD is a
+// named pipe: git, reading it, waits until it is opened for writing.
+bool MakeRepositoryGitCannotRead(TempTree& tree)
+{
+    tree.file("game.sln");
+    tree.file("b.pdb");
+    tree.folder("inner/.git/objects");
+    tree.folder("inner/.git/refs");
+    tree.file("inner/Debug/a.obj");
+    return ::mkfifo(tree.path("inner/.git/HEAD").c_str(), 0644) == 0;
+}
+
 // A stop while the preview walks (held on git, which reads a repository's
 // HEAD, a named pipe): no question, nothing deleted, and the exit status
 // of the signal, with or without the question per project.
@@ -287,12 +299,7 @@ TEST(QuestionTest, AStopDuringThePreviewEndsTheRunWithTheSignalsStatus)
 {
     for (const std::vector<std::string>& flags : {std::vector<std::string>{}, std::vector<std::string>{"-i"}}) {
         TempTree tree;
-        tree.file("game.sln");
-        tree.file("b.pdb");
-        tree.folder("inner/.git/objects");
-        tree.folder("inner/.git/refs");
-        ASSERT_EQ(::mkfifo(tree.path("inner/.git/HEAD").c_str(), 0644), 0);
-        tree.file("inner/Debug/a.obj");
+        ASSERT_TRUE(MakeRepositoryGitCannotRead(tree));
         std::vector<std::string> args = flags;
         args.insert(args.end(), {"--git-timeout", "60", tree.root()});
         TerminalRun run(args, {});
@@ -323,12 +330,7 @@ TEST(QuestionTest, AStopDuringThePreviewEndsTheRunWithTheSignalsStatus)
 TEST(QuestionTest, ARepositoryGitDidNotAnswerForIsNotWaitedForTwice)
 {
     TempTree tree;
-    tree.file("game.sln");
-    tree.file("b.pdb");
-    tree.folder("inner/.git/objects");
-    tree.folder("inner/.git/refs");
-    ASSERT_EQ(::mkfifo(tree.path("inner/.git/HEAD").c_str(), 0644), 0);
-    tree.file("inner/Debug/a.obj");
+    ASSERT_TRUE(MakeRepositoryGitCannotRead(tree));
     TerminalRun run({"--git-timeout", "3", tree.root()}, {});
     ASSERT_TRUE(run.WaitFor("Delete these? [y/N] ")) << run.Shown();
     EXPECT_NE(run.Shown().find("(git did not answer within 3 s)"), std::string::npos) << run.Shown();
